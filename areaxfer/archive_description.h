@@ -1,0 +1,22 @@
+// Descriptions from the FILE_ID.DIZ inside archives, extracted by the
+// outside archivers into the scratch directory.
+#pragma once
+
+#include <cstdint>
+
+#include "areaxfer/converter_settings.h"
+
+// Makes sure the scratch directory settings.TEMP exists (run step 9) and
+// remembers TEMP and MainVBBSDir for ExtractArchiveDescription. Ends the
+// program with exit code 8 when the directory cannot be made.
+void SetUpScratchDirectory(const ConverterSettings& settings);
+
+// Removes the scratch directory when SetUpScratchDirectory made it (run
+// step 12); a failure is not reported.
+void RemoveScratchDirectory();
+
+// Extracts FILE_ID.DIZ of the archive at archivePath into buffer (2048
+// bytes). Returns the number of bytes read (0 or more), -7 when the archiver
+// produced no FILE_ID.DIZ, -8 when no archiver serves the file, -9 when the
+// archive is not found.
+int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);

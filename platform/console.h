@@ -1,0 +1,69 @@
+// The local console: standard output and the keyboard.
+//
+// Screen texts are CP437 bytes. On a UTF-8 locale (or SYSMIG_CONSOLE=utf8)
+// bytes 0x80-0xFF are translated to UTF-8; otherwise (or SYSMIG_CONSOLE=cp437)
+// they are written raw. Control sequences (clear, cursor) are written only
+// when standard output is a terminal, so a log holds only the texts.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Returns true when standard output is a terminal.
+bool StdoutIsTerminal();
+
+// Writes n CP437 bytes to standard output (translated as described above).
+void ConsoleWrite(const char* text, std::size_t n);
+
+// Writes a NUL-terminated CP437 text to standard output.
+void ConsoleWrite(const char* text);
+
+// printf into the console; the result is written with ConsoleWrite.
+void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a text to the error output, untranslated.
+void ErrorWrite(const char* text);
+
+// Flushes pending console output.
+void ConsoleFlush();
+
+// Clears the 80x25 screen to blanks; the cursor stays where it was.
+void ConsoleClear();
+
+// Hides or shows the cursor; its shape is kept.
+void ConsoleShowCursor(bool visible);
+
+// Returns true while the cursor is visible (the state last set).
+bool ConsoleCursorVisible();
+
+// Places the cursor at row, column (counted from 0). Terminal only.
+void ConsoleMoveCursor(int row, int column);
+
+// Reads the cursor position (counted from 0): from the terminal when it
+// answers, else as tracked from what was written.
+void ConsoleCursorPosition(int* row, int* column);
+
+// Sets the PC text attribute (foreground bits 0-3, background 4-6, blink 7)
+// for following output, as SGR colours. Terminal only.
+void ConsoleSetAttribute(int attribute);
+
+// Sounds the terminal bell (an audible signal of about the given length).
+void ConsoleBeep(int milliseconds);
+
+// Returns true when a key is waiting (never blocks). On a non-terminal input
+// each byte is a key; at end of input no key is waiting.
+bool KeyWaiting();
+
+// Reads one key without echo, waiting for it. Returns the byte, or -1 at end
+// of input.
+int ReadKey();
+
+// Reads one line of standard input (without its line end) into line, at most
+// size - 1 characters kept. Returns false at end of input with nothing read.
+bool ReadInputLine(char* line, std::size_t size);
+
+// Puts the terminal back into the mode found at start (used on every exit).
+void RestoreTerminal();
+
+}  // namespace platform

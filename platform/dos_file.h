@@ -1,0 +1,91 @@
+// DOS file services over POSIX: handles, access and sharing modes, and the
+// DOS extended error of the last failure.
+//
+// Handles are small positive integers (never 0, so 0 can mean "no handle").
+// Sharing is emulated with flock(2): deny-none takes a shared lock, deny-all
+// (and deny-write/deny-read) an exclusive one, both non-blocking; a conflict
+// fails with DOS error 32 "Sharing violation", suggested action 2 (retry
+// after a delay).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// DOS open mode bits: access in bits 0-1, sharing in bits 4-6.
+constexpr int kAccessRead = 0x00;
+constexpr int kAccessWrite = 0x01;
+constexpr int kAccessReadWrite = 0x02;
+constexpr int kShareCompat = 0x00;
+constexpr int kShareDenyAll = 0x10;
+constexpr int kShareDenyWrite = 0x20;
+constexpr int kShareDenyRead = 0x30;
+constexpr int kShareDenyNone = 0x40;
+constexpr int kNoInherit = 0x80;
+
+// DOS extended error information (function 59h).
+struct DosError {
+  int code = 0;      // extended error code (2 not found, 5 access denied, ...)
+  int errClass = 0;  // error class
+  int action = 0;    // suggested action: 1 retry, 2 retry after delay, 3 ask user, ...
+  int locus = 0;     // 1 unknown, 2 block device, 4 serial, ...
+};
+
+// Returns the extended error of the most recent failed call of this layer.
+const DosError& LastDosError();
+
+// Returns the host system's text for the most recent failure (strerror).
+const char* LastSystemErrorText();
+
+// Opens an existing file with a DOS open mode. Returns a handle, or -1.
+int FileOpen(const char* dosPath, int mode);
+
+// Creates the file (or truncates an existing one, whatever the case of its
+// name) and opens it read/write with the given sharing. Returns a handle or -1.
+int FileCreate(const char* dosPath, int sharing = kShareDenyNone);
+
+// Opens for writing at the end, creating the file when missing.
+// Returns a handle or -1.
+int FileOpenAppend(const char* dosPath, int sharing = kShareDenyNone);
+
+// Reads up to count bytes. Returns the bytes read (0 at end of file) or -1.
+long FileRead(int handle, void* buffer, std::size_t count);
+
+// Writes count bytes. Returns the bytes written; fewer than count means the
+// medium is full. Returns -1 on any other failure.
+long FileWrite(int handle, const void* buffer, std::size_t count);
+
+// Moves the file position (whence 0 start, 1 current, 2 end).
+// Returns the new position, or -1.
+int64_t FileSeek(int handle, int64_t offset, int whence);
+
+// Returns the file's length in bytes, or -1.
+int64_t FileLength(int handle);
+
+// Duplicates a handle. Returns the new handle or -1.
+int FileDup(int handle);
+
+// Flushes the file to the medium. Returns 0 or -1.
+int FileCommit(int handle);
+
+// Closes a handle. Returns 0 or -1.
+int FileClose(int handle);
+
+// Returns true when a file or directory exists at dosPath (find-first).
+bool PathExists(const char* dosPath);
+
+// Returns true when dosPath names an existing directory.
+bool IsDirectory(const char* dosPath);
+
+// Deletes a file. Returns 0 or -1.
+int FileDelete(const char* dosPath);
+
+// Makes one directory level. Returns 0 or -1.
+int DirMake(const char* dosPath);
+
+// Removes an empty directory. Returns 0 or -1.
+int DirRemove(const char* dosPath);
+
+}  // namespace platform
