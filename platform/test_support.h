@@ -1,0 +1,65 @@
+// Helpers for tests: temporary folders and running the real programs.
+// Linked into test executables only (target platform_test_support).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// A fresh temporary host directory, removed with everything in it when the
+// object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // Returns the host path of the directory (no trailing slash).
+  const std::string& path() const { return path_; }
+  // Returns path() + "/" + relative.
+  std::string operator/(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a host file, making its parent directories.
+void WriteHostFile(const std::string& hostPath, const std::string& bytes);
+
+// Returns the bytes of a host file ("" when missing).
+std::string ReadHostFile(const std::string& hostPath);
+
+// Returns true when a host file or directory exists.
+bool HostPathExists(const std::string& hostPath);
+
+// The outcome of a finished child process.
+struct ProcessResult {
+  int status = -1;       // exit status, or 128 + signal number
+  std::string out;       // standard output
+  std::string err;       // error output
+};
+
+// How to run a child process.
+struct ProcessOptions {
+  std::string workingDirectory;   // "" = the test's own
+  std::string input;              // fed to standard input, then end of input
+  std::vector<std::string> env;   // "NAME=value" entries set (or "NAME" to unset)
+  bool cleanEnvironment = true;   // drop SYSMIG_*, INIT, PCB* and COMSPEC first
+  int timeoutSeconds = 60;        // killed after this long
+};
+
+// Runs program with args (through no shell), standard output and error
+// captured, and waits for it. SYSMIG_TEST_PAUSE=0 is set so fatal-error
+// pauses do not slow the tests down.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options = {});
+
+// Runs program inside a pseudo-terminal of 80x25: keys are written to the
+// terminal after delayMilliseconds, and the whole terminal output is
+// returned in out.
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const std::string& keys,
+                            int delayMilliseconds = 300);
+
+}  // namespace platform::testing
