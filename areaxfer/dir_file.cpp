@@ -1,0 +1,4 @@
+// Placeholder until the DIR file writer lands.
+#include "areaxfer/dir_file.h"
+
+void ConvertFileDatabases(ConverterSettings&, char*) {}
