@@ -1,0 +1,299 @@
+// DOS file services over POSIX file descriptors.
+#include "platform/dos_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_path.h"
+#include "platform/fault.h"
+
+namespace platform {
+namespace {
+
+// DOS error classes, actions and loci used below.
+constexpr int kClassOutOfResource = 1;
+constexpr int kClassAuthorization = 3;
+constexpr int kClassAppError = 7;
+constexpr int kClassNotFound = 8;
+constexpr int kClassMedia = 11;
+constexpr int kClassLocked = 10;
+constexpr int kClassUnknown = 13;
+constexpr int kActionRetryAfterDelay = 2;
+constexpr int kActionAskUser = 3;
+constexpr int kActionAbort = 4;
+constexpr int kLocusUnknown = 1;
+constexpr int kLocusBlockDevice = 2;
+
+DosError lastError;
+char lastText[128] = "";
+
+// Returns the full extended error of a DOS error code.
+DosError ErrorFromCode(int code) {
+  switch (code) {
+    case 2:
+    case 3:
+    case 15:
+      return {code, kClassNotFound, kActionAskUser, kLocusBlockDevice};
+    case 4:
+      return {code, kClassOutOfResource, kActionAbort, kLocusUnknown};
+    case 5:
+      return {code, kClassAuthorization, kActionAskUser, kLocusUnknown};
+    case 6:
+      return {code, kClassAppError, kActionAbort, kLocusUnknown};
+    case 19:
+      return {code, kClassMedia, kActionAskUser, kLocusBlockDevice};
+    case 32:
+    case 33:
+      return {code, kClassLocked, kActionRetryAfterDelay, kLocusBlockDevice};
+    case 80:
+      return {code, 12, kActionAskUser, kLocusBlockDevice};
+    default:
+      return {code, kClassUnknown, kActionAbort, kLocusUnknown};
+  }
+}
+
+// Returns the DOS error code of an errno value.
+int CodeFromErrno(int error, bool parentMissing) {
+  switch (error) {
+    case ENOENT:
+      return parentMissing ? 3 : 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+      return 5;
+    case EBADF:
+      return 6;
+    case EROFS:
+      return 19;
+    case EWOULDBLOCK:
+      return 32;
+    case EEXIST:
+      return 80;
+    default:
+      return 31;
+  }
+}
+
+void SetError(int code, const char* text) {
+  lastError = ErrorFromCode(code);
+  snprintf(lastText, sizeof(lastText), "%s", text);
+}
+
+// Records the failure in errno; returns -1.
+int FailErrno(const std::string& hostPath = std::string()) {
+  int error = errno;
+  bool parentMissing = false;
+  if (error == ENOENT && !hostPath.empty()) {
+    std::string parent = hostPath.substr(0, hostPath.rfind('/'));
+    struct stat info;
+    parentMissing = !parent.empty() && stat(parent.c_str(), &info) != 0;
+  }
+  SetError(CodeFromErrno(error, parentMissing), strerror(error));
+  return -1;
+}
+
+// Fails with an injected DOS error code; returns -1.
+int FailInjected(int code) {
+  SetError(code, "injected fault");
+  return -1;
+}
+
+// Maps a DOS path, recording a mapping failure. Returns false on failure.
+bool Map(const char* dosPath, std::string* host) {
+  int code = MapDosPath(dosPath, host);
+  if (code != 0) {
+    SetError(code, code == 15 ? "invalid drive" : "path not found");
+    return false;
+  }
+  return true;
+}
+
+// Takes the lock of a sharing mode; on a conflict closes fd and fails.
+int Lock(int fd, int sharing) {
+  int operation = (sharing == kShareDenyNone || sharing == kShareCompat) ? LOCK_SH : LOCK_EX;
+  if (flock(fd, operation | LOCK_NB) != 0) {
+    FailErrno();
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Keeps handle 0 free for "no handle".
+int AwayFromZero(int fd) {
+  if (fd != 0) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+  close(fd);
+  return moved;
+}
+
+// Opens hostPath; refuses directories like DOS does.
+int OpenHost(const std::string& host, int flags) {
+  int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return FailErrno(host);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    SetError(5, "is a directory");
+    return -1;
+  }
+  return AwayFromZero(fd);
+}
+
+}  // namespace
+
+const DosError& LastDosError() { return lastError; }
+
+const char* LastSystemErrorText() { return lastText; }
+
+int FileOpen(const char* dosPath, int mode) {
+  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  int access = mode & 0x03;
+  int flags = access == kAccessWrite ? O_WRONLY : access == kAccessReadWrite ? O_RDWR : O_RDONLY;
+  int fd = OpenHost(host, flags);
+  if (fd < 0) return -1;
+  return Lock(fd, mode & 0x70);
+}
+
+int FileCreate(const char* dosPath, int sharing) {
+  if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  // Truncate only once the lock is held, so a file in use is not clobbered.
+  int fd = OpenHost(host, O_RDWR | O_CREAT);
+  if (fd < 0) return -1;
+  if (Lock(fd, sharing & 0x70) < 0) return -1;
+  if (ftruncate(fd, 0) != 0) {
+    FailErrno();
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int FileOpenAppend(const char* dosPath, int sharing) {
+  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  int fd = OpenHost(host, O_WRONLY | O_CREAT | O_APPEND);
+  if (fd < 0) return -1;
+  return Lock(fd, sharing & 0x70);
+}
+
+long FileRead(int handle, void* buffer, std::size_t count) {
+  if (int code = TakeFault(FaultKind::kRead)) return FailInjected(code);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(handle, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FailErrno();
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+long FileWrite(int handle, const void* buffer, std::size_t count) {
+  if (int code = TakeFault(FaultKind::kWrite)) return FailInjected(code);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(handle, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EFBIG) {
+        SetError(39, strerror(errno));
+        break;  // a full medium shows as a short write
+      }
+      return FailErrno();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+int64_t FileSeek(int handle, int64_t offset, int whence) {
+  if (int code = TakeFault(FaultKind::kSeek)) return FailInjected(code);
+  off_t position = lseek(handle, static_cast<off_t>(offset), whence);
+  if (position < 0) return FailErrno();
+  return position;
+}
+
+int64_t FileLength(int handle) {
+  struct stat info;
+  if (fstat(handle, &info) != 0) return FailErrno();
+  return info.st_size;
+}
+
+int FileDup(int handle) {
+  int fd = fcntl(handle, F_DUPFD_CLOEXEC, 1);
+  if (fd < 0) return FailErrno();
+  return fd;
+}
+
+int FileCommit(int handle) {
+  if (fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return FailErrno();
+  return 0;
+}
+
+int FileClose(int handle) {
+  if (handle <= 0) {
+    SetError(6, "bad handle");
+    return -1;
+  }
+  if (close(handle) != 0) return FailErrno();
+  return 0;
+}
+
+bool PathExists(const char* dosPath) {
+  std::string host;
+  if (MapDosPath(dosPath, &host) != 0) return false;
+  struct stat info;
+  return stat(host.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const char* dosPath) {
+  std::string host;
+  if (MapDosPath(dosPath, &host) != 0) return false;
+  struct stat info;
+  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int FileDelete(const char* dosPath) {
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  if (unlink(host.c_str()) != 0) return FailErrno(host);
+  return 0;
+}
+
+int DirMake(const char* dosPath) {
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  if (mkdir(host.c_str(), 0777) != 0) return FailErrno(host);
+  return 0;
+}
+
+int DirRemove(const char* dosPath) {
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  if (rmdir(host.c_str()) != 0) return FailErrno(host);
+  return 0;
+}
+
+}  // namespace platform

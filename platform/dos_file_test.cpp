@@ -1,0 +1,131 @@
+// Tests of the DOS file services: sharing, errors, case-blind create, faults.
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fault.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::ReadHostFile;
+using testing::TempDir;
+using testing::WriteHostFile;
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearFaults(); }
+  std::string Path(const std::string& name) { return temp_ / name; }
+  TempDir temp_;
+};
+
+TEST_F(DosFileTest, ReadWriteSeekAndLength) {
+  int handle = FileCreate(Path("A.DAT").c_str());
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(FileWrite(handle, "hello world", 11), 11);
+  EXPECT_EQ(FileLength(handle), 11);
+  EXPECT_EQ(FileSeek(handle, 6, 0), 6);
+  char buffer[16] = {};
+  EXPECT_EQ(FileRead(handle, buffer, sizeof(buffer)), 5);
+  EXPECT_STREQ(buffer, "world");
+  EXPECT_EQ(FileRead(handle, buffer, sizeof(buffer)), 0);
+  int copy = FileDup(handle);
+  ASSERT_GT(copy, 0);
+  EXPECT_EQ(FileCommit(copy), 0);
+  EXPECT_EQ(FileClose(copy), 0);
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(FileClose(handle), -1);
+  EXPECT_EQ(LastDosError().code, 6);
+}
+
+TEST_F(DosFileTest, FailuresCarryDosErrors) {
+  struct Case {
+    std::string path;
+    int code;
+    int action;
+  } cases[] = {
+      {Path("MISSING.DAT"), 2, 3},
+      {Path("NODIR/MISSING.DAT"), 3, 3},
+      {"Q:\\X.DAT", 15, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileOpen(c.path.c_str(), kAccessRead | kShareDenyNone), -1) << c.path;
+    EXPECT_EQ(LastDosError().code, c.code) << c.path;
+    EXPECT_EQ(LastDosError().action, c.action) << c.path;
+  }
+  // A directory cannot be opened as a file.
+  EXPECT_EQ(FileOpen(temp_.path().c_str(), kAccessRead), -1);
+  EXPECT_EQ(LastDosError().code, 5);
+}
+
+TEST_F(DosFileTest, SharingConflictsAreRetryableViolations) {
+  WriteHostFile(Path("SHARED.DAT"), "data");
+  int reader = FileOpen(Path("SHARED.DAT").c_str(), kAccessRead | kShareDenyNone);
+  int second = FileOpen(Path("shared.dat").c_str(), kAccessRead | kShareDenyNone);
+  ASSERT_GT(reader, 0);
+  ASSERT_GT(second, 0);  // deny-none opens live side by side
+  EXPECT_EQ(FileOpen(Path("SHARED.DAT").c_str(), kAccessReadWrite | kShareDenyAll), -1);
+  EXPECT_EQ(LastDosError().code, 32);
+  EXPECT_EQ(LastDosError().action, 2);
+  // Creating over a file in use must not clobber it.
+  EXPECT_EQ(FileCreate(Path("SHARED.DAT").c_str(), kShareDenyAll), -1);
+  EXPECT_EQ(ReadHostFile(Path("SHARED.DAT")), "data");
+  FileClose(reader);
+  FileClose(second);
+  int exclusive = FileOpen(Path("SHARED.DAT").c_str(), kAccessReadWrite | kShareDenyAll);
+  ASSERT_GT(exclusive, 0);
+  EXPECT_EQ(FileOpen(Path("SHARED.DAT").c_str(), kAccessRead | kShareDenyNone), -1);
+  EXPECT_EQ(LastDosError().code, 32);
+  FileClose(exclusive);
+}
+
+TEST_F(DosFileTest, CreateReplacesAFileOfOtherCase) {
+  WriteHostFile(Path("users.inf"), "old contents");
+  int handle = FileCreate(Path("USERS.INF").c_str());
+  ASSERT_GT(handle, 0);
+  FileWrite(handle, "new", 3);
+  FileClose(handle);
+  EXPECT_EQ(ReadHostFile(Path("users.inf")), "new");
+  EXPECT_FALSE(testing::HostPathExists(Path("USERS.INF")) &&
+               ReadHostFile(Path("USERS.INF")) != "new");
+}
+
+TEST_F(DosFileTest, AppendDirectoriesAndDelete) {
+  ASSERT_EQ(DirMake(Path("SUB").c_str()), 0);
+  EXPECT_TRUE(IsDirectory(Path("sub").c_str()));
+  EXPECT_EQ(DirMake(Path("SUB").c_str()), -1);
+  for (const char* piece : {"one\r\n", "two\r\n"}) {
+    int handle = FileOpenAppend(Path("SUB/LIST.LST").c_str());
+    ASSERT_GT(handle, 0);
+    FileWrite(handle, piece, 5);
+    FileClose(handle);
+  }
+  EXPECT_EQ(ReadHostFile(Path("SUB/LIST.LST")), "one\r\ntwo\r\n");
+  EXPECT_TRUE(PathExists(Path("sub/list.lst").c_str()));
+  EXPECT_EQ(DirRemove(Path("SUB").c_str()), -1);  // not empty
+  EXPECT_EQ(FileDelete(Path("SUB/list.lst").c_str()), 0);
+  EXPECT_EQ(DirRemove(Path("SUB").c_str()), 0);
+  EXPECT_FALSE(PathExists(Path("SUB").c_str()));
+}
+
+TEST_F(DosFileTest, InjectedFaultsFailTheNthCall) {
+  WriteHostFile(Path("F.DAT"), "abc");
+  InjectFault(FaultKind::kRead, 2, 31);
+  int handle = FileOpen(Path("F.DAT").c_str(), kAccessRead);
+  char buffer[4];
+  EXPECT_EQ(FileRead(handle, buffer, 1), 1);
+  EXPECT_EQ(FileRead(handle, buffer, 1), -1);
+  EXPECT_EQ(LastDosError().code, 31);
+  EXPECT_EQ(FileRead(handle, buffer, 1), 1);  // once only
+  InjectFault(FaultKind::kOpen, 1, 32, true);
+  EXPECT_EQ(FileOpen(Path("F.DAT").c_str(), kAccessRead), -1);
+  EXPECT_EQ(FileOpen(Path("F.DAT").c_str(), kAccessRead), -1);  // sticky
+  EXPECT_EQ(LastDosError().action, 2);
+  FileClose(handle);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,136 @@
+// DOS path mapping onto host folders.
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorInvalidDrive = 15;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Returns the host folder mapped to drive letter (upper case), or nullptr.
+const char* DriveFolder(char letter) {
+  char name[] = "SYSMIG_DRIVE_X";
+  name[sizeof(name) - 2] = letter;
+  const char* value = getenv(name);
+  return (value != nullptr && *value != '\0') ? value : nullptr;
+}
+
+std::string WorkingDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof(buffer)) == nullptr) return ".";
+  return buffer;
+}
+
+// Returns path with symbolic links and dots resolved, or path itself.
+std::string Resolved(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return path;
+  return buffer;
+}
+
+// Returns true when folder is dir itself or lies inside it.
+bool IsWithin(const std::string& folder, const std::string& dir) {
+  if (dir == "/") return true;
+  if (folder.compare(0, dir.size(), dir) != 0) return false;
+  return folder.size() == dir.size() || folder[dir.size()] == '/';
+}
+
+// Appends one component to host, taking the host's spelling when only a
+// name of other case exists.
+void AppendComponent(std::string* host, const std::string& component) {
+  std::string exact = (*host == "/" ? "" : *host) + "/" + component;
+  struct stat info;
+  if (lstat(exact.c_str(), &info) == 0) {
+    *host = exact;
+    return;
+  }
+  DIR* dir = opendir(host->empty() ? "/" : host->c_str());
+  if (dir != nullptr) {
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+        exact = (*host == "/" ? "" : *host) + "/" + entry->d_name;
+        break;
+      }
+    }
+    closedir(dir);
+  }
+  *host = exact;
+}
+
+}  // namespace
+
+char CurrentDrive() {
+  std::string cwd = Resolved(WorkingDirectory());
+  char best = 0;
+  std::size_t bestLength = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const char* folder = DriveFolder(letter);
+    if (folder == nullptr) continue;
+    std::string root = Resolved(folder);
+    if (IsWithin(cwd, root) && (best == 0 || root.size() > bestLength)) {
+      best = letter;
+      bestLength = root.size();
+    }
+  }
+  return best;
+}
+
+int MapDosPath(const char* dosPath, std::string* hostPath) {
+  if (dosPath == nullptr || *dosPath == '\0') return kErrorPathNotFound;
+  const char* rest = dosPath;
+  std::string base;
+  char current = CurrentDrive();
+  if (std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    const char* folder = DriveFolder(letter);
+    if (folder == nullptr) return kErrorInvalidDrive;
+    rest += 2;
+    if (IsSeparator(*rest) || letter != current) {
+      base = folder;  // a drive other than the current one starts at its root
+    } else {
+      base = WorkingDirectory();
+    }
+  } else if (IsSeparator(*rest)) {
+    const char* folder = current != 0 ? DriveFolder(current) : nullptr;
+    base = folder != nullptr ? folder : "/";
+  } else {
+    base = WorkingDirectory();
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::size_t rootLength = base.size();
+
+  std::string host = base;
+  while (*rest != '\0') {
+    while (IsSeparator(*rest)) ++rest;
+    const char* end = rest;
+    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    std::string component(rest, end);
+    rest = end;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      std::size_t slash = host.rfind('/');
+      if (host.size() > rootLength && slash != std::string::npos) {
+        host.resize(slash == 0 ? 1 : slash);
+      }
+      continue;
+    }
+    AppendComponent(&host, component);
+  }
+  *hostPath = host;
+  return 0;
+}
+
+}  // namespace platform

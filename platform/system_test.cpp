@@ -1,0 +1,77 @@
+// Tests of the environment, clock, exit hooks and outside programs.
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::ReadHostFile;
+using testing::TempDir;
+using testing::WriteHostFile;
+
+TEST(SystemTest, EnvironmentAndClock) {
+  EXPECT_EQ(SetEnv("SYSMIG_SYSTEM_TEST", "C:\\PCB\\PCBOARD.DAT"), 0);
+  EXPECT_STREQ(GetEnv("SYSMIG_SYSTEM_TEST"), "C:\\PCB\\PCBOARD.DAT");
+  EXPECT_EQ(GetEnv("SYSMIG_NOT_SET_ANYWHERE"), nullptr);
+  LocalDateTime now = LocalNow();
+  EXPECT_GE(now.year, 2024);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  uint32_t before = BiosTicks();
+  SleepMilliseconds(220);  // four ticks of 55 ms
+  uint32_t after = BiosTicks();
+  EXPECT_GE(after - before, 3u);
+  EXPECT_LE(after - before, 8u);
+}
+
+void WriteMarker() { ConsoleWrite("hook "); }
+
+TEST(SystemTest, ExitProgramRunsHooksAndKeepsLowEightBits) {
+  EXPECT_EXIT(
+      {
+        AddExitHook(WriteMarker);
+        ExitProgram(-99);
+      },
+      ::testing::ExitedWithCode(157), "");
+  EXPECT_EXIT(ExitProgram(256 + 9), ::testing::ExitedWithCode(9), "");
+}
+
+TEST(SystemTest, FindsProgramsOnPathThenInExtraFolders) {
+  TempDir dirs;
+  WriteHostFile(dirs / "path/PKUNZIP", "#!/bin/sh\n");
+  WriteHostFile(dirs / "extra/PKUNZIP", "#!/bin/sh\n");
+  WriteHostFile(dirs / "extra/ARJ", "#!/bin/sh\n");
+  WriteHostFile(dirs / "extra/LHARC", "not executable");
+  for (const char* name : {"path/PKUNZIP", "extra/PKUNZIP", "extra/ARJ"}) {
+    ASSERT_EQ(chmod((dirs / name).c_str(), 0755), 0);
+  }
+  std::string savedPath = GetEnv("PATH");
+  SetEnv("PATH", (dirs / "path").c_str());
+  EXPECT_EQ(FindProgram("PKUNZIP", {dirs / "extra"}), dirs / "path/PKUNZIP");
+  EXPECT_EQ(FindProgram("ARJ", {dirs / "extra"}), dirs / "extra/ARJ");
+  EXPECT_EQ(FindProgram("LHARC", {dirs / "extra"}), "");
+  SetEnv("PATH", savedPath.c_str());
+}
+
+TEST(SystemTest, RunProgramPassesArgumentsWithoutAShell) {
+  TempDir dir;
+  std::string out = dir / "out.txt";
+  // A name full of shell syntax arrives as one plain argument.
+  int status = RunProgram("/bin/echo", {"a;touch " + (dir / "pwned"), "$(id)"}, out);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(out), "a;touch " + (dir / "pwned") + " $(id)\n");
+  EXPECT_FALSE(testing::HostPathExists(dir / "pwned"));
+  EXPECT_EQ(RunProgram("/bin/sh", {"-c", "echo oops >&2; exit 3"}, out), 3);
+  EXPECT_EQ(ReadHostFile(out), "oops\n");
+  EXPECT_EQ(RunProgram(dir / "missing", {}, out), -1);
+}
+
+}  // namespace
+}  // namespace platform

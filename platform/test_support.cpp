@@ -1,0 +1,224 @@
+// Test helpers: temporary folders and child processes (plain or in a pty).
+#include "platform/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace platform::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Returns the environment for a child: the test's own, cleaned and amended.
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string item = *entry;
+    std::string name = item.substr(0, item.find('='));
+    if (options.cleanEnvironment &&
+        (name.rfind("SYSMIG_", 0) == 0 || name == "INIT" || name.rfind("PCB", 0) == 0 ||
+         name == "COMSPEC")) {
+      continue;
+    }
+    env.push_back(item);
+  }
+  env.push_back("SYSMIG_TEST_PAUSE=0");
+  for (const std::string& change : options.env) {
+    std::string name = change.substr(0, change.find('='));
+    for (auto it = env.begin(); it != env.end();) {
+      if (it->substr(0, it->find('=')) == name) {
+        it = env.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
+  return env;
+}
+
+// In the child: switch folder and replace the process image; never returns.
+[[noreturn]] void ExecChild(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const std::vector<std::string>& env) {
+  if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& item : env) envp.push_back(const_cast<char*>(item.c_str()));
+  envp.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+int WaitStatus(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/sysmig-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
+  fs::path path(hostPath);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool HostPathExists(const std::string& hostPath) {
+  std::error_code ignored;
+  return fs::exists(hostPath, ignored);
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  std::vector<std::string> env = ChildEnvironment(options);
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    ExecChild(program, args, options, env);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+
+  ProcessResult result;
+  std::size_t inputDone = 0;
+  int inputFd = in[1];
+  if (options.input.empty()) {
+    close(inputFd);
+    inputFd = -1;
+  }
+  auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    struct pollfd fds[3];
+    int count = 0;
+    if (outOpen) fds[count++] = {out[0], POLLIN, 0};
+    if (errOpen) fds[count++] = {err[0], POLLIN, 0};
+    if (inputFd >= 0) fds[count++] = {inputFd, POLLOUT, 0};
+    int ready = poll(fds, count, 100);
+    if (Clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    if (ready <= 0) continue;
+    for (int i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == inputFd) {
+        ssize_t n = write(inputFd, options.input.data() + inputDone, options.input.size() - inputDone);
+        if (n > 0) inputDone += static_cast<std::size_t>(n);
+        if (n < 0 || inputDone == options.input.size()) {
+          close(inputFd);
+          inputFd = -1;
+        }
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+      std::string& target = fds[i].fd == out[0] ? result.out : result.err;
+      if (n > 0) {
+        target.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        (fds[i].fd == out[0] ? outOpen : errOpen) = false;
+      }
+    }
+  }
+  if (inputFd >= 0) close(inputFd);
+  close(out[0]);
+  close(err[0]);
+  result.status = WaitStatus(child);
+  return result;
+}
+
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const std::string& keys,
+                            int delayMilliseconds) {
+  std::vector<std::string> env = ChildEnvironment(options);
+  struct winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) return {};
+  if (child == 0) ExecChild(program, args, options, env);
+
+  ProcessResult result;
+  auto start = Clock::now();
+  auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
+  bool keysSent = keys.empty();
+  for (;;) {
+    if (!keysSent && Clock::now() - start >= std::chrono::milliseconds(delayMilliseconds)) {
+      ssize_t ignored = write(master, keys.data(), keys.size());
+      (void)ignored;
+      keysSent = true;
+    }
+    if (Clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    struct pollfd poller = {master, POLLIN, 0};
+    if (poll(&poller, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof(buffer));
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  result.status = WaitStatus(child);
+  return result;
+}
+
+}  // namespace platform::testing
