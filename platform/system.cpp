@@ -144,7 +144,17 @@ void AddExitHook(void (*hook)()) {
   if (hookCount < kMaxHooks) hooks[hookCount++] = hook;
 }
 
+namespace {
+void (*exitInterceptor)(int) = nullptr;
+}  // namespace
+
+void SetExitInterceptorForTesting(void (*handler)(int status)) { exitInterceptor = handler; }
+
 void ExitProgram(int status) {
+  if (exitInterceptor != nullptr) {
+    ConsoleFlush();
+    exitInterceptor(status);
+  }
   RunExitHooks();
   exit(status & 0xFF);
 }

@@ -55,6 +55,10 @@ void AddExitHook(void (*hook)());
 // the console, runs the exit hooks and restores the terminal.
 [[noreturn]] void ExitProgram(int status);
 
+// Tests and fuzzers only: makes ExitProgram call handler (which must not
+// return, e.g. it throws) instead of ending the process; nullptr restores.
+void SetExitInterceptorForTesting(void (*handler)(int status));
+
 // Returns the directory holding the running executable (host path), or "".
 std::string ExecutableDirectory();
 

@@ -43,6 +43,23 @@ TEST(SystemTest, ExitProgramRunsHooksAndKeepsLowEightBits) {
   EXPECT_EXIT(ExitProgram(256 + 9), ::testing::ExitedWithCode(9), "");
 }
 
+struct Exited {
+  int status;
+};
+[[noreturn]] void ThrowExit(int status) { throw Exited{status}; }
+
+TEST(SystemTest, ExitCanBeInterceptedForFuzzing) {
+  SetExitInterceptorForTesting(ThrowExit);
+  int status = -1;
+  try {
+    ExitProgram(157);
+  } catch (const Exited& exited) {
+    status = exited.status;
+  }
+  SetExitInterceptorForTesting(nullptr);
+  EXPECT_EQ(status, 157);
+}
+
 TEST(SystemTest, FindsProgramsOnPathThenInExtraFolders) {
   TempDir dirs;
   WriteHostFile(dirs / "path/PKUNZIP", "#!/bin/sh\n");
