@@ -1,0 +1,15 @@
+// The settings file reader: one value of one key from "SYSMIG.INI"-style
+// files of [sections] and Key=value lines, with the section "COMMON" as the
+// fallback for every key. It never prints and never fails: anything missing
+// or unreadable leaves the caller's default.
+#pragma once
+
+#include <cstdint>
+
+// Copies the value of key from section (else from section "COMMON") of the
+// settings file fileName into dest (size bytes, terminator included, always
+// NUL-terminated; at most size - 1 characters). fileName is tried as given,
+// then in each directory listed in the environment variable "INIT".
+// Returns 0 when the value came from the file, 1 when dest holds defaultValue.
+int16_t GetIniSetting(const char* section, const char* key, const char* defaultValue,
+                      char* dest, int16_t size, const char* fileName);
