@@ -24,6 +24,8 @@ struct BufferedFile {
   uint16_t position;  // next byte to deliver (reading) or to fill (writing)
   uint16_t fill;      // valid bytes in the buffer when reading
   uint8_t flags;      // bits 0-1 access mode, kBufferDirty, kBufferEndOfFile
+  int32_t blockStart; // file offset of buffer[0]; the DOS position is
+                      // blockStart + fill when reading, blockStart when writing
 };
 
 // The buffer of each handle's BufferedFile, or nullptr.
