@@ -1,0 +1,39 @@
+#include "userxfer/field_text.h"
+
+#include <climits>
+#include <cstring>
+
+std::string_view FieldText(const char* field, std::size_t width) {
+  const void* nul = std::memchr(field, '\0', width);
+  std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : width;
+  return std::string_view(field, length);
+}
+
+bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && IsFieldBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void PutField(char* dest, std::size_t width, std::string_view text, char pad, bool upper) {
+  std::size_t n = text.size() < width ? text.size() : width;
+  for (std::size_t i = 0; i < n; ++i) dest[i] = upper ? UpperAscii(text[i]) : text[i];
+  if (n < width) std::memset(dest + n, pad, width - n);
+}
+
+long ReadLeadingDecimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsFieldBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    int digit = text[i] - '0';
+    if (value > (LONG_MAX - digit) / 10) return negative ? LONG_MIN : LONG_MAX;
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}

@@ -1,0 +1,132 @@
+#include "userxfer/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "userxfer/field_text.h"
+#include "userxfer/user_record.h"
+
+uint32_t securityCounts[256];
+
+namespace {
+
+int reportHandle = 0;  // 0: no report
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return std::string();
+  if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(big.data(), big.size(), format, args);
+  va_end(args);
+  big.resize(static_cast<std::size_t>(n));
+  return big;
+}
+
+void ShowAndReport(const std::string& text) {
+  platform::ConsoleWrite(text.data(), text.size());
+  WriteReport(text.c_str());
+}
+
+}  // namespace
+
+bool IsNoReportPath(const char* path) {
+  const char kNone[] = "NONE";
+  for (int i = 0; i < 4; ++i) {
+    if (UpperAscii(path[i]) != kNone[i]) return false;
+  }
+  return true;
+}
+
+bool OpenReport(const char* path) {
+  CloseReport();
+  if (IsNoReportPath(path)) return true;
+  int handle = platform::FileCreate(path);
+  if (handle < 0) return false;
+  reportHandle = handle;
+  return true;
+}
+
+void CloseReport() {
+  if (reportHandle != 0) platform::FileClose(reportHandle);
+  reportHandle = 0;
+}
+
+void WriteReport(const char* text) {
+  if (reportHandle == 0) return;
+  platform::FileWrite(reportHandle, text, std::strlen(text));
+}
+
+void ShowAndReport(const char* text) {
+  platform::ConsoleWrite(text);
+  WriteReport(text);
+}
+
+std::string FormatReportDate(const platform::LocalDateTime& when) {
+  static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  int weekday = when.weekday >= 0 && when.weekday < 7 ? when.weekday : 0;
+  int month = when.month >= 1 && when.month <= 12 ? when.month - 1 : 0;
+  return Printf("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday], kMonths[month], when.day % 100,
+                when.hour % 100, when.minute % 100, when.second % 100, when.year % 10000);
+}
+
+std::string FormatReportBanner(const char* usersPath, const char* infPath, int extraNumber,
+                               const char* dateFormat, const char* mainDir,
+                               int expiredSecurityLevel, const platform::LocalDateTime& when) {
+  std::string banner = Printf("\nUSERXFER  Conversion                    %s\n\n",
+                              FormatReportDate(when).c_str());
+  banner += Printf("PCBoard User file output: %s\n", usersPath);
+  banner += Printf("PCBoard User Info file output: %s\n", infPath);
+  if (extraNumber != 0) {
+    banner += Printf("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
+  } else {
+    banner += "No Expiration information will be converted\n";
+  }
+  banner += Printf("VBBS main directory specification: %s\n", mainDir);
+  banner += Printf("Default Expired security level is: %i\n\n\n", expiredSecurityLevel);
+  return banner;
+}
+
+void WriteReportBanner(const char* usersPath, const char* infPath, int extraNumber,
+                       const char* dateFormat, const char* mainDir, int expiredSecurityLevel) {
+  WriteReport(FormatReportBanner(usersPath, infPath, extraNumber, dateFormat, mainDir,
+                                 expiredSecurityLevel, platform::LocalNow())
+                  .c_str());
+}
+
+std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
+  std::string_view name = TrimTrailingBlanks(FieldText(pcbRecord.name, sizeof pcbRecord.name));
+  std::string_view city = FieldText(pcbRecord.city, sizeof pcbRecord.city);
+  return Printf("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
+                static_cast<int>(city.size()), city.data());
+}
+
+void WriteReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
+  ShowAndReport(FormatReportUserLine(userNumber, pcbRecord));
+}
+
+std::string FormatSecurityTable() {
+  std::string table =
+      "\n\nThe following security levels are in use and should be defined\n"
+      "to the PCBoard PWRD file.\n";
+  table += "\nSEC   No. of Users\n\n";
+  for (int level = 0; level < 256; ++level) {
+    if (securityCounts[level] > 0) table += Printf("%-3i       %u\n", level, securityCounts[level]);
+  }
+  return table;
+}
+
+void WriteSecurityTable() {
+  ShowAndReport(FormatSecurityTable());
+}

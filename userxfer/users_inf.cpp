@@ -1,0 +1,108 @@
+#include "userxfer/users_inf.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "userxfer/field_text.h"
+#include "userxfer/report.h"
+
+namespace {
+
+const char kHeaderWarning[] = "\n *** Warning,  Unable to write INF file header ***\n";
+const char kUserWarning[] = "\n *** Warning,  Unable to write INF user data ***\n";
+const char kConfWarning[] = "\n *** Warning,  Unable to write INF dynamic conf data ***\n";
+
+// The zero conference area written for every user; lives for the run.
+std::vector<uint8_t> confArea;
+
+bool WriteAll(int file, const void* bytes, std::size_t count) {
+  return platform::FileWrite(file, bytes, count) == static_cast<long>(count);
+}
+
+InfAppHeader AppHeader(const char* name, uint16_t dataSize, int32_t offset) {
+  InfAppHeader app;
+  std::memset(&app, 0, sizeof app);
+  std::strncpy(app.appName, name, sizeof app.appName - 1);
+  app.appVersion = 10;
+  app.appDataSize = dataSize;
+  app.appConfSize = 0;
+  app.appOffset = offset;
+  return app;
+}
+
+}  // namespace
+
+long InfExtendedConferences(long highestConference) {
+  return highestConference >= 40 ? highestConference - 39 : 0;
+}
+
+long InfConfAreaSize(long highestConference) {
+  if (highestConference < 40) return 10;
+  return 5 * ((highestConference - 40) / 8 + 3) + 4 * (highestConference - 39);
+}
+
+int WriteInfHeader(int file, long highestConference) {
+  long extended = InfExtendedConferences(highestConference);
+  long areaSize = InfConfAreaSize(highestConference);
+  try {
+    confArea.assign(static_cast<std::size_t>(areaSize), 0);
+  } catch (const std::bad_alloc&) {
+    ShowAndReport("\nWarning, Unable to create sufficient dynamic conference space in INF file.\n");
+    ShowAndReport("Run PCBSM to reallocate conference information in the USER INFO file.\n");
+    extended = 0;
+    areaSize = 10;
+    confArea.assign(10, 0);
+  }
+
+  InfFileHeader header;
+  header.version = 145;
+  header.extendedConferences = static_cast<uint16_t>(extended);
+  header.staticSize = sizeof(InfUserStatic);
+  header.confAreaSize = static_cast<int32_t>(areaSize);
+  header.appCount = 3;
+  header.recordSize = static_cast<int32_t>(areaSize + sizeof(InfUserStatic) + sizeof(InfUserApps));
+
+  int32_t appsAt = static_cast<int32_t>(sizeof(InfUserStatic) + areaSize);
+  const InfAppHeader apps[3] = {
+      AppHeader("PCBALIAS", 25, appsAt + offsetof(InfUserApps, alias)),
+      AppHeader("PCBADDRESS", 160, appsAt + offsetof(InfUserApps, street1)),
+      AppHeader("PCBVERIFY", 25, appsAt + offsetof(InfUserApps, verify)),
+  };
+  bool written = WriteAll(file, &header, sizeof header);
+  for (int i = 0; written && i < 3; ++i) written = WriteAll(file, &apps[i], sizeof apps[i]);
+  if (!written) {
+    ShowAndReport(kHeaderWarning);
+    return -1;
+  }
+  return 0;
+}
+
+void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, int file) {
+  if (file == 0) return;
+
+  InfUserStatic fixed;
+  std::memcpy(fixed.name, pcbRecord.name, sizeof fixed.name);
+  fixed.messagesRead = record.messagesRead;
+  fixed.messagesLeft = static_cast<int32_t>(static_cast<uint32_t>(record.messagesLeft1) +
+                                            static_cast<uint32_t>(record.messagesLeft2));
+  if (!WriteAll(file, &fixed, sizeof fixed)) WriteReport(kUserWarning);
+
+  if (!WriteAll(file, confArea.data(), confArea.size())) WriteReport(kConfWarning);
+
+  InfUserApps apps;
+  std::memset(&apps, ' ', sizeof apps);
+  PutField(apps.alias, sizeof apps.alias, FieldText(record.alias, sizeof record.alias), ' ', true);
+  PutField(apps.street1, 40, FieldText(record.street, sizeof record.street));
+  PutField(apps.city, sizeof apps.city, FieldText(record.city, sizeof record.city));
+  PutField(apps.state, 3, FieldText(record.state, sizeof record.state));
+  PutField(apps.zipCode, sizeof apps.zipCode, FieldText(record.zipCode, sizeof record.zipCode));
+  char verify[64];
+  std::snprintf(verify, sizeof verify, "%2.2i-%2.2i-%4.4i", record.userDate[0], record.userDate[1],
+                record.userDate[2]);
+  std::memcpy(apps.verify, verify, 10);
+  if (!WriteAll(file, &apps, sizeof apps)) WriteReport(kUserWarning);
+}
