@@ -1,0 +1,155 @@
+// Tests of the path, signature, comparison, wait and console helpers.
+#include "settings/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using platform::testing::TempDir;
+using platform::testing::WriteHostFile;
+
+TEST(MakeFilePathTest, JoinsDirectoryAndName) {
+  struct {
+    const char* dir;
+    const char* name;
+    const char* out;
+  } cases[] = {
+      {"C:\\VBBS", "DATABASE.CFG", "C:\\VBBS\\DATABASE.CFG"},
+      {"C:\\VBBS\\", "DATABASE.CFG", "C:\\VBBS\\DATABASE.CFG"},
+      {"", "DATABASE.CFG", "\\DATABASE.CFG"},
+      {"C:\\MY DIR", "X.DAT", "C:\\MY\\X.DAT"},
+      {"C:\\", "X.DAT", "C:\\X.DAT"},
+      {"C:", "X.DAT", "C:\\X.DAT"},
+      {"D:/VBBS/", "X.DAT", "D:/VBBS/\\X.DAT"},  // only a backslash counts as the end
+      {"C:\\FILES", "FILE.ZIP EXTRA", "C:\\FILES\\FILE.ZIP"},
+      {" C:\\LEADING", "X", "\\X"},  // the directory ends at its first blank
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dir) + " + " + c.name);
+    char out[80];
+    std::memset(out, 'x', sizeof(out));
+    EXPECT_EQ(MakeFilePath(c.dir, c.name, out), 0);
+    EXPECT_STREQ(out, c.out);
+    EXPECT_EQ(MakeFilePathLength(c.dir, c.name), static_cast<int>(std::strlen(c.out)));
+  }
+}
+
+TEST(MakeFilePathTest, RefusesBadNamesAndMissingOutput) {
+  char out[16] = "untouched";
+  EXPECT_EQ(MakeFilePath("C:\\VBBS", " FILE", out), -1);
+  EXPECT_EQ(MakeFilePath("C:\\VBBS", "", out), -1);
+  EXPECT_STREQ(out, "untouched");
+  EXPECT_EQ(MakeFilePath("C:\\VBBS", "FILE", nullptr), -2);
+  EXPECT_EQ(MakeFilePath("C:\\VBBS", " FILE", nullptr), -1);  // the name is checked first
+  EXPECT_EQ(MakeFilePathLength("C:\\VBBS", " FILE"), -1);
+  EXPECT_EQ(MakeFilePathLength("C:\\VBBS", ""), -1);
+}
+
+// A file of `size` bytes of filler with `text` at `offset`.
+std::string FileWith(std::size_t size, std::size_t offset, const std::string& text) {
+  std::string bytes(size, '\x90');
+  bytes.replace(offset, text.size(), text);
+  return bytes.substr(0, size);
+}
+
+TEST(SelfExtractorTest, SignatureInTheFirst128Bytes) {
+  TempDir dir;
+  struct {
+    const char* name;
+    std::string bytes;
+    int zip;
+    int arj;
+  } cases[] = {
+      {"PKWARE at 0", FileWith(4096, 0, "PKWARE"), 0, 1},
+      {"pkWare in any case", FileWith(200, 40, "pkWare Inc."), 0, 1},
+      {"PKWARE wholly at 122", FileWith(128, 122, "PKWARE"), 0, 1},
+      {"PKWARE cut at 123", FileWith(128, 123, "PKWARE"), 1, 1},
+      {"PKWARE at 130", FileWith(300, 130, "PKWARE"), 1, 1},
+      {"JSX at 0", FileWith(128, 0, "JSX"), 1, 0},
+      {"jsx wholly at 125", FileWith(128, 125, "jsx"), 1, 0},
+      {"JSX cut at 126", FileWith(128, 126, "JSX"), 1, 1},
+      {"both", FileWith(512, 10, "PKWARE JSX"), 0, 0},
+      {"NUL bytes do not stop the search", FileWith(128, 0, std::string("\0\0JSX", 5)), 1, 0},
+      {"127 bytes with the signature", FileWith(127, 0, "PKWARE JSX"), -2, -2},
+      {"100 bytes", FileWith(100, 0, "PKWARE"), -2, -2},
+      {"empty file", "", -2, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / "TEST.EXE";
+    WriteHostFile(path, c.bytes);
+    EXPECT_EQ(IsZipSelfExtractor(path.c_str()), c.zip);
+    EXPECT_EQ(IsArjSelfExtractor(path.c_str()), c.arj);
+  }
+  std::string missing = dir / "MISSING.EXE";
+  EXPECT_EQ(IsZipSelfExtractor(missing.c_str()), -1);
+  EXPECT_EQ(IsArjSelfExtractor(missing.c_str()), -1);
+}
+
+TEST(CompareFilePathsTest, CutsAtTheFirstSpaceAndIgnoresCase) {
+  struct {
+    std::string a;
+    std::string b;
+    int result;
+    std::string cutA;  // a after the call
+  } cases[] = {
+      {"foo.zip", "FOO.ZIP  ", 0, "foo.zip"},
+      {"FILE.ZIP extra", "file.zip", 0, "FILE.ZIP"},
+      {"A.ZIP", "B.ZIP", 1, "A.ZIP"},
+      {"A", "AB", 1, "A"},
+      {"AB", "A", 1, "AB"},
+      {"", "", 0, ""},
+      {" leading", "", 0, ""},
+      {std::string(259, 'A') + " x", std::string(259, 'a'), 0, std::string(259, 'A')},
+      {std::string(260, 'A') + " x", std::string(260, 'A'), 1, std::string(260, 'A') + " x"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.a.substr(0, 20));
+    std::string a = c.a;
+    std::string b = c.b;
+    EXPECT_EQ(CompareFilePaths(a.data(), b.data()), c.result);
+    EXPECT_EQ(std::string(a.c_str()), c.cutA);
+  }
+}
+
+double SecondsTaken(int16_t seconds) {
+  auto start = std::chrono::steady_clock::now();
+  WaitSeconds(seconds);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(WaitSecondsTest, WaitsWholeSecondsUnlessTestsSkipIt) {
+  setenv("SYSMIG_TEST_PAUSE", "0", 1);
+  EXPECT_LT(SecondsTaken(30), 0.5);
+  setenv("SYSMIG_TEST_PAUSE", "1", 1);
+  EXPECT_LT(SecondsTaken(0), 0.5);
+  EXPECT_LT(SecondsTaken(-5), 0.5);
+  double taken = SecondsTaken(2);
+  EXPECT_GE(taken, 1.0);
+  EXPECT_LT(taken, 2.5);
+  unsetenv("SYSMIG_TEST_PAUSE");
+}
+
+TEST(ConsoleCallsTest, CursorPositionAndVisibility) {
+  platform::ConsoleMoveCursor(10, 5);
+  EXPECT_EQ(GetCursorPos(), 0x0A05);
+  platform::ConsoleMoveCursor(24, 79);
+  EXPECT_EQ(GetCursorPos(), 0x184F);
+  ClearScreen();
+  EXPECT_EQ(GetCursorPos(), 0x184F);  // clearing leaves the cursor where it was
+
+  CursorOff();
+  EXPECT_FALSE(platform::ConsoleCursorVisible());
+  CursorOn();
+  EXPECT_TRUE(platform::ConsoleCursorVisible());
+}
+
+}  // namespace
