@@ -1,0 +1,258 @@
+// The file databases of the VBBS data library: the walk over DATABASE.CFG,
+// the group types of DBGROUP.CFG, and the records (.DAT) and long
+// descriptions (.BIN) of one database.
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "settings/helpers.h"
+#include "vbbsdata/vbbs_state.h"
+#include "vbbsdata/vbbsdata.h"
+
+namespace {
+
+// Opens the library's current file, or when there is none the file at path in
+// the library's open mode. Returns the handle to read.
+int16_t CurrentOrOpen(const char* path) {
+  const VBBSLibraryState& state = VBBSState();
+  if (state.currentHandle != 0) return state.currentHandle;
+  return OpenVBBSFile(path, state.openFlags);
+}
+
+// Ends a reader's use of handle: closed unless keep open is set.
+void FinishReader(int16_t handle) {
+  if (VBBSState().keepOpen == 0) CloseVBBSDb(handle);
+}
+
+// Builds the path of database dbName's file with extension ext in the
+// databasePath directory; a refused path ends the program with -99 and the
+// message of the reader named in failure.
+void BuildDbFilePath(const char* dbName, const char* ext, const char* failure,
+                     char (&out)[kVBBSMaxPath + 1]) {
+  const VBBSPaths& paths = VBBSState().paths;
+  if (dbName == nullptr ||
+      !BuildVBBSPath(paths.databasePath, sizeof paths.databasePath, dbName, ext, out)) {
+    ReportVBBSError(-99, failure, "");
+  }
+}
+
+// The ".DAT" path for a reader that opens it itself (and remembers it for
+// GetVBBSDbNextFileRecord). Returns the handle to read.
+int16_t OpenDatabaseForReader(const char* dbName, const char* failure) {
+  VBBSLibraryState& state = VBBSState();
+  if (state.currentHandle != 0) return state.currentHandle;
+  char path[kVBBSMaxPath + 1];
+  BuildDbFilePath(dbName, ".DAT", failure, path);
+  int16_t handle = OpenVBBSFile(path, state.openFlags);
+  std::memcpy(state.lastDbPath, path, sizeof path);
+  return handle;
+}
+
+// Reads the record at handle's position into *record and sets the record
+// positions; at the end of the file the record is all zero and both
+// positions become -1. Returns true when a record was read.
+bool ReadRecordHere(int16_t handle, VBBSFileRecord* record) {
+  VBBSLibraryState& state = VBBSState();
+  *record = VBBSFileRecord{};
+  if (!AtVBBSFileEnd(handle)) {
+    int32_t start = TellVBBSFile(handle);
+    if (ReadVBBSFile(handle, record, sizeof *record) != 0) {
+      state.recordStart = start;
+      state.nextRecord = TellVBBSFile(handle);
+      return true;
+    }
+  }
+  state.recordStart = -1;
+  state.nextRecord = -1;
+  return false;
+}
+
+// Compares the caller's name with a record's fileName through
+// CompareFilePaths, which cuts both at their first space; the cut is kept in
+// the record's field. Returns true when they are equal.
+bool SameFileName(char* fileName, char (&recordName)[96]) {
+  char name[sizeof recordName + 1];
+  std::memcpy(name, recordName, sizeof recordName);
+  name[sizeof recordName] = '\0';
+  bool same = CompareFilePaths(fileName, name) == 0;
+  std::size_t cut = std::strlen(name);
+  if (cut < sizeof recordName) recordName[cut] = '\0';
+  return same;
+}
+
+const VBBSFileRecord* StoreRecord(const VBBSFileRecord& record) {
+  return static_cast<const VBBSFileRecord*>(StoreVBBSResult(&record, sizeof record));
+}
+
+}  // namespace
+
+// DATABASE.CFG: no header, VBBSDbConfig entries of 131 bytes back to back.
+// Each call reads the entry after the walk position; the end of the file
+// gives an all-zero entry and restarts the walk.
+const VBBSDbConfig* GetNextVBBSDbConfig() {
+  VBBSLibraryState& state = VBBSState();
+  int16_t handle = state.currentHandle;
+  if (handle == 0) {
+    char path[kVBBSMaxPath + 1];
+    if (!BuildVBBSPath(state.mainDir.c_str(), 0, "DATABASE.CFG", "", path)) {
+      ReportVBBSError(-12, "Bad filename or path in GetNextVBBSDbConfig", "");
+    }
+    handle = OpenVBBSFile(path, state.openFlags);
+  }
+  SeekVBBSFile(handle, state.configPos == -1 ? 0 : state.configPos, 0);
+  VBBSDbConfig entry{};
+  uint16_t n = ReadVBBSFile(handle, &entry, sizeof entry);
+  state.configPos = TellVBBSFile(handle);
+  if (n == 0) {
+    entry = VBBSDbConfig{};
+    state.configPos = -1;
+  }
+  FinishReader(handle);
+  return static_cast<const VBBSDbConfig*>(StoreVBBSResult(&entry, sizeof entry));
+}
+
+// DBGROUP.CFG: no header, VBBSDbGroup entries of 128 bytes back to back;
+// bytes after the last whole entry are ignored. Read whole on every call.
+char GetDBType(char group) {
+  const VBBSLibraryState& state = VBBSState();
+  char path[kVBBSMaxPath + 1];
+  if (!BuildVBBSPath(state.mainDir.c_str(), 0, "DBGROUP.CFG", "", path)) {
+    ReportVBBSError(-12, "Bad filename or path in GetDBType", "");
+  }
+  int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+  if (handle <= 0) ReportVBBSError(-99, "GetDBType: Opening File: ", path);
+  int64_t length = platform::FileLength(handle);
+  std::vector<unsigned char> block;
+  try {
+    block.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  } catch (const std::exception&) {  // bad_alloc, or a length beyond any vector
+    platform::FileClose(handle);
+    ReportVBBSError(-19, "Short on Memory in GetDBType", "");
+  }
+  long n = length > 0 ? platform::FileRead(handle, block.data(), block.size()) : 0;
+  platform::FileClose(handle);
+  if (length < 0 || n < length) ReportVBBSError(-20, "Reading DBGroup configuration", "");
+  for (std::size_t at = 0; at + sizeof(VBBSDbGroup) <= block.size(); at += sizeof(VBBSDbGroup)) {
+    VBBSDbGroup entry;
+    std::memcpy(&entry, block.data() + at, sizeof entry);
+    if (entry.group == group) return entry.type;
+  }
+  return 0;
+}
+
+// <name>.DAT: no header, VBBSFileRecord entries of 582 bytes back to back.
+const VBBSFileRecord* GetVBBSDbFirstFileRecord(const char* dbName) {
+  int16_t handle =
+      OpenDatabaseForReader(dbName, "Bad filename or path in GetVBBSDbFirstFileRecord");
+  VBBSFileRecord record;
+  ReadRecordHere(handle, &record);
+  FinishReader(handle);
+  return StoreRecord(record);
+}
+
+const VBBSFileRecord* GetVBBSDbNextFileRecord() {
+  VBBSLibraryState& state = VBBSState();
+  if (state.recordStart == -1 || state.nextRecord == -1) {
+    ReportVBBSError(90, "GetVBBSDbNextFileRecord called out of sequence", "");
+  }
+  int16_t handle = CurrentOrOpen(state.lastDbPath);
+  SeekVBBSFile(handle, state.nextRecord, 0);
+  VBBSFileRecord record;
+  ReadRecordHere(handle, &record);
+  FinishReader(handle);
+  return StoreRecord(record);
+}
+
+int32_t GetVBBSDbRecordCount(const char* dbName) {
+  char path[kVBBSMaxPath + 1];
+  BuildDbFilePath(dbName, ".DAT", "Bad filename or path in GetVBBSDbFileRecord", path);
+  int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+  if (handle <= 0) return 0;
+  int64_t length = platform::FileLength(handle);
+  platform::FileClose(handle);
+  if (length <= 0) return 0;
+  int64_t count = length / static_cast<int64_t>(sizeof(VBBSFileRecord));
+  return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}
+
+// <name>.BIN: long descriptions, reached only through a record's binOffset
+// and binLength (which counts one terminating byte).
+int16_t GetVBBSDbBinRecord(const char* dbName, char* dest, uint16_t length, int32_t offset) {
+  char path[kVBBSMaxPath + 1];
+  BuildDbFilePath(dbName, ".BIN", "Bad filename or path in GetVBBSDbBinRecord", path);
+  // Opened directly: the current handle and the last opened file stay as
+  // they are while a database's .DAT is kept open.
+  int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+  if (handle <= 0) {
+    WriteVBBSOpenFailure("\nError Opening .BIN file\n");
+    ReportVBBSError(-101, "Opening File: ", path);
+  }
+  int16_t binHandle = static_cast<int16_t>(handle);
+  SeekVBBSFile(binHandle, offset, 0);
+  if (length >= 2) ReadVBBSFile(binHandle, dest, static_cast<uint16_t>(length - 1));
+  platform::FileClose(handle);
+  return 0;
+}
+
+const VBBSFileRecord* GetVBBSDbFileRecord(const char* dbName, char* fileName) {
+  int16_t handle = OpenDatabaseForReader(dbName, "Bad filename or path in GetVBBSDbFileRecord");
+  VBBSFileRecord record{};
+  while (true) {
+    if (!ReadRecordHere(handle, &record)) break;
+    if (SameFileName(fileName, record.fileName)) break;
+  }
+  FinishReader(handle);
+  return StoreRecord(record);
+}
+
+namespace {
+
+// Replaces the record read last, after checking that the one stored there
+// still carries fileName. Returns 0, or -1 when it does not.
+int16_t ReplaceLastRecord(const char* path, char* fileName, const VBBSFileRecord& record) {
+  const VBBSLibraryState& state = VBBSState();
+  if (state.recordStart == -1) ReportVBBSError(-99, "Put failed, Offset -1L", "");
+  int32_t start = state.recordStart;
+  int16_t handle = OpenVBBSFile(path, kVBBSReadWrite);
+  SeekVBBSFile(handle, start, 0);
+  VBBSFileRecord stored{};
+  ReadVBBSFile(handle, &stored, sizeof stored);
+  if (!SameFileName(fileName, stored.fileName)) {
+    CloseVBBSDb(handle);
+    return -1;
+  }
+  SeekVBBSFile(handle, start, 0);
+  WriteVBBSFile(handle, &record, sizeof record);
+  CloseVBBSDb(handle);
+  return 0;
+}
+
+}  // namespace
+
+int16_t PutVBBSDbFileRecord(const char* dbName, char* fileName, VBBSFileRecord record,
+                            int16_t mode) {
+  char path[kVBBSMaxPath + 1];
+  BuildDbFilePath(dbName, ".DAT", "Bad filename or path in PutVBBSDbFileRecord", path);
+  switch (mode) {
+    case 1:
+    case 3:
+      return ReplaceLastRecord(path, fileName, record);
+    case 2: {
+      VBBSFileRecord found = *GetVBBSDbFileRecord(dbName, fileName);
+      // A search with keep open leaves the .DAT current; the replacement
+      // opens its own handle, so close this one rather than lose it.
+      CloseVBBSDb(0);
+      if (!SameFileName(fileName, found.fileName)) return -2;
+      return ReplaceLastRecord(path, fileName, record);
+    }
+    case 4: {
+      int16_t handle = OpenVBBSFile(path, kVBBSAppend);
+      WriteVBBSFile(handle, &record, sizeof record);
+      CloseVBBSDb(handle);
+      return 0;
+    }
+    default:
+      ReportVBBSError(98, "Illegal call to PutVBBSDbFileRecord", "");
+  }
+}

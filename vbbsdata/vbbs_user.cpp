@@ -1,0 +1,26 @@
+// The user file of the VBBS data library.
+#include <cstring>
+
+#include "vbbsdata/vbbs_state.h"
+#include "vbbsdata/vbbsdata.h"
+
+// USERFILE.DAT: no header, VBBSUserRecord entries of 1048 bytes back to back;
+// user n begins at (n - 1) * 1048. At or past the end of the file the result
+// is an all-zero record.
+const VBBSUserRecord* GetVBBSUser(int16_t userNumber) {
+  VBBSLibraryState& state = VBBSState();
+  int16_t handle = state.currentHandle;
+  if (handle == 0) {
+    char path[kVBBSMaxPath + 1];
+    if (!BuildVBBSPath(state.paths.dataPath, sizeof state.paths.dataPath, "USERFILE.DAT", "",
+                       path)) {
+      ReportVBBSError(-99, "Bad filename or path in GetVBBSUser", "");
+    }
+    handle = OpenVBBSFile(path, state.openFlags);
+  }
+  SeekVBBSFile(handle, (static_cast<int32_t>(userNumber) - 1) * static_cast<int32_t>(sizeof(VBBSUserRecord)), 0);
+  VBBSUserRecord user{};
+  if (!AtVBBSFileEnd(handle) && ReadVBBSFile(handle, &user, sizeof user) == 0) user = VBBSUserRecord{};
+  if (state.keepOpen == 0) CloseVBBSDb(handle);
+  return static_cast<const VBBSUserRecord*>(StoreVBBSResult(&user, sizeof user));
+}

@@ -1,0 +1,208 @@
+// The common layer of the VBBS data library: its state, set-up, guarded file
+// access, the error line that ends the program, and the system paths and
+// main configuration readers.
+#include "vbbsdata/vbbsdata.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/system.h"
+#include "settings/helpers.h"
+#include "vbbsdata/vbbs_state.h"
+
+VBBSLibraryState& VBBSState() {
+  static VBBSLibraryState state;
+  return state;
+}
+
+std::string VBBSFieldText(const char* field, std::size_t width) {
+  std::size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return std::string(field, n);
+}
+
+const char* VBBSUserExtra(const VBBSUserRecord& user, int n) {
+  long offset = VBBSUserExtraOffset(n);
+  if (offset < 0) return nullptr;
+  return reinterpret_cast<const char*>(&user) + offset;
+}
+
+bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
+                   char (&out)[kVBBSMaxPath + 1]) {
+  // Fixed fields need not hold a NUL: copy them into a terminated text first.
+  std::string dirText = dirWidth == 0 ? std::string(dir) : std::string(dir, strnlen(dir, dirWidth));
+  // MakeFilePath does not bound its output: give it room for everything.
+  std::vector<char> joined(dirText.size() + std::strlen(name) + 2, '\0');
+  if (MakeFilePath(dirText.c_str(), name, joined.data()) != 0) return false;
+  std::size_t length = std::strlen(joined.data());
+  std::size_t extLength = std::strlen(ext);
+  if (length + extLength > kVBBSMaxPath) return false;
+  std::memcpy(out, joined.data(), length);
+  std::memcpy(out + length, ext, extLength);
+  out[length + extLength] = '\0';
+  return true;
+}
+
+void WriteVBBSOpenFailure(const char* heading) {
+  std::string reason = platform::LastSystemErrorText();
+  platform::ConsoleFlush();
+  platform::ErrorWrite(heading);
+  platform::ErrorWrite(": ");
+  platform::ErrorWrite(reason.c_str());
+  platform::ErrorWrite("\n");
+}
+
+const void* StoreVBBSResult(const void* record, std::size_t size) {
+  VBBSLibraryState& state = VBBSState();
+  std::memset(state.result, 0, sizeof state.result);
+  std::memcpy(state.result, record, size);
+  return state.result;
+}
+
+int16_t SetVBBSMainDir(const char* mainDir) {
+  VBBSLibraryState& state = VBBSState();
+  state.pathsLoaded = 0;
+  state.mainDir = mainDir != nullptr ? mainDir : "";
+  state.paths = *GetVBBSPaths();
+  state.pathsLoaded = 1;
+  state.openFlags = kVBBSReadOnly;
+  state.keepOpen = 0;
+  state.currentHandle = 0;
+  return 0;
+}
+
+void SetVBBSAccessMode(int16_t keepOpen, uint16_t openFlags) {
+  VBBSLibraryState& state = VBBSState();
+  state.keepOpen = keepOpen;
+  state.openFlags = openFlags;
+}
+
+int16_t OpenVBBSFile(const char* path, uint16_t openFlags) {
+  VBBSLibraryState& state = VBBSState();
+  int access = openFlags == kVBBSReadWrite ? platform::kAccessReadWrite
+               : openFlags == kVBBSAppend  ? platform::kAccessWrite
+                                           : platform::kAccessRead;
+  int handle = platform::FileOpen(path, access | platform::kShareDenyNone);
+  if (handle > 0 && openFlags == kVBBSAppend && platform::FileSeek(handle, 0, 2) < 0) {
+    platform::FileClose(handle);
+    handle = -1;
+  }
+  if (handle <= 0) {
+    WriteVBBSOpenFailure("File Open Error :\n");
+    ReportVBBSError(-99, "Opening File: ", path);
+  }
+  state.lastHandle = static_cast<int16_t>(handle);
+  std::snprintf(state.lastPath, sizeof state.lastPath, "%s", path);
+  state.currentHandle = static_cast<int16_t>(handle);
+  return static_cast<int16_t>(handle);
+}
+
+namespace {
+
+// Builds "<prefix><last opened path>" when handle is the last opened one,
+// else "<prefix><unknown>".
+std::string NameHandle(int16_t handle, const char* prefix, const char* unknown) {
+  const VBBSLibraryState& state = VBBSState();
+  if (handle != 0 && handle == state.lastHandle) return std::string(prefix) + state.lastPath;
+  return unknown;
+}
+
+}  // namespace
+
+uint16_t ReadVBBSFile(int16_t handle, void* buffer, uint16_t count) {
+  long n = platform::FileRead(handle, buffer, count);
+  if (n == 0) return 0;
+  if (n == count) return count;
+  ReportVBBSError(-99, NameHandle(handle, "Reading from: ", "Reading File: Unknown").c_str(), " ");
+}
+
+uint16_t WriteVBBSFile(int16_t handle, const void* buffer, uint16_t count) {
+  long n = platform::FileWrite(handle, buffer, count);
+  if (n == count) return count;
+  ReportVBBSError(-99, NameHandle(handle, "Writing to: ", "Writing to: Unknown").c_str(), "");
+}
+
+void SeekVBBSFile(int16_t handle, int32_t offset, int16_t origin) {
+  if (platform::FileSeek(handle, offset, origin) < 0) {
+    ReportVBBSError(
+        -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
+  }
+}
+
+int32_t TellVBBSFile(int16_t handle) {
+  int64_t position = platform::FileSeek(handle, 0, 1);
+  if (position < 0 || position > INT32_MAX) {
+    ReportVBBSError(
+        -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
+  }
+  return static_cast<int32_t>(position);
+}
+
+bool AtVBBSFileEnd(int16_t handle) {
+  int64_t position = platform::FileSeek(handle, 0, 1);
+  int64_t length = platform::FileLength(handle);
+  return position < 0 || length < 0 || position >= length;
+}
+
+void CloseVBBSDb(int16_t handle) {
+  VBBSLibraryState& state = VBBSState();
+  int16_t target = handle != 0 ? handle : state.currentHandle;
+  if (target != 0) {
+    platform::FileClose(target);
+    // A later handle with the same number must not be named after this file.
+    if (target == state.lastHandle) state.lastHandle = 0;
+  }
+  state.currentHandle = 0;
+}
+
+void ReportVBBSError(int16_t code, const char* text1, const char* text2) {
+  platform::ConsolePrintf("\n *** Error %i, %s %s *** \n", code, text1 != nullptr ? text1 : "",
+                          text2 != nullptr ? text2 : "");
+  platform::ConsoleFlush();
+  WaitSeconds(4);
+  platform::ExitProgram(code & 0xFF);
+}
+
+// SYSPATHS.CFG: the first 360 bytes, one VBBSPaths record.
+//   0   80  reserved
+//   80  200 dataPath      directory of USERFILE.DAT, NUL-ended
+//   280 80  databasePath  directory of the databases' .DAT/.BIN, NUL-ended
+// An empty file gives empty paths; bytes after the first 360 are ignored.
+const VBBSPaths* GetVBBSPaths() {
+  VBBSLibraryState& state = VBBSState();
+  if (state.pathsLoaded != 0) {
+    return static_cast<const VBBSPaths*>(StoreVBBSResult(&state.paths, sizeof state.paths));
+  }
+  char path[kVBBSMaxPath + 1];
+  if (!BuildVBBSPath(state.mainDir.c_str(), 0, "SYSPATHS.CFG", "", path)) {
+    ReportVBBSError(-11, "Bad filename or path in GetVBBSPaths", "");
+  }
+  int16_t handle = OpenVBBSFile(path, kVBBSReadOnly);
+  VBBSPaths paths{};
+  ReadVBBSFile(handle, &paths, sizeof paths);
+  CloseVBBSDb(handle);
+  return static_cast<const VBBSPaths*>(StoreVBBSResult(&paths, sizeof paths));
+}
+
+// MAIN.CFG: the first 362 bytes, taken as they are.
+const VBBSMainConfig* GetVBBSMainConfig() {
+  VBBSLibraryState& state = VBBSState();
+  char path[kVBBSMaxPath + 1];
+  if (!BuildVBBSPath(state.mainDir.c_str(), 0, "MAIN.CFG", "", path)) {
+    ReportVBBSError(-99, "Bad filename or path in GetVBBSDbFileRecord", "");
+  }
+  int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareCompat);
+  if (handle <= 0) ReportVBBSError(-1, "Opening Main Configuration file", "");
+  VBBSMainConfig config{};
+  long n = platform::FileRead(handle, &config, sizeof config);
+  if (n != static_cast<long>(sizeof config)) {
+    platform::FileClose(handle);
+    ReportVBBSError(-2, "Reading Main Configuration file", "");
+  }
+  platform::FileClose(handle);
+  return static_cast<const VBBSMainConfig*>(StoreVBBSResult(&config, sizeof config));
+}
