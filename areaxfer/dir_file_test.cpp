@@ -1,0 +1,547 @@
+#include "areaxfer/dir_file.h"
+
+// Fixture records are written with designated initializers naming only the
+// fields a test cares about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/fault.h"
+#include "platform/system.h"
+#include "platform/test_support.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using platform::testing::ReadHostFile;
+using platform::testing::WriteHostFile;
+using vbbsfixture::FileEntry;
+using vbbsfixture::MakeDbConfig;
+using vbbsfixture::MakeDbGroup;
+using vbbsfixture::UploadDate;
+
+// --- hand-written pieces of DIR files -------------------------------------
+
+const std::string kCrLf = "\r\n";
+
+// The heading of a DIR file for a description of 32 characters or fewer.
+std::string Heading(const std::string& description) {
+  return kCrLf +                                                         // empty line
+         "\xC9" + std::string(64, '\xCD') + "\xBB" + kCrLf +             // top border
+         "\xBA " + std::string(32 - description.size(), ' ') +           // right-aligned
+         description + std::string(31, ' ') + "\xBA" + kCrLf +           // in 32 columns
+         "\xC8" + std::string(64, '\xCD') + "\xBC" + kCrLf +             // bottom border
+         kCrLf;                                                          // empty line
+}
+
+std::string Pad44(const std::string& text) { return text + std::string(44 - text.size(), ' '); }
+
+// A file line from its columns as they stand: name (12), size (8), date (8)
+// and the description line (padded here to 44).
+std::string FileLine(const std::string& name12, const std::string& size8,
+                     const std::string& date8, const std::string& description) {
+  return name12 + " " + size8 + "  " + date8 + "  " + Pad44(description) + kCrLf;
+}
+
+std::string Continuation(const std::string& text) {
+  return std::string(31, ' ') + "| " + Pad44(text) + kCrLf;
+}
+
+// --- small routines ---------------------------------------------------------
+
+TEST(TrimmedLength, StopsAtTheBoundAndTheTerminator) {
+  struct Case {
+    std::string text;
+    std::size_t bound;
+    std::size_t expected;
+  } const cases[] = {
+      {"FILES   ", 8, 5}, {"FILES", 8, 5},     {"", 8, 0},          {"    ", 8, 0},
+      {" A ", 8, 2},      {"ABCDEFGHIJ", 8, 8}, {"AB  CD", 8, 6},    {"AB  CD", 4, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimmedLength(c.text.c_str(), c.bound), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(CopyAt, CopiesUpToTheTerminatorAndFillsWithZeroBytes) {
+  char buffer[12];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(CopyAt(buffer, 2, "abc", 6), 8u);
+  EXPECT_EQ(std::string(buffer, 12), std::string("xxabc\0\0\0xxxx", 12));
+  EXPECT_EQ(CopyAt(buffer, 0, "abcdef", 3), 3u);
+  EXPECT_EQ(std::string(buffer, 4), "abcb");
+}
+
+TEST(AddTrailingBackslash, EndsInOneBackslashWithin31Characters) {
+  struct Case {
+    std::string path;
+    std::string expected;
+  } const cases[] = {
+      {"D:\\VBBS\\FILES\\", "D:\\VBBS\\FILES\\"},
+      {"D:\\VBBS\\FILES", "D:\\VBBS\\FILES\\"},
+      {"D:\\VBBS\\FILES\\     ", "D:\\VBBS\\FILES\\"},
+      {"", "\\"},
+      {"     ", "\\"},
+      {std::string(29, 'a') + "\\", std::string(29, 'a') + "\\"},
+      {std::string(30, 'a'), std::string(30, 'a') + "\\"},
+      {std::string(31, 'a'), std::string(30, 'a') + "\\"},
+  };
+  for (const auto& c : cases) {
+    char path[40] = {};
+    std::memcpy(path, c.path.c_str(), c.path.size() + 1);
+    AddTrailingBackslash(path);
+    EXPECT_EQ(std::string(path), c.expected) << '"' << c.path << '"';
+  }
+}
+
+TEST(MakeDownloadPath, TakesTheDriveFromTheFieldOrTheMainDirectory) {
+  struct Case {
+    const char* name;
+    std::string field;  // the 32-byte filePath field (shorter: NUL-filled)
+    const char* mainDir;
+    const char* drive;
+    std::string path;
+  } const cases[] = {
+      {"blank-padded", "D:\\VBBS\\FILES\\" + std::string(18, ' '), "C:\\VBBS", "D:",
+       "D:\\VBBS\\FILES\\"},
+      {"no final backslash", "D:\\VBBS\\FILES" + std::string(19, ' '), "C:\\VBBS", "D:",
+       "D:\\VBBS\\FILES\\"},
+      {"no drive: the main directory's", "\\VBBS\\FILES\\" + std::string(20, ' '), "C:\\VBBS",
+       "C:", "C:\\VBBS\\FILES\\"},
+      {"no drive anywhere", "\\VBBS\\FILES\\" + std::string(20, ' '), "\\VBBS", "",
+       "\\VBBS\\FILES\\"},
+      {"ended by a NUL: no leading blanks", "D:\\FILES", "C:\\VBBS", "D:", "D:\\FILES\\"},
+      {"ended by a NUL, no drive", "\\FILES", "E:\\VBBS", "E:", "E:\\FILES\\"},
+      {"a directory with an extension keeps it", "D:\\VBBS\\FILES.OLD", "C:\\VBBS", "D:",
+       "D:\\VBBS\\FILES.OLD\\"},
+      {"lower-case drive as written", "d:\\files\\", "C:\\VBBS", "d:", "d:\\files\\"},
+      {"32 characters are cut to 30 and a backslash", "D:\\" + std::string(29, 'x'),
+       "C:\\VBBS", "D:", "D:\\" + std::string(27, 'x') + "\\"},
+  };
+  for (const auto& c : cases) {
+    char field[32] = {};
+    std::memcpy(field, c.field.data(), c.field.size() < 32 ? c.field.size() : 32);
+    char drive[3];
+    char path[kDownloadPathSize];
+    EXPECT_EQ(std::string(MakeDownloadPath(field, c.mainDir, drive, path)), c.path) << c.name;
+    EXPECT_STREQ(drive, c.drive) << c.name;
+  }
+}
+
+TEST(IsSafeDatabaseName, RefusesNamesThatLeaveTheDirectory) {
+  for (const char* name : {"FILES", "FILES1", "A.B", "GAMES-2", "\x8E" "BER"}) {
+    EXPECT_TRUE(IsSafeDatabaseName(name)) << name;
+  }
+  for (const char* name : {"..", "..\\X", "A\\B", "A/B", "C:X", "\x1B[2J", "A\x7F", " LEAD", ""}) {
+    EXPECT_FALSE(IsSafeDatabaseName(name)) << name;
+  }
+}
+
+TEST(DateParts, ReadMonthDayAndYearAtTheirOffsets) {
+  struct Case {
+    std::string date;
+    int month, day, year;
+  } const cases[] = {
+      {"    JAN 05    95", 1, 5, 95},  {"    dec 31    99", 12, 31, 99},
+      {"    Jun  7     3", 6, 7, 3},   {"    XYZ 12    94", 0, 12, 94},
+      {"    JA", 0, 0, 0},             {"    MAR -4    +9", 3, -4, 9},
+      {"    APR xx    ", 4, 0, 0},     {"    SEP 99999999999999", 9, 32767, 32767},
+      {"    JUL \t 7   12", 7, 7, 12},
+      {"    OCT 10    -99999999", 10, 10, -32768},
+  };
+  for (const auto& c : cases) {
+    char field[44] = {};
+    std::memcpy(field, c.date.data(), c.date.size());
+    EXPECT_EQ(MonthFromDate(field), c.month) << c.date;
+    EXPECT_EQ(DayFromDate(field), c.day) << c.date;
+    EXPECT_EQ(YearFromDate(field), c.year) << c.date;
+  }
+}
+
+// --- line formats -----------------------------------------------------------
+
+TEST(DirLines, HeadingIsTheCp437BoxWithTheDescriptionRightAligned) {
+  char field[34];
+  vbbsfixture::SetText(field, "Uploads", ' ');  // blank-padded like VBBS does
+  char out[400];
+  const std::string expected =
+      "\r\n"                                                            // empty line
+      "\xC9" + std::string(64, '\xCD') + "\xBB\r\n"                     // top border
+      "\xBA "                                                           // left side, blank
+      "                         Uploads"                                // 32 columns
+      "                               \xBA\r\n"                         // 31 blanks, side
+      "\xC8" + std::string(64, '\xCD') + "\xBC\r\n"                     // bottom border
+      "\r\n";                                                           // empty line
+  EXPECT_EQ(std::string(out, FormatDirHeading(out, field)), expected);
+
+  // A description of the full 34 bytes (no NUL) shows its first 32.
+  vbbsfixture::SetText(field, std::string(30, 'D') + "ABCD");
+  const std::string heading(out, FormatDirHeading(out, field));
+  EXPECT_EQ(heading.substr(70, 68), "\xBA " + std::string(30, 'D') + "AB" +
+                                        std::string(31, ' ') + "\xBA\r\n");
+}
+
+TEST(DirLines, FileLineColumns) {
+  VBBSFileRecord record = vbbsfixture::MakeFileRecord(
+      {.fileName = "GAME.ZIP", .fileSize = 1234, .uploadDate = UploadDate("FEB", 3, 94)});
+  char out[kDirLineMax];
+  EXPECT_EQ(std::string(out, FormatFileLine(out, record, "A game")),
+            "GAME.ZIP    "     // 1-12 name
+            " "                // 13
+            "    1234"         // 14-21 size
+            "  "               // 22-23
+            "02-03-94"         // 24-31 date
+            "  "               // 32-33
+            "A game" + std::string(38, ' ') +  // 34-77 description
+            "\r\n");
+
+  // A name longer than 12 is cut, a size of 9 digits widens the line, a
+  // description longer than 44 is cut.
+  record = vbbsfixture::MakeFileRecord({.fileName = "LONGFILENAME.ZIP",
+                                        .fileSize = 123456789,
+                                        .uploadDate = UploadDate("XXX", 9, 1)});
+  EXPECT_EQ(std::string(out, FormatFileLine(out, record, std::string(45, 'z').c_str())),
+            "LONGFILENAME 123456789  00-09-01  " + std::string(44, 'z') + "\r\n");
+
+  record.fileSize = -5;
+  EXPECT_EQ(std::string(out, FormatFileLine(out, record, "")).substr(12, 10), "       -5 ");
+}
+
+TEST(DirLines, ContinuationLineColumns) {
+  char out[kDirLineMax];
+  EXPECT_EQ(std::string(out, FormatContinuationLine(out, "more text")),
+            "                               "  // 1-31 blanks
+            "|"                                // 32
+            " "                                // 33
+            "more text                                   "  // 34-77
+            "\r\n");
+}
+
+// The line layout of a real PCBoard listing: each of its entry lines,
+// without the trailing blanks PCBoard does not need, is what the formatters
+// give for the same fields.
+TEST(DirLines, MatchTheLayoutOfARealListing) {
+  const std::string real = ReadHostFile(SYSMIG_SOURCE_DIR "/testdata/realdata/dirfiles/DIR10");
+  ASSERT_FALSE(real.empty());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < real.size();) {
+    const std::size_t end = real.find("\r\n", at);
+    lines.push_back(real.substr(at, end - at));
+    at = end == std::string::npos ? real.size() : end + 2;
+  }
+  ASSERT_GE(lines.size(), 18u);
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  char out[kDirLineMax];
+  const VBBSFileRecord record = vbbsfixture::MakeFileRecord(
+      {.fileName = "MYZ80111.ZIP", .fileSize = 105339, .uploadDate = UploadDate("May", 22, 93)});
+  const std::string fileLine(out, FormatFileLine(out, record, lines[6].substr(33).c_str()));
+  EXPECT_EQ(trimmed(fileLine.substr(0, fileLine.size() - 2)), lines[6]);
+  for (int i = 7; i <= 15; ++i) {
+    const std::string line(out, FormatContinuationLine(out, lines[i].substr(33).c_str()));
+    EXPECT_EQ(trimmed(line.substr(0, line.size() - 2)), lines[i]) << "line " << i + 1;
+  }
+}
+
+// --- whole conversions ------------------------------------------------------
+
+class Conversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vbbsfixture::MapDrive(vbbs);
+    vbbsfixture::WriteSysPaths(vbbs);
+    vbbsfixture::WriteDbGroupCfg(vbbs, {MakeDbGroup('F', 'A'), MakeDbGroup('M', 'B')});
+    WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\.keep"), "");
+    std::memset(&settings, 0, sizeof settings);
+    std::strcpy(settings.MainVBBSDir, "V:\\VBBS");
+    std::strcpy(settings.UseDIZ, "N");
+    std::strcpy(settings.UpdatePCBDir, "N");
+    std::strcpy(settings.DirListPath, "V:\\PCB\\GEN");
+    std::strcpy(settings.SkipCDs, "Y");
+    settings.skipCdFlag = true;
+    settings.limit = 32767;
+    settings.sortValue = 1;
+  }
+
+  // Runs the conversion; returns what it showed on the console.
+  std::string Convert() {
+    SetVBBSMainDir(vbbs.mainDir.c_str());
+    ::testing::internal::CaptureStdout();
+    ConvertFileDatabases(settings, loadBuffer);
+    platform::ConsoleFlush();
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  // The DIR file written for a database ("" when there is none).
+  std::string Dir(const std::string& name) const {
+    return ReadHostFile(vbbs.Host("V:\\PCB\\GEN\\" + name));
+  }
+  bool HasDir(const std::string& name) const {
+    return platform::testing::HostPathExists(vbbs.Host("V:\\PCB\\GEN\\" + name));
+  }
+
+  void Databases(const std::vector<vbbsfixture::DbConfigFields>& entries) {
+    std::vector<VBBSDbConfig> configs;
+    for (const auto& e : entries) configs.push_back(MakeDbConfig(e));
+    vbbsfixture::WriteDatabaseCfg(vbbs, configs);
+  }
+
+  vbbsfixture::VBBSInstall vbbs;
+  ConverterSettings settings;
+  char loadBuffer[kDescriptionBufferSize] = {};
+};
+
+TEST_F(Conversion, WritesTheDirFileByteForByte) {
+  Databases({{.name = "UPLOADS", .filePath = "V:\\FILES\\UP\\", .description = "New uploads"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "UPLOADS",
+      {{.fileName = "GAME.ZIP", .description = "a fine game", .fileSize = 12345,
+        .uploadDate = UploadDate("MAR", 7, 95)},
+       {.fileName = "TOOL.ARJ", .description = "Disk tool", .fileSize = 999,
+        .uploadDate = UploadDate("nov", 30, 94),
+        .longDescription = "that repairs, sorts and checks every floppy in the drawer, "
+                           "fast and without fuss"},
+       {.fileName = "HIDDEN.ZIP", .description = "Not listed", .status = 1},
+       {.fileName = "9LIVES.TXT", .description = "9 lives of a cat", .fileSize = 7,
+        .uploadDate = UploadDate("Dec", 1, 93)}});
+  const std::string screen = Convert();
+
+  EXPECT_EQ(Dir("UPLOADS"),
+            Heading("New uploads") +
+                FileLine("GAME.ZIP    ", "   12345", "03-07-95", "A fine game") +
+                FileLine("TOOL.ARJ    ", "     999", "11-30-94",
+                         "Disk tool that repairs, sorts and checks") +
+                Continuation("every floppy in the drawer, fast and without") +
+                Continuation("fuss") +
+                FileLine("9LIVES.TXT  ", "       7", "12-01-93", "9 lives of a cat"));
+
+  // Not a terminal: the database line and the closing 100% line, no
+  // per-record progress.
+  EXPECT_EQ(screen, "Converting "
+                    "UPLOADS "                                // name in 8
+                    "    "
+                    "New uploads                     "        // description in 32
+                    "100%              \n");                  // 100%, 14 blanks
+}
+
+TEST_F(Conversion, SelectsFileDatabasesOnly) {
+  Databases({{.name = "FILES", .group = 'A'},
+             {.name = "MSGS", .group = 'B'},       // type letter 'M'
+             {.name = "LOST", .group = 'Z'},       // group not found
+             {.name = "CDROM", .group = 'A', .cdRom = 1},
+             {.name = "OTHER", .group = 'A', .cdRom = 2}});
+  for (const char* name : {"FILES", "MSGS", "LOST", "CDROM", "OTHER"}) {
+    vbbsfixture::WriteDatabase(vbbs, name, {});
+  }
+  const std::string screen = Convert();
+  EXPECT_TRUE(HasDir("FILES"));
+  EXPECT_TRUE(HasDir("OTHER"));
+  EXPECT_FALSE(HasDir("MSGS"));
+  EXPECT_FALSE(HasDir("LOST"));
+  EXPECT_FALSE(HasDir("CDROM"));
+  EXPECT_EQ(Dir("FILES"), Heading(""));
+
+  std::strcpy(settings.SkipCDs, "N");
+  settings.skipCdFlag = false;
+  Convert();
+  EXPECT_TRUE(HasDir("CDROM"));
+}
+
+TEST_F(Conversion, NameFilter) {
+  Databases({{.name = "FILES"}, {.name = "FILESX"}, {.name = "GAMES"}});
+  for (const char* name : {"FILES", "FILESX", "GAMES"}) vbbsfixture::WriteDatabase(vbbs, name, {});
+  struct Case {
+    const char* filter;
+    std::vector<std::string> converted;
+  } const cases[] = {
+      {"", {"FILES", "FILESX", "GAMES"}},
+      {"ALL", {"FILES", "FILESX", "GAMES"}},
+      {"all", {"FILES", "FILESX", "GAMES"}},
+      {"ALLFILES", {"FILES", "FILESX", "GAMES"}},
+      {"files", {"FILES"}},
+      {"FILES1", {"FILES"}},  // compared over the database name's length
+      {"FILE", {}},
+      {"GAMES", {"GAMES"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"FILES", "FILESX", "GAMES"}) {
+      platform::FileDelete(("V:\\PCB\\GEN\\" + std::string(name)).c_str());
+    }
+    std::strcpy(settings.DirFilter, c.filter);
+    Convert();
+    std::vector<std::string> converted;
+    for (const char* name : {"FILES", "FILESX", "GAMES"}) {
+      if (HasDir(name)) converted.push_back(name);
+    }
+    EXPECT_EQ(converted, c.converted) << "DirFilter " << c.filter;
+  }
+}
+
+TEST_F(Conversion, DriveFilter) {
+  Databases({{.name = "UPPER", .filePath = "D:\\FILES\\"},
+             {.name = "LOWER", .filePath = "d:\\files\\"},
+             {.name = "NODRIVE", .filePath = "\\FILES\\"}});
+  for (const char* name : {"UPPER", "LOWER", "NODRIVE"}) vbbsfixture::WriteDatabase(vbbs, name, {});
+  struct Case {
+    const char* filter;
+    const char* mainDir;
+    std::vector<std::string> converted;
+  } const cases[] = {
+      {"D", "V:\\VBBS", {"UPPER"}},
+      {"d", "V:\\VBBS", {"LOWER"}},  // upper and lower case differ
+      {"V", "V:\\VBBS", {"NODRIVE"}},  // the main directory's drive stands in
+      {"V", "\\VBBS", {}},  // no drive anywhere: left out
+      {"", "V:\\VBBS", {"UPPER", "LOWER", "NODRIVE"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"UPPER", "LOWER", "NODRIVE"}) {
+      platform::FileDelete(("V:\\PCB\\GEN\\" + std::string(name)).c_str());
+    }
+    std::strcpy(settings.DriveFilter, c.filter);
+    std::strcpy(settings.MainVBBSDir, c.mainDir);
+    Convert();
+    std::vector<std::string> converted;
+    for (const char* name : {"UPPER", "LOWER", "NODRIVE"}) {
+      if (HasDir(name)) converted.push_back(name);
+    }
+    EXPECT_EQ(converted, c.converted) << "DriveFilter " << c.filter << ", " << c.mainDir;
+  }
+}
+
+TEST_F(Conversion, EmptyDescriptionsNoLongerEndTheListing) {
+  Databases({{.name = "FILES", .description = "Files"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "FIRST.ZIP", .description = "First", .uploadDate = UploadDate("JAN", 1, 95)},
+       {.fileName = "NODESC.ZIP", .description = "", .uploadDate = UploadDate("JAN", 2, 95)},
+       {},  // an unused slot: all zero
+       {.fileName = "", .description = "    "},  // unused as well
+       {.fileName = "LONGONLY.ZIP", .description = "", .uploadDate = UploadDate("JAN", 3, 95),
+        .longDescription = "only a long description"},
+       {.fileName = "BLANKS.ZIP", .description = "     ", .uploadDate = UploadDate("JAN", 4, 95)},
+       {.fileName = "LAST.ZIP", .description = "Last", .uploadDate = UploadDate("JAN", 5, 95)}});
+  Convert();
+  EXPECT_EQ(Dir("FILES"),
+            Heading("Files") +
+                FileLine("FIRST.ZIP   ", "       0", "01-01-95", "First") +
+                FileLine("NODESC.ZIP  ", "       0", "01-02-95", "") +
+                FileLine("LONGONLY.ZIP", "       0", "01-03-95", "Only a long description") +
+                FileLine("BLANKS.ZIP  ", "       0", "01-04-95", "") +
+                FileLine("LAST.ZIP    ", "       0", "01-05-95", "Last"));
+}
+
+TEST_F(Conversion, FirstLetterAndEmptyLinesInsideTheDescription) {
+  Databases({{.name = "FILES", .description = "Files"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "HIGH.ZIP", .description = "\x82t\xE9 files", .uploadDate = UploadDate("JAN", 1, 95)},
+       {.fileName = "BLANK.ZIP", .description = " starts with a blank", .uploadDate = UploadDate("JAN", 1, 95)},
+       {.fileName = "GAP.ZIP", .description = "before",
+        .uploadDate = UploadDate("JAN", 1, 95),
+        .longDescription = std::string(100, ' ') + "after the gap"}});
+  Convert();
+  const std::string dir = Dir("FILES");
+  EXPECT_THAT(dir, HasSubstr("01-01-95  " + Pad44("\x82t\xE9 files")));
+  EXPECT_THAT(dir, HasSubstr("01-01-95  " + Pad44(" starts with a blank")));
+  // The blanks fill whole lines; the text after them is still listed.
+  EXPECT_THAT(dir, HasSubstr("01-01-95  " + Pad44("Before") + "\r\n"));
+  EXPECT_THAT(dir, HasSubstr("after the gap"));
+  EXPECT_THAT(dir, Not(HasSubstr("| " + std::string(44, ' ') + "\r\n")));
+}
+
+TEST_F(Conversion, AtMost59ContinuationLinesPerFile) {
+  // Words of 23 letters stand one to a line: 80 of them would make 79
+  // continuation lines.
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += std::string(23, static_cast<char>('a' + i % 26)) + " ";
+  Databases({{.name = "FILES", .description = "Files"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "MANY.ZIP", .description = "Many", .longDescription = words},
+       {.fileName = "NEXT.ZIP", .description = "Next"}});
+  Convert();
+  const std::string dir = Dir("FILES");
+  std::size_t continuations = 0;
+  for (std::size_t at = dir.find("| "); at != std::string::npos; at = dir.find("| ", at + 1)) {
+    ++continuations;
+  }
+  EXPECT_EQ(continuations, 59u);
+  EXPECT_THAT(dir, HasSubstr("NEXT.ZIP"));
+}
+
+TEST_F(Conversion, LongDescriptionThatDoesNotFitIsCut) {
+  // binLength claims 60000 bytes: only what fits in 2047 characters is read.
+  const std::string longText(3000, 'L');
+  Databases({{.name = "FILES", .description = "Files"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "BIG.ZIP", .description = "Big", .longDescription = longText,
+        .binLength = 60000}});
+  std::memset(loadBuffer, 0, sizeof loadBuffer);
+  Convert();
+  const std::string dir = Dir("FILES");
+  std::size_t ls = 0;
+  for (char c : dir) ls += c == 'L';
+  EXPECT_EQ(ls, 2047u - 4u);  // "Big", a blank, then the long description
+}
+
+TEST_F(Conversion, UnsafeDatabaseNamesAreReportedAndSkipped) {
+  Databases({{.name = "..\\OUT"}, {.name = "A/B"}, {.name = "FILES"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {});
+  const std::string screen = Convert();
+  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, Unable to create V:\\PCB\\GEN\\..\\OUT ***\n\n"));
+  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, Unable to create V:\\PCB\\GEN\\A/B ***\n\n"));
+  EXPECT_FALSE(platform::testing::HostPathExists(vbbs.Host("V:\\PCB\\OUT")));
+  EXPECT_TRUE(HasDir("FILES"));
+}
+
+TEST_F(Conversion, DirFileThatCannotBeCreatedIsReportedAndSkipped) {
+  Databases({{.name = "FILES", .description = "Files"}, {.name = "MORE"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {});
+  vbbsfixture::WriteDatabase(vbbs, "MORE", {});
+  WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\FILES\\.keep"), "");  // a directory in the way
+  const std::string screen = Convert();
+  EXPECT_THAT(screen, HasSubstr("Converting FILES       Files" + std::string(27, ' ') +
+                                "\n\n*** Error, Unable to create V:\\PCB\\GEN\\FILES ***\n\n"));
+  EXPECT_EQ(Dir("MORE"), Heading(""));
+}
+
+TEST_F(Conversion, LimitEndsTheRunAtTheFirstDatabaseBeyondIt) {
+  Databases({{.name = "ONE"}, {.name = "TWO"}, {.name = "THREE"}});
+  for (const char* name : {"ONE", "TWO", "THREE"}) vbbsfixture::WriteDatabase(vbbs, name, {});
+  settings.limit = 2;
+  std::strcpy(settings.DirFilter, "THREE");  // the third still counts
+  EXPECT_EXIT(Convert(), ::testing::ExitedWithCode(9), "");
+  settings.limit = 3;
+  Convert();
+  EXPECT_TRUE(HasDir("THREE"));
+  EXPECT_FALSE(HasDir("ONE"));
+}
+
+TEST_F(Conversion, WriteFailureIsReportedAndEndsWithCode5) {
+  Databases({{.name = "FILES", .description = "Files"}, {.name = "MORE"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"}});
+  vbbsfixture::WriteDatabase(vbbs, "MORE", {{.fileName = "B.ZIP", .description = "B"}});
+  EXPECT_EXIT(
+      {
+        platform::InjectFault(platform::FaultKind::kWrite, 1, 39);  // disk full, once
+        SetVBBSMainDir(vbbs.mainDir.c_str());
+        ConvertFileDatabases(settings, loadBuffer);
+      },
+      ::testing::ExitedWithCode(5), "");
+  // The later database was still converted.
+  EXPECT_THAT(Dir("MORE"), HasSubstr("B.ZIP"));
+}
+
+}  // namespace
