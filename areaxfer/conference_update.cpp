@@ -1,10 +1,216 @@
-// Placeholder until the conference update lands.
+// The conference update: PCBoard's configuration and the conference record
+// are read once, the operator decides about existing files, and every
+// converted database then adds a directory list record and a download path
+// line.
 #include "areaxfer/conference_update.h"
 
-void PrepareConferenceUpdate(ConverterSettings&) {}
+#include <cstdio>
+#include <cstring>
 
-int WriteDirListRecord(const char*, const char*, const char*, uint8_t) { return 0; }
+#include "areaxfer/areaxfer_screens.h"
+#include "pcboard/conference.h"
+#include "pcboard/pcb_startup.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/system.h"
 
-bool DownloadPathListEnabled() { return false; }
+namespace {
 
-void AppendDownloadPathLine(const char*) {}
+constexpr int kExitAborted = 2;
+constexpr int kExitNoPcboardDat = 4;
+constexpr int kExitWriteFailed = 5;
+constexpr std::size_t kDescriptionField = 34;  // VBBSDbConfig description
+constexpr std::size_t kPathSize = sizeof(ConferenceRecord::DirListFile);
+
+const char kUnableToOpenOrCreate[] = "\n\n*** Error, Unable to open or create %s ***\n\n";
+
+// Decisions of the preparation, kept for the whole conversion.
+struct ConferenceUpdate {
+  bool replaceDirList = false;  // the next record empties the directory list
+  bool downloadPaths = false;   // a download path line is written per database
+  char dirListFile[kPathSize] = "";
+  char dlPathListFile[kPathSize] = "";
+};
+ConferenceUpdate update;
+
+// Copies text for the screen: control characters from outside files become
+// '?', so that a path cannot drive the terminal.
+void ScreenText(const char* text, char* out, std::size_t size) {
+  std::size_t i = 0;
+  for (; text[i] != '\0' && i + 1 < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    out[i] = c < 0x20 || c == 0x7F ? '?' : text[i];
+  }
+  out[i] = '\0';
+}
+
+// Prints format with one path argument, shown safely.
+void PrintWithPath(const char* format, const char* path) {
+  char shown[128];
+  ScreenText(path, shown, sizeof shown);
+  platform::ConsolePrintf(format, shown);
+}
+
+[[noreturn]] void EndWithPath(const char* format, const char* path, int exitCode) {
+  PrintWithPath(format, path);
+  platform::ExitProgram(exitCode);
+}
+
+[[noreturn]] void Abort() {
+  ShowClosingBox();
+  platform::ConsoleWrite("\n\n*** Directory conversion was aborted ***\n\n");
+  platform::ExitProgram(kExitAborted);
+}
+
+// The conference data could not be had: the conversion runs without updates.
+void GiveUpConference(ConverterSettings& settings) {
+  platform::ConsoleWrite("\n\n*** ERROR, Unable to get PCBoard configuration info ***\n\n");
+  std::strcpy(settings.UpdatePCBDir, "N");
+  CloseConferenceFiles();
+}
+
+// Asks about an existing conference file; what names the file's use in the
+// question, skipText the S answer. Returns the key, or 'O' when not asking.
+int AskAboutFile(const ConverterSettings& settings, const char* path, const char* what,
+                 const char* skipText) {
+  if (!settings.askFlag) return 'O';
+  PrintWithPath("\n\nFile \"%s\" Exists,\n", path);
+  platform::ConsolePrintf("This your %s for conference %i.\n", what, settings.conferenceNumber);
+  platform::ConsoleWrite("\nEnter one of the following options:\n");
+  platform::ConsoleWrite("\n\n  O  -  overwrite the file with new converted data\n");
+  platform::ConsoleWrite("\n  A  -  append the converted data to the end of the existing data\n");
+  platform::ConsolePrintf("\n  S  -  skip updating the %s and continue\n", skipText);
+  platform::ConsoleWrite("\n  X  -  exit the directory conversion program completely\n");
+  platform::ConsoleWrite("\n\nEnter your choice (O,A,S,X) :");
+  platform::ConsoleFlush();
+  int key = platform::ReadKey();
+  platform::ConsoleWrite("\n");
+  return key;
+}
+
+// Copies a path field of the conference record (33 bytes, terminated when
+// shorter) into dest.
+void CopyPathField(char* dest, const char* field) {
+  std::size_t length = strnlen(field, kPathSize - 1);
+  std::memcpy(dest, field, length);
+  dest[length] = '\0';
+}
+
+// Copies text into a field of width bytes, blank-padded, cut to width.
+void PadInto(char* field, std::size_t width, const char* text, std::size_t textBound) {
+  std::size_t length = strnlen(text, textBound < width ? textBound : width);
+  std::memcpy(field, text, length);
+  std::memset(field + length, ' ', width - length);
+}
+
+}  // namespace
+
+void PrepareConferenceUpdate(ConverterSettings& settings) {
+  if (settings.sortValue > kHighestDirSortValue) {
+    char shown[sizeof settings.DirSortOrder];
+    ScreenText(settings.DirSortOrder, shown, sizeof shown);
+    platform::ConsolePrintf(
+        "\n\n*** Error, DirSortOrder %s is not a PCBoard sort order (0 to 4) ***\n\n", shown);
+    platform::ExitProgram(kExitWriteFailed);
+  }
+  if (!platform::PathExists(settings.PCBDAT)) {
+    EndWithPath("\n\n*** Unable to open %s ***\n\n", settings.PCBDAT, kExitNoPcboardDat);
+  }
+  platform::SetEnv("PCBDAT", settings.PCBDAT);
+  InitPcbEnvironment();
+
+  update = ConferenceUpdate{};
+  if (OpenConferenceFiles() != 0) {
+    GiveUpConference(settings);
+    return;
+  }
+  ConferenceRecord record;
+  if (ReadConferenceRecord(static_cast<uint16_t>(settings.conferenceNumber), record) != 0 ||
+      record.DirListFile[0] == '\0') {
+    // A conference without a directory list file has nothing to update.
+    GiveUpConference(settings);
+    return;
+  }
+  CopyPathField(update.dirListFile, record.DirListFile);
+  CopyPathField(update.dlPathListFile, record.DlPathListFile);
+
+  if (!platform::PathExists(update.dirListFile)) {
+    // Created by the first record; the download path list is left alone.
+    CloseConferenceFiles();
+    return;
+  }
+  int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
+                            "PCBoard conference file configuration");
+  if (answer == 'O' || answer == 'o') {
+    update.replaceDirList = true;
+  } else if (answer == 'S' || answer == 's') {
+    std::strcpy(settings.UpdatePCBDir, "N");
+  } else if (answer != 'A' && answer != 'a') {
+    Abort();
+  }
+
+  // A conference without a download path list has no list to update.
+  update.downloadPaths = update.dlPathListFile[0] != '\0';
+  if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) {
+    CloseConferenceFiles();
+    return;
+  }
+  if (settings.askFlag) ShowBanner();
+  answer = AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file");
+  if (answer == 'O' || answer == 'o') {
+    platform::FileDelete(update.dlPathListFile);
+  } else if (answer == 'S' || answer == 's') {
+    update.downloadPaths = false;
+  } else if (answer != 'A' && answer != 'a') {
+    Abort();
+  }
+  CloseConferenceFiles();
+}
+
+DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,
+                                  const char* description, uint8_t sortValue) {
+  DirListRecord record;
+  PadInto(record.dirFilePath, sizeof record.dirFilePath, dirFilePath, sizeof record.dirFilePath);
+  PadInto(record.downloadPath, sizeof record.downloadPath, downloadPath,
+          sizeof record.downloadPath);
+  PadInto(record.description, sizeof record.description, description, kDescriptionField);
+  record.sortValue = sortValue;
+  return record;
+}
+
+int WriteDirListRecord(const char* dirFilePath, const char* downloadPath,
+                       const char* description, uint8_t sortValue) {
+  if (sortValue > kHighestDirSortValue) {
+    platform::ConsolePrintf("\n\n*** Error, Sort order %u is not a PCBoard sort order ***\n\n",
+                            sortValue);
+    return 1;
+  }
+  if (std::strlen(dirFilePath) > sizeof DirListRecord::dirFilePath) {
+    // PCBoard would look for a file of the cut name.
+    PrintWithPath("\n\n*** Error, DIR file path %s is longer than 30 characters ***\n\n",
+                  dirFilePath);
+    return 1;
+  }
+  DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
+  int handle = update.replaceDirList ? platform::FileCreate(update.dirListFile)
+                                     : platform::FileOpenAppend(update.dirListFile);
+  if (handle < 0) EndWithPath(kUnableToOpenOrCreate, update.dirListFile, kExitWriteFailed);
+  bool written = platform::FileWrite(handle, &record, sizeof record) == sizeof record;
+  written = platform::FileClose(handle) == 0 && written;
+  if (!written) EndWithPath(kUnableToOpenOrCreate, update.dirListFile, kExitWriteFailed);
+  update.replaceDirList = false;
+  return 0;
+}
+
+bool DownloadPathListEnabled() { return update.downloadPaths; }
+
+void AppendDownloadPathLine(const char* downloadPath) {
+  int handle = platform::FileOpenAppend(update.dlPathListFile);
+  if (handle < 0) EndWithPath(kUnableToOpenOrCreate, update.dlPathListFile, kExitWriteFailed);
+  char line[64];
+  int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
+  bool written = length > 0 && static_cast<std::size_t>(length) < sizeof line &&
+                 platform::FileWrite(handle, line, static_cast<std::size_t>(length)) == length;
+  written = platform::FileClose(handle) == 0 && written;
+  if (!written) EndWithPath(kUnableToOpenOrCreate, update.dlPathListFile, kExitWriteFailed);
+}

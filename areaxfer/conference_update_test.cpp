@@ -1,0 +1,428 @@
+// The conference update: the directory list record bytes, the preparation
+// with its questions and decisions (run in a child process fed with keys),
+// and appending to a real directory list and download path list.
+#include "areaxfer/conference_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pcboard/pcb_fixture.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/system.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using pcbfixture::ConferenceData;
+using pcbfixture::Installation;
+using pcbfixture::MainRecord;
+using platform::testing::HostPathExists;
+using platform::testing::ProcessOptions;
+using platform::testing::ProcessResult;
+using platform::testing::ReadHostFile;
+using platform::testing::TempDir;
+using platform::testing::WriteHostFile;
+
+const char kSelf[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer_lib_conference_update_test";
+const char kRealDirList[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DIR.LST";
+const char kRealDlPath[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DLPATH.LST";
+
+std::string Bytes(const DirListRecord& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// ---- The 96-byte record --------------------------------------------------
+
+TEST(DirListRecordBytes, FieldsArePaddedCutAndEndInTheSortByte) {
+  struct Case {
+    const char* dirFile;
+    const char* downloadPath;
+    const char* description;  // a 34-byte field
+    uint8_t sortValue;
+    std::string expected;
+  } cases[] = {
+      {"C:\\PCB\\GEN\\FILES", "D:\\VBBS\\FILES\\", "Utilities for DOS", 1,
+       std::string("C:\\PCB\\GEN\\FILES              ")    // DIR file, 30
+           + "D:\\VBBS\\FILES\\                "          // download path, 30
+           + "Utilities for DOS                  "        // description, 35
+           + "\x01"},                                     // sort value
+      {"", "", "", 0,
+       std::string(30, ' ') + std::string(30, ' ') + std::string(35, ' ') + std::string(1, '\0')},
+      {"C:\\PCB\\GEN\\ABCDEFGHIJKLMNOPQRST", "D:\\A\\BBBBBBBBBBCCCCCCCCCCDDDDDD\\",
+       "Sorted by date", 3,
+       std::string("C:\\PCB\\GEN\\ABCDEFGHIJKLMNOPQRS")   // cut to 30
+           + "D:\\A\\BBBBBBBBBBCCCCCCCCCCDDDDD"           // cut to 30
+           + "Sorted by date                     "
+           + "\x03"},
+      {"X", "Y", "\xB3 CP437 \xDB text", 4,
+       std::string("X") + std::string(29, ' ') + "Y" + std::string(29, ' ') +
+           "\xB3 CP437 \xDB text" + std::string(35 - 14, ' ') + "\x04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dirFile);
+    char field[34] = {};
+    std::strncpy(field, c.description, sizeof field);
+    EXPECT_EQ(Bytes(FormatDirListRecord(c.dirFile, c.downloadPath, field, c.sortValue)),
+              c.expected);
+  }
+}
+
+TEST(DirListRecordBytes, FullDescriptionFieldTakesItsOwn34BytesOnly) {
+  // The 34 bytes of the field are followed in memory by other data.
+  char config[40];
+  std::memcpy(config, "0123456789012345678901234567890123OTHER", 40);
+  DirListRecord record = FormatDirListRecord("A", "B", config, 1);
+  EXPECT_EQ(std::string(record.description, 35), "0123456789012345678901234567890123 ");
+}
+
+// ---- The preparation, in a child process ---------------------------------
+
+// A child run: the preparation with the settings in the environment, then
+// one record and line per database, as the conversion loop does.
+TEST(ConferenceUpdateChild, Run) {
+  const char* pcbdat = platform::GetEnv("CONFTEST_PCBDAT");
+  if (pcbdat == nullptr) GTEST_SKIP() << "runs only as a child";
+  auto env = [](const char* name, const char* fallback) {
+    const char* value = platform::GetEnv(name);
+    return value != nullptr ? value : fallback;
+  };
+  ConverterSettings settings{};
+  std::strcpy(settings.PCBDAT, pcbdat);
+  std::strcpy(settings.UpdatePCBDir, "Y");
+  std::strcpy(settings.FileConfNo, env("CONFTEST_CONFERENCE", "1"));
+  std::strcpy(settings.DirSortOrder, env("CONFTEST_SORT", "1"));
+  settings.askFlag = env("CONFTEST_ASK", "Y")[0] != 'N';
+  settings.conferenceNumber = static_cast<int16_t>(std::atoi(settings.FileConfNo));
+  settings.sortValue = static_cast<uint8_t>(std::atoi(settings.DirSortOrder));
+
+  PrepareConferenceUpdate(settings);
+  platform::ConsolePrintf("\n[UpdatePCBDir=%s DownloadPaths=%d DlPathPresent=%d]\n",
+                          settings.UpdatePCBDir, DownloadPathListEnabled() ? 1 : 0,
+                          platform::PathExists("C:\\PCB\\DLPATH.LST") ? 1 : 0);
+  const char* databases[][3] = {
+      {"C:\\PCB\\GEN\\FILES", "D:\\VBBS\\FILES\\", "All kinds of files"},
+      {"C:\\PCB\\GEN\\GAMES", "D:\\VBBS\\GAMES\\", "Games"},
+  };
+  int count = std::atoi(env("CONFTEST_DATABASES", "2"));
+  for (int i = 0; i < count; ++i) {
+    char description[34] = {};
+    std::strncpy(description, databases[i][2], sizeof description);
+    if (settings.UpdatePCBDir[0] == 'Y' &&
+        WriteDirListRecord(databases[i][0], databases[i][1], description, settings.sortValue) != 0) {
+      platform::ConsolePrintf("[refused]\n");
+    }
+    if (DownloadPathListEnabled()) AppendDownloadPathLine(databases[i][1]);
+  }
+  platform::ConsoleFlush();  // before the test framework's own lines
+}
+
+std::string NewRecords(uint8_t sort = 1) {
+  char files[34] = "All kinds of files";
+  char games[34] = "Games";
+  return Bytes(FormatDirListRecord("C:\\PCB\\GEN\\FILES", "D:\\VBBS\\FILES\\", files, sort)) +
+         Bytes(FormatDirListRecord("C:\\PCB\\GEN\\GAMES", "D:\\VBBS\\GAMES\\", games, sort));
+}
+const char kNewLines[] = "D:\\VBBS\\FILES\\\r\nD:\\VBBS\\GAMES\\\r\n";
+
+const char kFirstQuestion[] =
+    "\n\nFile \"C:\\PCB\\DIR.LST\" Exists,\n"
+    "This your file directory configuration for conference 1.\n"
+    "\nEnter one of the following options:\n"
+    "\n\n  O  -  overwrite the file with new converted data\n"
+    "\n  A  -  append the converted data to the end of the existing data\n"
+    "\n  S  -  skip updating the PCBoard conference file configuration and continue\n"
+    "\n  X  -  exit the directory conversion program completely\n"
+    "\n\nEnter your choice (O,A,S,X) :\n";
+const char kSecondQuestion[] =
+    "\n\nFile \"C:\\PCB\\DLPATH.LST\" Exists,\n"
+    "This your file Download path for conference 1.\n"
+    "\nEnter one of the following options:\n"
+    "\n\n  O  -  overwrite the file with new converted data\n"
+    "\n  A  -  append the converted data to the end of the existing data\n"
+    "\n  S  -  skip updating the DLPATH file and continue\n"
+    "\n  X  -  exit the directory conversion program completely\n"
+    "\n\nEnter your choice (O,A,S,X) :\n";
+const char kAborted[] = "\n\n*** Directory conversion was aborted ***\n\n";
+const char kNoConference[] = "\n\n*** ERROR, Unable to get PCBoard configuration info ***\n\n";
+
+// A board with conferences 0 and 1 on drive C:, the real directory list and
+// download path list as conference 1's files, and a working directory
+// without PCBOARD.DAT.
+class ConferenceBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pcb_.highestConference = 1;
+    pcb_.conferenceData = ConferenceData({
+        MainRecord("C:\\PCB\\DIR0.LST", "C:\\PCB\\DLPATH0.LST", 'a'),
+        MainRecord("C:\\PCB\\DIR.LST", "C:\\PCB\\DLPATH.LST", 'b'),
+    });
+    pcb_.additionalData = pcbfixture::AdditionalData("XY");
+    WriteHostFile(root_ / "WORK/README", "");
+  }
+
+  void WithRealDirList() { WriteHostFile(DirList(), realDirList_); }
+  void WithRealDlPath() { WriteHostFile(DlPath(), realDlPath_); }
+
+  // Runs the child with the keys as its input and extra environment entries.
+  ProcessResult Run(const std::string& keys, std::vector<std::string> env = {}) {
+    pcb_.Write(root_.path());
+    ProcessOptions options;
+    options.workingDirectory = root_ / "WORK";
+    options.input = keys;
+    options.env = {"SYSMIG_DRIVE_C=" + root_.path(), "SYSMIG_CONSOLE=cp437",
+                   "CONFTEST_PCBDAT=C:\\PCB\\PCBOARD.DAT"};
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    options.timeoutSeconds = 30;
+    return platform::testing::RunProcess(kSelf, {"--gtest_filter=ConferenceUpdateChild.Run"},
+                                         options);
+  }
+
+  std::string DirList() const { return root_ / "PCB/DIR.LST"; }
+  std::string DlPath() const { return root_ / "PCB/DLPATH.LST"; }
+
+  TempDir root_;
+  Installation pcb_;
+  const std::string realDirList_ = ReadHostFile(kRealDirList);
+  const std::string realDlPath_ = ReadHostFile(kRealDlPath);
+};
+
+TEST_F(ConferenceBoard, RealDataFilesHoldWholeRecordsAndLines) {
+  ASSERT_EQ(realDirList_.size(), 602u * 96u);
+  ASSERT_EQ(realDlPath_.substr(realDlPath_.size() - 2), "\r\n");
+}
+
+TEST_F(ConferenceBoard, AnswersDecideAboutBothFiles) {
+  struct Case {
+    const char* keys;
+    bool replaceDirList;   // else appended
+    bool skipDirList;      // no records at all
+    const char* dlPath;    // "append", "replace" or "keep"
+  } cases[] = {
+      {"AA", false, false, "append"},
+      {"aa", false, false, "append"},
+      {"OO", true, false, "replace"},
+      {"oo", true, false, "replace"},
+      {"OA", true, false, "append"},
+      {"AO", false, false, "replace"},
+      {"SA", false, true, "append"},  // S at the first stops the records only
+      {"sO", false, true, "replace"},
+      {"AS", false, false, "keep"},
+      {"SS", false, true, "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WithRealDirList();
+    WithRealDlPath();
+    ProcessResult result = Run(c.keys);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find(kFirstQuestion), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(kSecondQuestion), std::string::npos) << result.out;
+
+    std::string dirList = ReadHostFile(DirList());
+    if (c.skipDirList) {
+      EXPECT_EQ(dirList, realDirList_);
+      EXPECT_NE(result.out.find("[UpdatePCBDir=N "), std::string::npos);
+    } else {
+      EXPECT_EQ(dirList, (c.replaceDirList ? "" : realDirList_) + NewRecords());
+    }
+    std::string dlPath = ReadHostFile(DlPath());
+    std::string how = c.dlPath;
+    std::string expected = how == "append" ? realDlPath_ + kNewLines
+                           : how == "replace" ? std::string(kNewLines)
+                                              : realDlPath_;
+    EXPECT_EQ(dlPath, expected);
+  }
+}
+
+TEST_F(ConferenceBoard, BannerComesBeforeTheSecondQuestion) {
+  WithRealDirList();
+  WithRealDlPath();
+  ProcessResult result = Run("AA");
+  std::size_t first = result.out.find(kFirstQuestion);
+  std::size_t banner = result.out.find("VBBS To PCBoard file database conversion", first);
+  std::size_t second = result.out.find(kSecondQuestion);
+  ASSERT_NE(first, std::string::npos) << result.out;
+  EXPECT_LT(banner, second);
+}
+
+TEST_F(ConferenceBoard, AnyOtherAnswerAbortsWithCode2) {
+  const char* answers[] = {"X", "x", "\r", "\n", "\x1B", "Q", "", "AX", "O\r", "S\x1B"};
+  for (const char* keys : answers) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(keys)));
+    WithRealDirList();
+    WithRealDlPath();
+    ProcessResult result = Run(keys);
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_NE(result.out.find(kAborted), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("[UpdatePCBDir"), std::string::npos);
+    // The closing box comes before the message.
+    EXPECT_LT(result.out.rfind("VBBS To PCBoard file database conversion"),
+              result.out.find(kAborted));
+    EXPECT_EQ(ReadHostFile(DirList()), realDirList_);
+    EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
+  }
+}
+
+TEST_F(ConferenceBoard, NeverAskingOverwritesBoth) {
+  WithRealDirList();
+  WithRealDlPath();
+  ProcessResult result = Run("", {"CONFTEST_ASK=N"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out.find("Enter your choice"), std::string::npos);
+  // The download path list is gone before the conversion starts.
+  EXPECT_NE(result.out.find("[UpdatePCBDir=Y DownloadPaths=1 DlPathPresent=0]"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadHostFile(DirList()), NewRecords());
+  EXPECT_EQ(ReadHostFile(DlPath()), kNewLines);
+}
+
+TEST_F(ConferenceBoard, OverwriteWithoutAnyDatabaseLeavesTheDirectoryList) {
+  WithRealDirList();
+  WithRealDlPath();
+  ProcessResult result = Run("OA", {"CONFTEST_DATABASES=0"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(ReadHostFile(DirList()), realDirList_);
+  EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
+}
+
+TEST_F(ConferenceBoard, MissingDirectoryListIsCreatedAndDownloadPathsLeftAlone) {
+  WithRealDlPath();
+  ProcessResult result = Run("");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out.find("Enter your choice"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(DirList()), NewRecords());
+  EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
+}
+
+TEST_F(ConferenceBoard, MissingDownloadPathListIsCreatedWithoutSecondQuestion) {
+  WithRealDirList();
+  ProcessResult result = Run("A");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find(kFirstQuestion), std::string::npos);
+  EXPECT_EQ(result.out.find("DLPATH"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(DirList()), realDirList_ + NewRecords());
+  EXPECT_EQ(ReadHostFile(DlPath()), kNewLines);
+}
+
+TEST_F(ConferenceBoard, SortValueEndsEveryRecord) {
+  ProcessResult result = Run("", {"CONFTEST_SORT=3"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  std::string dirList = ReadHostFile(DirList());
+  ASSERT_EQ(dirList.size(), 192u);
+  EXPECT_EQ(dirList[95], '\x03');
+  EXPECT_EQ(dirList[191], '\x03');
+}
+
+TEST_F(ConferenceBoard, UnknownSortValueIsRefusedBeforeAnythingIsWritten) {
+  WithRealDirList();
+  WithRealDlPath();
+  ProcessResult result = Run("OO", {"CONFTEST_SORT=5", "CONFTEST_ASK=N"});
+  EXPECT_EQ(result.status, 5) << result.out;
+  EXPECT_NE(result.out.find("DirSortOrder 5 is not a PCBoard sort order (0 to 4)"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadHostFile(DirList()), realDirList_);
+  EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
+}
+
+TEST_F(ConferenceBoard, UnusableConferenceGoesOnWithoutUpdates) {
+  struct Case {
+    const char* name;
+    int conference;
+    bool removeConferenceFile;
+  } cases[] = {
+      {"conference 5 of 2", 5, false},
+      {"conference -1", -1, false},
+      {"no conference data file", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithRealDirList();
+    WithRealDlPath();
+    pcb_.extraLines.clear();
+    if (c.removeConferenceFile) pcb_.extraLines[31] = "C:\\PCB\\NOCONF";
+    ProcessResult result = Run("OO", {"CONFTEST_CONFERENCE=" + std::to_string(c.conference)});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find(kNoConference), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("[UpdatePCBDir=N DownloadPaths=0"), std::string::npos);
+    EXPECT_EQ(ReadHostFile(DirList()), realDirList_);
+    EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
+  }
+}
+
+TEST_F(ConferenceBoard, ConferenceWithoutDirectoryListGoesOnWithoutUpdates) {
+  pcb_.conferenceData = ConferenceData({MainRecord("", "", 'a'), MainRecord("", "X", 'b')});
+  ProcessResult result = Run("");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find(kNoConference), std::string::npos) << result.out;
+}
+
+TEST_F(ConferenceBoard, MissingPcboardDatEndsWithCode4) {
+  ProcessResult result = Run("", {"CONFTEST_PCBDAT=C:\\PCB\\NOPE.DAT"});
+  EXPECT_EQ(result.status, 4) << result.out;
+  EXPECT_NE(result.out.find("\n\n*** Unable to open C:\\PCB\\NOPE.DAT ***\n\n"), std::string::npos)
+      << result.out;
+}
+
+TEST_F(ConferenceBoard, WrongVersionOfPcboardDatEndsWithCode99) {
+  pcb_.version = "14.0";
+  ProcessResult result = Run("");
+  EXPECT_EQ(result.status, 99) << result.out;
+  EXPECT_NE(result.out.find("Wrong version of PCBOARD.DAT file"), std::string::npos) << result.out;
+}
+
+TEST_F(ConferenceBoard, PcboardDatInWorkingDirectoryWins) {
+  // The working directory's PCBOARD.DAT names conference files whose
+  // conference 0 uses LOCAL.LST; the configured one stays unused but must exist.
+  WriteHostFile(root_ / "WORK/PCBOARD.DAT",
+                pcbfixture::DatText("14.5", {{31, "C:\\LOCAL\\CNAMES"}, {108, "0"}}));
+  WriteHostFile(root_ / "LOCAL/CNAMES.@@@",
+                ConferenceData({MainRecord("C:\\LOCAL\\LOCAL.LST", "C:\\LOCAL\\LOCAL.PTH", 'z')}));
+  ProcessResult result = Run("", {"CONFTEST_CONFERENCE=0"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(ReadHostFile(root_ / "LOCAL/LOCAL.LST"), NewRecords());
+  EXPECT_FALSE(HostPathExists(root_ / "PCB/DIR0.LST"));
+
+  result = Run("", {"CONFTEST_CONFERENCE=0", "CONFTEST_PCBDAT=C:\\PCB\\NOPE.DAT"});
+  EXPECT_EQ(result.status, 4) << result.out;
+}
+
+TEST_F(ConferenceBoard, UnwritableFilesEndWithCode5) {
+  struct Case {
+    const char* dirList;
+    const char* dlPath;
+    const char* expected;
+  } cases[] = {
+      {"C:\\NODIR\\DIR.LST", "C:\\PCB\\DLPATH.LST",
+       "\n\n*** Error, Unable to open or create C:\\NODIR\\DIR.LST ***\n\n"},
+      {"C:\\PCB\\DIR.LST", "C:\\NODIR\\DLPATH.LST",
+       "\n\n*** Error, Unable to open or create C:\\NODIR\\DLPATH.LST ***\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    WithRealDirList();
+    pcb_.conferenceData =
+        ConferenceData({MainRecord("", "", 'a'), MainRecord(c.dirList, c.dlPath, 'b')});
+    ProcessResult result = Run("", {"CONFTEST_ASK=N"});
+    EXPECT_EQ(result.status, 5) << result.out;
+    EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+  }
+}
+
+// ---- Refused records ------------------------------------------------------
+
+// Refused before any file is touched (no directory list is known here, so a
+// write attempt would end the test program).
+TEST(DirListRecordRefusal, OverlongDirPathOrUnknownSortWritesNothing) {
+  char description[34] = "Files";
+  std::string longPath = "C:\\PCB\\GEN\\" + std::string(20, 'A');  // 31 characters
+  EXPECT_NE(WriteDirListRecord(longPath.c_str(), "D:\\F\\", description, 1), 0);
+  EXPECT_NE(WriteDirListRecord("C:\\PCB\\GEN\\FILES", "D:\\F\\", description, 5), 0);
+}
+
+}  // namespace
