@@ -1,0 +1,33 @@
+// AREAXFER's settings: the keys of section [AREAXFER], the command-line
+// switches over them, and the values derived once from both.
+#pragma once
+
+#include <cstdint>
+
+#include "areaxfer/converter_settings.h"
+
+// Reads the eleven keys of section "AREAXFER" of "SYSMIG.INI" (each with its
+// default and falling back to "COMMON") and empties DirFilter and
+// DriveFilter.
+void ReadConverterSettings(ConverterSettings& settings);
+
+// Applies the arguments argv[1..argc-1] in order. Returns true as soon as
+// an argument asks for the usage box (later arguments are not applied),
+// false when all were applied. Unknown switches and other arguments are
+// ignored.
+bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* const* argv);
+
+// Returns the decimal number in text: leading blanks and tabs skipped, an
+// optional sign, digits up to the first non-digit (0 when none), saturated
+// at the 16-bit limits.
+int16_t ReadSettingNumber(const char* text);
+
+// Works out askFlag, skipCdFlag, limit, sortValue and (only when the
+// conference is to be updated, else 0) conferenceNumber.
+void DeriveConverterValues(ConverterSettings& settings);
+
+// Returns true when the one-letter setting begins with Y or y.
+bool SettingIsYes(const char* value);
+
+// Returns true when the one-letter setting begins with N or n.
+bool SettingIsNo(const char* value);
