@@ -1,0 +1,129 @@
+#include "userxfer/expiration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/test_support.h"
+#include "userxfer/report.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const char kNotValid[] = "\n *** Expiration date format not valid *** \n";
+
+// Reads the date of one 12-byte Extra field (NUL after the text).
+std::string DateOf(const std::string& text) {
+  std::string field = text;
+  field.resize(12, '\0');
+  return ReadExpirationDate(field.data(), field.size());
+}
+
+TEST(FindTextNoCaseTest, FirstMatchWithoutRegardToCase) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    int position;
+  };
+  const Case cases[] = {{"MM/DD/YY", "MM", 0}, {"mm/dd/yy", "DD", 3}, {"DD-MMM-YY", "MM", 3},
+                        {"YYYYMMDD", "YYYY", 0}, {"YYYYMMDD", "YY", 0}, {"MM/YY", "DD", -1},
+                        {"", "MM", -1},        {"M", "MM", -1},          {"xYy", "YY", 1}};
+  for (const Case& c : cases) EXPECT_EQ(FindTextNoCase(c.text, c.pattern), c.position) << c.text;
+}
+
+struct DateCase {
+  const char* format;
+  std::string field;
+  const char* expected;
+};
+
+class ExpirationDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(ExpirationDateTest, ReadsTheLayout) {
+  const DateCase& c = GetParam();
+  ASSERT_TRUE(PrepareExpirationFormat(c.format)) << c.format;
+  EXPECT_EQ(DateOf(c.field), c.expected) << c.format << " " << c.field;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExpirationDateTest,
+    ::testing::Values(DateCase{"MM/DD/YY", "12/31/95", "951231"},
+                      DateCase{"YYYYMMDD", "19951231", "951231"},
+                      DateCase{"DD-MMM-YY", "31-DEC-95", "951231"},
+                      DateCase{"DD-MMM-YY", "05-MAR-96", "960305"},
+                      DateCase{"DD-MMM-YY", "05-Mar-96", "961205"},  // capitals only
+                      DateCase{"DD-MMM-YY", "05-JAN-96", "960105"},
+                      DateCase{"DD-MMM-YY", "05-NOV-96", "961105"},
+                      DateCase{"MM/YY", "06/95", "950701"},
+                      DateCase{"MM/YY", "12/95", "960101"},
+                      DateCase{"MM/YY", "12/99", "000101"},  // the year stays two digits
+                      DateCase{"YYMMDD", "950615", "950615"},
+                      DateCase{"MM/DD/YY", "", "000000"},
+                      DateCase{"MM/YY", "", "000101"},
+                      DateCase{"mm-dd-yyyy", "07-04-1996", "960704"},
+                      DateCase{"MM/DD/YY", " 1/ 2/95", "950102"},   // leading blanks
+                      DateCase{"MM/DD/YY", "13/45/95", "951345"},   // not range-checked
+                      DateCase{"MM/DD/YY", "-1/05/95", "95-010"},   // "95-0105" cut to 6
+                      DateCase{"MM/DD/YY", "1x/2y/9z", "090102"}),  // digits up to a non-digit
+    [](const ::testing::TestParamInfo<DateCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Runs f with the screen captured; returns what it printed.
+template <class F>
+std::string Screen(F f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  platform::ConsoleFlush();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(PrepareExpirationFormatTest, FormatWithoutMonthOrYearIsRejectedOnScreenAndInReport) {
+  platform::testing::TempDir dir;
+  for (const char* format : {"DD/YY", "MM/DD", "M/D/Y", ""}) {
+    ASSERT_TRUE(OpenReport((dir / "R.RPT").c_str()));
+    ExtraNumber = 3;
+    bool valid = true;
+    EXPECT_EQ(Screen([&] { valid = PrepareExpirationFormat(format); }), kNotValid) << format;
+    CloseReport();
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(ExtraNumber, 0) << format;
+    EXPECT_EQ(platform::testing::ReadHostFile(dir / "R.RPT"), kNotValid) << format;
+  }
+}
+
+TEST(SetUpExpirationTest, FieldNumberAndFormatTogether) {
+  struct Case {
+    int extraNumber;
+    const char* format;
+    int result;
+    bool message;
+  };
+  const Case cases[] = {
+      {0, "MM/DD/YY", 0, false},  // no dates asked for
+      {0, "~", 0, false},
+      {3, "MM/DD/YY", 3, false},
+      {53, "MM/DD/YY", 53, false},
+      {3, "~", 0, true},          // a field but no layout
+      {3, "~MM/DD/YY", 0, true},
+      {54, "MM/DD/YY", 0, true},  // past the record
+      {-1, "MM/DD/YY", 0, true},
+      {3, "DD/YY", 0, true},
+  };
+  for (const Case& c : cases) {
+    int result = -1;
+    std::string screen = Screen([&] { result = SetUpExpiration(c.extraNumber, c.format); });
+    EXPECT_EQ(result, c.result) << c.extraNumber << " " << c.format;
+    EXPECT_EQ(ExtraNumber, c.result);
+    EXPECT_EQ(screen, c.message ? kNotValid : "") << c.extraNumber << " " << c.format;
+  }
+}
+
+TEST(ReadExpirationDateTest, BytesPastWhatIsAvailableCountAsNul) {
+  ASSERT_TRUE(PrepareExpirationFormat("YY........MM"));
+  EXPECT_EQ(ReadExpirationDate("95........12", 12), "960101");
+  // With 11 bytes the month's characters are "1" and NUL: month 1, then 2.
+  EXPECT_EQ(ReadExpirationDate("95........12", 11), "950201");
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "userxfer/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/test_support.h"
+#include "userxfer/user_record.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+namespace {
+
+using platform::testing::ReadHostFile;
+
+TEST(ReportDateTest, TwentyFourCharactersWithEnglishNames) {
+  struct Case {
+    platform::LocalDateTime when;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{1995, 12, 31, 23, 59, 58, 0}, "Sun Dec 31 23:59:58 1995"},
+      {{2026, 1, 2, 3, 4, 5, 5}, "Fri Jan 02 03:04:05 2026"},
+      {{2000, 2, 29, 0, 0, 0, 2}, "Tue Feb 29 00:00:00 2000"},
+      {{1999, 7, 9, 12, 30, 0, 6}, "Sat Jul 09 12:30:00 1999"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatReportDate(c.when), c.text);
+    EXPECT_EQ(FormatReportDate(c.when).size(), 24u);
+  }
+}
+
+const platform::LocalDateTime kRunTime{1996, 3, 5, 14, 7, 9, 2};
+
+TEST(ReportBannerTest, HeadingWithExpirationField) {
+  EXPECT_EQ(FormatReportBanner("C:\\PCB\\MAIN\\USERS", "C:\\PCB\\MAIN\\USERS.INF", 3, "MM/DD/YY",
+                               "C:\\VBBS", 20, kRunTime),
+            "\nUSERXFER  Conversion                    Tue Mar 05 14:07:09 1996\n\n"
+            "PCBoard User file output: C:\\PCB\\MAIN\\USERS\n"
+            "PCBoard User Info file output: C:\\PCB\\MAIN\\USERS.INF\n"
+            "VBBS expiration date is in Extra3,  Format is MM/DD/YY \n"
+            "VBBS main directory specification: C:\\VBBS\n"
+            "Default Expired security level is: 20\n\n\n");
+}
+
+TEST(ReportBannerTest, HeadingWithoutExpiration) {
+  EXPECT_EQ(FormatReportBanner("USERS", "USERS.INF", 0, "~", "\\VBBS", 100, kRunTime),
+            "\nUSERXFER  Conversion                    Tue Mar 05 14:07:09 1996\n\n"
+            "PCBoard User file output: USERS\n"
+            "PCBoard User Info file output: USERS.INF\n"
+            "No Expiration information will be converted\n"
+            "VBBS main directory specification: \\VBBS\n"
+            "Default Expired security level is: 100\n\n\n");
+}
+
+PcbUserRecord RecordWith(const std::string& name, const std::string& city) {
+  PcbUserRecord pcb;
+  std::memset(&pcb, 0, sizeof pcb);
+  vbbsfixture::SetText(pcb.name, name, ' ');
+  vbbsfixture::SetText(pcb.city, city, ' ');
+  return pcb;
+}
+
+TEST(ReportUserLineTest, NumberNameRightAlignedAndCity) {
+  struct Case {
+    int number;
+    std::string name;
+    std::string line;
+  };
+  const std::string city = "SPRINGFIELD, IL         ";
+  const Case cases[] = {
+      {1, "JOHN SMITH", "1     " + std::string(15, ' ') + "JOHN SMITH " + city + "\n"},
+      {12345, "ABCDEFGHIJKLMNOPQRSTUVWXY", "12345 ABCDEFGHIJKLMNOPQRSTUVWXY " + city + "\n"},
+      {123456, "A", "123456 " + std::string(24, ' ') + "A " + city + "\n"},
+      {7, "", "7     " + std::string(25, ' ') + " " + city + "\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatReportUserLine(c.number, RecordWith(c.name, city)), c.line) << c.name;
+  }
+}
+
+class SecurityTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::memset(securityCounts, 0, sizeof securityCounts); }
+  void TearDown() override { std::memset(securityCounts, 0, sizeof securityCounts); }
+};
+
+const char kTableHead[] =
+    "\n\nThe following security levels are in use and should be defined\n"
+    "to the PCBoard PWRD file.\n"
+    "\nSEC   No. of Users\n\n";
+
+TEST_F(SecurityTableTest, RowsForLevelsInUseInAscendingOrder) {
+  securityCounts[20] = 1;
+  securityCounts[10] = 2;
+  securityCounts[0] = 3;
+  securityCounts[255] = 40000;
+  EXPECT_EQ(FormatSecurityTable(), std::string(kTableHead) +
+                                       "0         3\n"
+                                       "10        2\n"
+                                       "20        1\n"
+                                       "255       40000\n");
+}
+
+TEST_F(SecurityTableTest, NoUsersNoRows) { EXPECT_EQ(FormatSecurityTable(), kTableHead); }
+
+// Runs f with the screen captured; returns what it printed.
+template <class F>
+std::string Screen(F f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  platform::ConsoleFlush();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(SecurityTableTest, ScreenAndReportGetTheSameLines) {
+  platform::testing::TempDir dir;
+  const std::string report = dir / "USERXFER.RPT";
+  ASSERT_TRUE(OpenReport(report.c_str()));
+  securityCounts[10] = 1;
+  PcbUserRecord pcb = RecordWith("JOHN SMITH", "ROME,  X");
+  std::string screen = Screen([&] {
+    WriteReportUserLine(1, pcb);
+    WriteSecurityTable();
+  });
+  CloseReport();
+  std::string expected = FormatReportUserLine(1, pcb) + FormatSecurityTable();
+  EXPECT_EQ(screen, expected);
+  EXPECT_EQ(ReadHostFile(report), expected);
+  EXPECT_EQ(expected.find('\r'), std::string::npos);
+}
+
+TEST_F(SecurityTableTest, NoReportStillShowsTheScreen) {
+  for (const char* none : {"NONE", "none", "NoNe.TXT"}) {
+    EXPECT_TRUE(IsNoReportPath(none));
+    EXPECT_TRUE(OpenReport(none));
+    std::string screen = Screen([] {
+      WriteReport("only the report\n");
+      WriteSecurityTable();
+    });
+    EXPECT_EQ(screen, kTableHead) << none;
+  }
+  EXPECT_FALSE(IsNoReportPath("NON"));
+  EXPECT_FALSE(IsNoReportPath("REPORT"));
+}
+
+TEST(ReportFileTest, CreatedAnewAndAppendedTo) {
+  platform::testing::TempDir dir;
+  const std::string report = dir / "USERXFER.RPT";
+  platform::testing::WriteHostFile(report, "an older report that is longer\n");
+  ASSERT_TRUE(OpenReport(report.c_str()));
+  WriteReport("one\n");
+  WriteReport("two\n");
+  CloseReport();
+  WriteReport("after closing\n");
+  EXPECT_EQ(ReadHostFile(report), "one\ntwo\n");
+  EXPECT_FALSE(OpenReport((dir / "MISSING/USERXFER.RPT").c_str()));
+}
+
+TEST(ReportFileTest, BannerGoesIntoTheReportOnly) {
+  platform::testing::TempDir dir;
+  const std::string report = dir / "USERXFER.RPT";
+  ASSERT_TRUE(OpenReport(report.c_str()));
+  std::string screen = Screen([] { WriteReportBanner("USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
+  CloseReport();
+  EXPECT_EQ(screen, "");
+  std::string text = ReadHostFile(report);
+  ASSERT_GT(text.size(), 66u);
+  EXPECT_EQ(text.substr(0, 41), "\nUSERXFER  Conversion                    ");
+  EXPECT_EQ(text.substr(65, 2), "\n\n");  // 24 characters of date and time
+  EXPECT_NE(text.find("No Expiration information will be converted\n"), std::string::npos);
+}
+
+}  // namespace

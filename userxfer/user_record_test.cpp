@@ -1,0 +1,272 @@
+#include "userxfer/user_record.h"
+
+#include <gtest/gtest.h>
+
+// Records are built from designated initialisers that name only what matters.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "userxfer/expiration.h"
+#include "userxfer/report.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string Bytes(const PcbUserRecord& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string Spaces(std::size_t n) { return std::string(n, ' '); }
+std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+
+class ConvertUserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(securityCounts, 0, sizeof securityCounts);
+    ExtraNumber = 0;
+    expirationLayout = ExpirationLayout{};
+    ExpiredSecurityLevel = 20;
+  }
+};
+
+TEST_F(ConvertUserTest, WholeRecordMatchesTheTable) {
+  VBBSUserRecord user = vbbsfixture::MakeUser({
+      .alias = "Sysop",
+      .realName = "John Smith",
+      .city = "Springfield",  // NUL bytes after the text
+      .state = "IL",
+      .voicePhone = "555-9876",
+      .dataPhone = "555-123-4567",
+      .password = "secret",
+      .screenLines = 24,
+      .securityLevel = 100,
+      .lastCallDate = "950615",
+      .callCount = 300,
+      .uploadCount = 7,
+      .uploadKBytes = 1,
+      .downloadCount = 513,
+      .downloadKBytes = 5,
+  });
+  std::string expected =
+      "JOHN SMITH"s + Spaces(15) +         // name, padded with spaces
+      "SPRINGFIELD, IL"s + Spaces(9) +     // city with the state joined
+      "SECRET"s + Spaces(2) + Spaces(4) +  // password: 8 characters, 4 spaces
+      "555-123-4567"s + " " +              // businessPhone from dataPhone
+      "555-9876"s + Spaces(4) + " " +      // homePhone from voicePhone
+      "950615"s +                          // lastDateOn
+      "00:00"s +                           // lastTimeOn
+      "N"s +                               // expertMode
+      " "s +                               // protocol
+      "\x00"s +                            // packedFlags
+      "940101"s +                          // lastDirScanDate
+      "\x64"s +                            // securityLevel 100
+      "\x2C\x01"s +                        // timesOn 300
+      "\x18"s +                            // pageLength 24
+      "\x07\x00"s +                        // uploads 7
+      "\x01\x02"s +                        // downloads 513
+      Zeros(7) + "\x80"s +                 // dailyDownloadBytes: MBF zero
+      Spaces(30) +                         // userComment
+      "Converted from VBBS"s + Spaces(11) +  // sysopComment
+      "\x00\x00"s +                        // elapsedTimeOn
+      "000000"s +                          // expirationDate: no date converted
+      "\x14"s +                            // expiredSecurityLevel 20
+      "\x00"s +                            // lastConference
+      Zeros(15) +                          // registered, expired, selected flags
+      Zeros(6) + "\x20\x8D"s +             // totalDownloadBytes 5 KB = 5120
+      Zeros(7) + "\x8B"s +                 // totalUploadBytes 1 KB = 1024
+      "N"s +                               // deleteFlag
+      Zeros(160) +                         // lastMessageRead
+      "\x07\x00\x00\x00"s +                // infRecordNumber 7
+      "\x00"s +                            // flags
+      Zeros(8) +                           // reserved
+      "\x00\x00"s;                         // lastConference16
+  ASSERT_EQ(expected.size(), 400u);
+  EXPECT_EQ(Bytes(ConvertVBBSUser(7, user)), expected);
+  EXPECT_EQ(securityCounts[100], 1u);
+}
+
+TEST_F(ConvertUserTest, CallerRecordStaysAsItWas) {
+  VBBSUserRecord user = vbbsfixture::MakeUser({.realName = "ann", .city = "rome", .state = "IT",
+                                               .password = "pw"});
+  VBBSUserRecord before = user;
+  ConvertVBBSUser(1, user);
+  EXPECT_EQ(std::memcmp(&before, &user, sizeof user), 0);
+}
+
+struct CityCase {
+  const char* label;
+  std::string city;  // bytes of the 32-byte field; the rest is NUL
+  char fill;         // what follows the text
+  std::string state;
+  std::string expected;  // the 24 bytes written
+};
+
+class CityStateTest : public ConvertUserTest, public ::testing::WithParamInterface<CityCase> {};
+
+TEST_P(CityStateTest, CityFieldOfTheRecord) {
+  const CityCase& c = GetParam();
+  VBBSUserRecord user{};
+  vbbsfixture::SetText(user.city, c.city, c.fill);
+  vbbsfixture::SetText(user.state, c.state);
+  PcbUserRecord pcb = ConvertVBBSUser(1, user);
+  ASSERT_EQ(c.expected.size(), 24u);
+  EXPECT_EQ(std::string(pcb.city, 24), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CityStateTest,
+    ::testing::Values(
+        CityCase{"CommaThenSpaces", "Springfield,", ' ', "IL", "SPRINGFIELD,IL" + Spaces(10)},
+        CityCase{"Spaces", "Springfield", ' ', "IL", "SPRINGFIELD, IL" + Spaces(9)},
+        CityCase{"NulBytes", "Springfield", '\0', "IL", "SPRINGFIELD, IL" + Spaces(9)},
+        CityCase{"LowerCase", "springfield", '\0', "il", "SPRINGFIELD, IL" + Spaces(9)},
+        CityCase{"InnerSpace", "New York", '\0', "NY", "NEW YORK, NY" + Spaces(12)},
+        CityCase{"OneLetterState", "Rome", ' ', "X", "ROME,  X" + Spaces(16)},
+        CityCase{"OneLetterStateNul", "Rome", '\0', "X", "ROME,  X" + Spaces(16)},
+        CityCase{"TwentyCharacters", "ABCDEFGHIJKLMNOPQRST", '\0', "IL", "ABCDEFGHIJKLMNOPQRST, IL"},
+        CityCase{"LongCityCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", '\0', "IL", "ABCDEFGHIJKLMNOPQRSTU, I"},
+        CityCase{"CommaPastTheScan", "ABCDEFGHIJKLMNOPQRSTUV,W", '\0', "IL",
+                 "ABCDEFGHIJKLMNOPQRSTU, I"},
+        CityCase{"CommaFirst", ",x", '\0', "IL", ",IL" + Spaces(21)},
+        CityCase{"CommaEmptyState", "Rome,", '\0', "", "ROME," + Spaces(19)},
+        CityCase{"CommaAfterNulIgnored", "Rome\0,x"s, '\0', "IL", "ROME, IL" + Spaces(16)},
+        CityCase{"ThreeLetterState", "Bonn", '\0', "NRW", "BONN, NR" + Spaces(16)},
+        CityCase{"EmptyCity", "", '\0', "IL", "IL" + Spaces(22)},
+        CityCase{"BlankCity", "   ", ' ', "IL", "IL" + Spaces(22)},
+        CityCase{"NothingAtAll", "", '\0', "", Spaces(24)}),
+    [](const ::testing::TestParamInfo<CityCase>& info) { return std::string(info.param.label); });
+
+TEST(JoinCityStateTest, RewritesTheFieldInPlace) {
+  char city[32] = "Springfield";
+  char state[3] = {'I', 'L', '\0'};
+  EXPECT_EQ(JoinCityState(city, state), city);
+  EXPECT_EQ(std::string(city, 24), "Springfield, IL" + Spaces(9));
+}
+
+// Decodes an MBF double as PCBoard reads it: exponent 0, or 0x80 with an
+// empty mantissa, is zero.
+double DecodeBasicDouble(const uint8_t b[8]) {
+  uint64_t m = 0;
+  for (int i = 6; i >= 0; --i) m = (m << 8) | (i == 6 ? (b[i] & 0x7F) : b[i]);
+  if (b[7] == 0 || (b[7] == 0x80 && m == 0)) return 0;
+  double value = (0.5 + static_cast<double>(m) / std::ldexp(1.0, 56)) * std::ldexp(1.0, b[7] - 128);
+  return (b[6] & 0x80) ? -value : value;
+}
+
+struct MbfCase {
+  int64_t value;
+  std::string bytes;
+};
+
+TEST(LongToBasicDoubleTest, EncodesWholeNumbersExactly) {
+  const MbfCase cases[] = {
+      {0, Zeros(7) + "\x80"s},
+      {1, Zeros(7) + "\x81"s},
+      {3, Zeros(6) + "\x40\x82"s},
+      {1024, Zeros(7) + "\x8B"s},
+      {5120, Zeros(6) + "\x20\x8D"s},
+      {0x7FFFFFFF, Zeros(3) + "\xFE\xFF\xFF\x7F\x9F"s},
+      {int64_t{1} << 31, Zeros(7) + "\xA0"s},                 // 2,097,152 KB
+      {int64_t{0x7FFFFFFF} * 1024, Zeros(3) + "\xFE\xFF\xFF\x7F\xA9"s},
+      {0x123456789AB, "\x00\x80\xD5\xC4\xB3\xA2\x11\xA9"s},  // bits in every byte
+      {-5, Zeros(7) + "\x80"s},                               // negative: zero
+  };
+  for (const MbfCase& c : cases) {
+    uint8_t out[8];
+    LongToBasicDouble(c.value, out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 8), c.bytes) << c.value;
+    EXPECT_EQ(DecodeBasicDouble(out), c.value < 0 ? 0.0 : static_cast<double>(c.value)) << c.value;
+  }
+}
+
+TEST_F(ConvertUserTest, KilobyteCountersBecomeByteCounts) {
+  struct Case {
+    int32_t kbytes;
+    double bytes;
+  };
+  const Case cases[] = {{0, 0}, {5, 5120}, {2097151, 2147482624.0}, {2097152, 2147483648.0},
+                        {0x7FFFFFFF, 0x7FFFFFFF * 1024.0}, {-1, 0}};
+  for (const Case& c : cases) {
+    VBBSUserRecord user = vbbsfixture::MakeUser({.uploadKBytes = c.kbytes, .downloadKBytes = c.kbytes});
+    PcbUserRecord pcb = ConvertVBBSUser(1, user);
+    EXPECT_EQ(DecodeBasicDouble(pcb.totalDownloadBytes), c.bytes) << c.kbytes;
+    EXPECT_EQ(DecodeBasicDouble(pcb.totalUploadBytes), c.bytes) << c.kbytes;
+  }
+}
+
+TEST_F(ConvertUserTest, SecurityLevelsAreClampedAndCounted) {
+  struct Case {
+    int16_t vbbs;
+    int written;
+  };
+  const Case cases[] = {{10, 10}, {10, 10}, {20, 20}, {255, 255}, {300, 255},
+                        {1000, 255}, {-5, 0}, {-32768, 0}};
+  for (const Case& c : cases) {
+    PcbUserRecord pcb = ConvertVBBSUser(1, vbbsfixture::MakeUser({.securityLevel = c.vbbs}));
+    EXPECT_EQ(pcb.securityLevel, c.written) << c.vbbs;
+  }
+  EXPECT_EQ(securityCounts[10], 2u);
+  EXPECT_EQ(securityCounts[20], 1u);
+  EXPECT_EQ(securityCounts[255], 3u);
+  EXPECT_EQ(securityCounts[0], 2u);
+}
+
+TEST_F(ConvertUserTest, ExpiredSecurityLevelKeepsItsLowEightBits) {
+  for (auto [level, written] : {std::pair{20, 20}, {300, 44}, {0, 0}, {255, 255}}) {
+    ExpiredSecurityLevel = level;
+    EXPECT_EQ(ConvertVBBSUser(1, VBBSUserRecord{}).expiredSecurityLevel, written) << level;
+  }
+}
+
+TEST_F(ConvertUserTest, TextsAreCutToTheirWidthsAndPaddedWithSpaces) {
+  VBBSUserRecord user{};
+  vbbsfixture::SetText(user.realName, "abcdefghijklmnopqrstuvwxyz0123");  // 30 characters
+  vbbsfixture::SetText(user.password, "elevenchars");
+  std::memset(user.dataPhone, '7', sizeof user.dataPhone);  // no NUL at all
+  vbbsfixture::SetText(user.voicePhone, "");
+  vbbsfixture::SetText(user.lastCallDate, "9506150000");
+  PcbUserRecord pcb = ConvertVBBSUser(1, user);
+  EXPECT_EQ(std::string(pcb.name, 25), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_EQ(std::string(pcb.password, 12), "ELEVENCH    ");
+  EXPECT_EQ(std::string(pcb.businessPhone, 13), "777777777777 ");
+  EXPECT_EQ(std::string(pcb.homePhone, 13), Spaces(13));
+  EXPECT_EQ(std::string(pcb.lastDateOn, 6), "950615");
+  EXPECT_EQ(std::string(pcb.city, 24), Spaces(24));
+}
+
+TEST_F(ConvertUserTest, ShortTextsLeaveNoZeroBytes) {
+  VBBSUserRecord user = vbbsfixture::MakeUser({.realName = "Al", .password = "a", .lastCallDate = "95"});
+  PcbUserRecord pcb = ConvertVBBSUser(1, user);
+  std::string texts = std::string(pcb.name, 25) + std::string(pcb.password, 12) +
+                      std::string(pcb.businessPhone, 26) + std::string(pcb.lastDateOn, 11);
+  EXPECT_EQ(texts.find('\0'), std::string::npos);
+  EXPECT_EQ(std::string(pcb.lastDateOn, 6), "95    ");
+}
+
+TEST_F(ConvertUserTest, ExpirationDateComesFromTheChosenExtraField) {
+  ASSERT_TRUE(PrepareExpirationFormat("MM/DD/YY"));
+  VBBSUserRecord user = vbbsfixture::MakeUser({.extras = {{2, "01/01/90"}, {3, "12/31/95"}}});
+  ExtraNumber = 3;
+  EXPECT_EQ(std::string(ConvertVBBSUser(1, user).expirationDate, 6), "951231");
+  ExtraNumber = 0;
+  EXPECT_EQ(std::string(ConvertVBBSUser(1, user).expirationDate, 6), "000000");
+}
+
+TEST_F(ConvertUserTest, LastExtraFieldReadsNothingPastTheRecord) {
+  // Extra53 ends 6 bytes before the record's end; a month name at its last
+  // places would read 3 characters from position 10.
+  ASSERT_TRUE(PrepareExpirationFormat("YYDD......MM"));
+  VBBSUserRecord user{};
+  std::memset(&user, 'X', sizeof user);
+  vbbsfixture::SetUserExtra(&user, 53, "9531......JA");
+  std::memcpy(reinterpret_cast<char*>(&user) + 1030, "9531......JAN", 13);
+  ExtraNumber = 53;
+  EXPECT_EQ(std::string(ConvertVBBSUser(1, user).expirationDate, 6), "950131");
+}
+
+}  // namespace

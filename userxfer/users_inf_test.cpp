@@ -1,0 +1,253 @@
+#include "userxfer/users_inf.h"
+
+#include <gtest/gtest.h>
+
+// Records are built from designated initialisers that name only what matters.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/fault.h"
+#include "platform/test_support.h"
+#include "userxfer/report.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using platform::testing::ReadHostFile;
+
+std::string Spaces(std::size_t n) { return std::string(n, ' '); }
+std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+
+TEST(InfConfAreaSizeTest, SizeOfTheConferenceArea) {
+  struct Case {
+    long highest;
+    long extended;
+    long size;
+  };
+  const Case cases[] = {{0, 0, 10},    {39, 0, 10},   {40, 1, 19},          {47, 8, 47},
+                        {48, 9, 56},   {100, 61, 294}, {14206, 14167, 65533}, {14207, 14168, 65537}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(InfExtendedConferences(c.highest), c.extended) << c.highest;
+    EXPECT_EQ(InfConfAreaSize(c.highest), c.size) << c.highest;
+  }
+  EXPECT_LE(InfConfAreaSize(kHighestInfConference), 65535);
+  EXPECT_GT(InfConfAreaSize(kHighestInfConference + 1), 65535);
+}
+
+class InfFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ClearFaults(); }
+  void TearDown() override {
+    platform::ClearFaults();
+    CloseReport();
+    if (file_ > 0) platform::FileClose(file_);
+  }
+  // Creates USERS.INF in the temporary folder and returns its handle.
+  int Create() {
+    file_ = platform::FileCreate(InfPath().c_str());
+    return file_;
+  }
+  std::string InfPath() const { return dir_ / "USERS.INF"; }
+  std::string Contents() const { return ReadHostFile(InfPath()); }
+  std::string ReportText() const { return ReadHostFile(dir_ / "USERXFER.RPT"); }
+  void OpenTestReport() { ASSERT_TRUE(OpenReport((dir_ / "USERXFER.RPT").c_str())); }
+
+  platform::testing::TempDir dir_;
+  int file_ = -1;
+};
+
+// The header and the three application headers, from the conference area
+// size and the data offsets of one highest conference.
+std::string Headers(std::string extended, std::string areaSize, std::string recordSize,
+                    std::string aliasAt, std::string addressAt, std::string verifyAt) {
+  return "\x91\x00"s +                                    // version 145
+         extended +                                       // extendedConferences
+         "\x21\x00"s +                                    // staticSize 33
+         areaSize +                                       // confAreaSize
+         "\x03\x00"s +                                    // appCount 3
+         recordSize +                                     // recordSize
+         "PCBALIAS"s + Zeros(7) +                         // appName
+         "\x0A\x00"s + "\x19\x00"s + "\x00\x00"s +        // version 10, data 25, conf 0
+         Zeros(9) +                                       // appKeyword
+         aliasAt +                                        // appOffset
+         "PCBADDRESS"s + Zeros(5) +                       //
+         "\x0A\x00"s + "\xA0\x00"s + "\x00\x00"s +        // version 10, data 160, conf 0
+         Zeros(9) +                                       //
+         addressAt +                                      //
+         "PCBVERIFY"s + Zeros(6) +                        //
+         "\x0A\x00"s + "\x19\x00"s + "\x00\x00"s +        // version 10, data 25, conf 0
+         Zeros(9) +                                       //
+         verifyAt;
+}
+
+TEST_F(InfFileTest, HeadersForTheHighestConference) {
+  struct Case {
+    long highest;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0, Headers("\x00\x00"s, "\x0A\x00\x00\x00"s, "\xFD\x00\x00\x00"s, "\x2B\x00\x00\x00"s,
+                  "\x44\x00\x00\x00"s, "\xE4\x00\x00\x00"s)},  // 10, 253; 43, 68, 228
+      {39, Headers("\x00\x00"s, "\x0A\x00\x00\x00"s, "\xFD\x00\x00\x00"s, "\x2B\x00\x00\x00"s,
+                   "\x44\x00\x00\x00"s, "\xE4\x00\x00\x00"s)},
+      {40, Headers("\x01\x00"s, "\x13\x00\x00\x00"s, "\x06\x01\x00\x00"s, "\x34\x00\x00\x00"s,
+                   "\x4D\x00\x00\x00"s, "\xED\x00\x00\x00"s)},  // 19, 262; 52, 77, 237
+      {100, Headers("\x3D\x00"s, "\x26\x01\x00\x00"s, "\x19\x02\x00\x00"s, "\x47\x01\x00\x00"s,
+                    "\x60\x01\x00\x00"s, "\x00\x02\x00\x00"s)},  // 61: 294, 537; 327, 352, 512
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(Create(), 0);
+    EXPECT_EQ(WriteInfHeader(file_, c.highest), 0);
+    platform::FileClose(file_);
+    file_ = -1;
+    ASSERT_EQ(c.bytes.size(), 118u);
+    EXPECT_EQ(Contents(), c.bytes) << c.highest;
+  }
+}
+
+VBBSUserRecord SampleUser() {
+  return vbbsfixture::MakeUser({
+      .alias = "Sysop",
+      .realName = "John Smith",
+      .street = "12 Main St",
+      .city = "springfield",
+      .state = "IL",
+      .zipCode = "62701",
+      .userDate = {7, 4, 60},
+      .messagesLeft1 = 5,
+      .messagesLeft2 = 7,
+      .messagesRead = 1000,
+  });
+}
+
+PcbUserRecord SamplePcbRecord() {
+  PcbUserRecord pcb{};
+  vbbsfixture::SetText(pcb.name, "JOHN SMITH", ' ');
+  return pcb;
+}
+
+// The 210 bytes of application data of SampleUser.
+std::string SampleApps() {
+  return "SYSOP"s + Spaces(20) +              // alias, upper case
+         "12 Main St"s + Spaces(30 + 10) +    // first street line: 40 + 10 spaces
+         Spaces(50) +                         // second street line
+         "springfield"s + Spaces(14) +        // city as stored, without the state
+         "IL"s + Spaces(1 + 7) +              // state: 3 bytes + 7 spaces
+         "62701"s + Spaces(5) +               // zip code
+         Spaces(15) +                         // country
+         "07-04-0060"s + Spaces(15);          // verification text
+}
+
+TEST_F(InfFileTest, UserRecordAfterTheHeaders) {
+  ASSERT_GT(Create(), 0);
+  ASSERT_EQ(WriteInfHeader(file_, 0), 0);
+  WriteInfUser(SampleUser(), SamplePcbRecord(), file_);
+  std::string expected = "JOHN SMITH"s + Spaces(15) +  // name: the USERS record's 25 bytes
+                         "\xE8\x03\x00\x00"s +         // messagesRead 1000
+                         "\x0C\x00\x00\x00"s +         // messagesLeft 5 + 7
+                         Zeros(10) +                   // conference area
+                         SampleApps();
+  ASSERT_EQ(expected.size(), 253u);
+  EXPECT_EQ(Contents().substr(118), expected);
+}
+
+TEST_F(InfFileTest, RecordsFollowEachOtherAtTheRecordSize) {
+  ASSERT_GT(Create(), 0);
+  ASSERT_EQ(WriteInfHeader(file_, 100), 0);
+  for (int i = 0; i < 3; ++i) WriteInfUser(SampleUser(), SamplePcbRecord(), file_);
+  std::string bytes = Contents();
+  ASSERT_EQ(bytes.size(), 118u + 3 * 537);
+  // User 3 starts at 118 + 2 * 537; its conference area is zero.
+  EXPECT_EQ(bytes.substr(1192, 25), "JOHN SMITH" + Spaces(15));
+  EXPECT_EQ(bytes.substr(1192 + 33, 294), Zeros(294));
+  EXPECT_EQ(bytes.substr(1192 + 327), SampleApps());
+}
+
+TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
+  VBBSUserRecord user{};
+  vbbsfixture::SetText(user.alias, "a very long alias of forty characters!!!");
+  vbbsfixture::SetText(user.street, std::string(45, 's'));
+  vbbsfixture::SetText(user.city, std::string(32, 'c'));
+  std::memcpy(user.state, "ABC", 3);
+  vbbsfixture::SetText(user.zipCode, "1234567890");
+  user.userDate[0] = 123;
+  user.userDate[1] = 4;
+  user.userDate[2] = 1999;
+  user.messagesLeft1 = 0x7FFFFFFF;
+  user.messagesLeft2 = 1;
+  ASSERT_GT(Create(), 0);
+  ASSERT_EQ(WriteInfHeader(file_, 0), 0);
+  WriteInfUser(user, SamplePcbRecord(), file_);
+  std::string record = Contents().substr(118);
+  EXPECT_EQ(record.substr(29, 4), "\x00\x00\x00\x80"s);  // the 32-bit sum wraps
+  std::string apps = record.substr(43);
+  EXPECT_EQ(apps.substr(0, 25), "A VERY LONG ALIAS OF FORT");
+  EXPECT_EQ(apps.substr(25, 50), std::string(40, 's') + Spaces(10));
+  EXPECT_EQ(apps.substr(125, 25), std::string(25, 'c'));
+  EXPECT_EQ(apps.substr(150, 10), "ABC" + Spaces(7));
+  EXPECT_EQ(apps.substr(160, 10), "1234567890");
+  EXPECT_EQ(apps.substr(185, 25), "123-04-199" + Spaces(15));  // cut at 10
+}
+
+TEST_F(InfFileTest, NoFileWritesNothing) {
+  OpenTestReport();
+  WriteInfUser(SampleUser(), SamplePcbRecord(), 0);
+  EXPECT_EQ(ReportText(), "");
+}
+
+// Runs f with the screen captured; returns what it printed.
+template <class F>
+std::string Screen(F f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  platform::ConsoleFlush();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
+  const char kWarning[] = "\n *** Warning,  Unable to write INF file header ***\n";
+  for (int failing : {1, 2, 4}) {  // the header, the first and the last application header
+    OpenTestReport();
+    ASSERT_GT(Create(), 0);
+    platform::InjectFault(platform::FaultKind::kWrite, failing, 29);
+    int result = 0;
+    EXPECT_EQ(Screen([&] { result = WriteInfHeader(file_, 0); }), kWarning) << failing;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReportText(), kWarning);
+    platform::FileClose(file_);
+    file_ = -1;
+  }
+}
+
+TEST_F(InfFileTest, FailedUserWritesWarnInReportOnlyAndGoOn) {
+  struct Case {
+    int failing;  // 1 fixed part, 2 conference area, 3 application data
+    const char* warning;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {1, "\n *** Warning,  Unable to write INF user data ***\n", 220},
+      {2, "\n *** Warning,  Unable to write INF dynamic conf data ***\n", 243},
+      {3, "\n *** Warning,  Unable to write INF user data ***\n", 43},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(Create(), 0);
+    ASSERT_EQ(WriteInfHeader(file_, 0), 0);
+    OpenTestReport();
+    platform::InjectFault(platform::FaultKind::kWrite, c.failing, 29);
+    EXPECT_EQ(Screen([&] { WriteInfUser(SampleUser(), SamplePcbRecord(), file_); }), "");
+    EXPECT_EQ(ReportText(), c.warning) << c.failing;
+    EXPECT_EQ(Contents().size(), 118 + c.written) << c.failing;
+    platform::ClearFaults();
+    platform::FileClose(file_);
+    file_ = -1;
+  }
+}
+
+}  // namespace
