@@ -222,7 +222,10 @@ void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
     CursorOff();
     platform::ConsolePrintf("%3i%c  %12.12s", percent, '%', shown);
   }
-  if (platform::KeyWaiting() && platform::ReadKey() == kEscape) {
+  // Every key that came in since the last look is read; other keys are
+  // dropped.
+  while (platform::KeyWaiting()) {
+    if (platform::ReadKey() != kEscape) continue;
     DirClose();
     EndRun(kExitAborted, "\n\n*** Conversion aborted by user ***\n\n");
   }

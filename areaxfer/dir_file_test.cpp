@@ -545,3 +545,85 @@ TEST_F(Conversion, WriteFailureIsReportedAndEndsWithCode5) {
 }
 
 }  // namespace
+
+// --- through the real program -------------------------------------------------
+
+class Program : public Conversion {
+ protected:
+  platform::testing::ProcessResult Run(const std::vector<std::string>& switches,
+                                       const std::string& keys = "") {
+    std::vector<std::string> args = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    platform::testing::ProcessOptions options;
+    options.workingDirectory = work.path();
+    options.input = keys;
+    options.env.push_back(vbbsfixture::DriveEnv(vbbs));
+    options.env.push_back("SYSMIG_CONSOLE=cp437");
+    return platform::testing::RunProcess(SYSMIG_BINARY_DIR "/areaxfer/areaxfer", args, options);
+  }
+
+  platform::testing::TempDir work;  // no SYSMIG.INI here: the defaults apply
+};
+
+const char kClosingRow[] = "\xBA           VBBS To PCBoard file database conversion             \xBA";
+
+TEST_F(Program, EscapeEndsTheRunWithCode3AndKeepsWhatWasWritten) {
+  Databases({{.name = "FILES", .description = "Files"}, {.name = "MORE"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"},
+                                             {.fileName = "B.ZIP", .description = "B"}});
+  vbbsfixture::WriteDatabase(vbbs, "MORE", {});
+  const auto result = Run({}, "x\x1B");  // another key first: dropped
+  EXPECT_EQ(result.status, 3);
+  EXPECT_THAT(result.out, HasSubstr(std::string(kClosingRow)));
+  EXPECT_THAT(result.out, HasSubstr("\n\n*** Conversion aborted by user ***\n\n"));
+  // The key is seen at the first record, before anything was listed.
+  EXPECT_EQ(Dir("FILES").substr(0, Heading("Files").size()), Heading("Files"));
+  EXPECT_THAT(Dir("FILES"), Not(HasSubstr("B.ZIP")));
+  EXPECT_FALSE(HasDir("MORE"));
+}
+
+TEST_F(Program, LimitEndsTheRunWithCode9AfterTheClosingBox) {
+  Databases({{.name = "ONE"}, {.name = "TWO"}});
+  vbbsfixture::WriteDatabase(vbbs, "ONE", {});
+  vbbsfixture::WriteDatabase(vbbs, "TWO", {});
+  auto result = Run({"/FL=1"});
+  EXPECT_EQ(result.status, 9);
+  EXPECT_THAT(result.out, HasSubstr(std::string(kClosingRow)));
+  EXPECT_TRUE(HasDir("ONE"));
+  EXPECT_FALSE(HasDir("TWO"));
+
+  result = Run({"/FL=0"});
+  EXPECT_EQ(result.status, 9);
+  EXPECT_THAT(result.out, Not(HasSubstr("Converting")));
+
+  result = Run({"/FL=2"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(HasDir("TWO"));
+}
+
+TEST_F(Program, ProgressStandsInColumn56OfTheDatabaseLineOnATerminal) {
+  Databases({{.name = "FILES", .description = "Files"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"},
+                                             {.fileName = "B.ZIP", .description = "B"}});
+  platform::testing::ProcessOptions options;
+  options.workingDirectory = work.path();
+  options.env.push_back(vbbsfixture::DriveEnv(vbbs));
+  options.env.push_back("SYSMIG_CONSOLE=cp437");
+  const auto result = platform::testing::RunInTerminal(
+      SYSMIG_BINARY_DIR "/areaxfer/areaxfer",
+      {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"}, options, "");
+  EXPECT_EQ(result.status, 0) << result.out;
+  // The first record's progress, then the closing 100% line, each placed
+  // at column 56 of the row that holds "Converting".
+  const std::size_t line = result.out.find("Converting FILES");
+  ASSERT_NE(line, std::string::npos) << result.out;
+  const std::string after = result.out.substr(line);
+  const std::size_t first = after.find(" 50%         A.ZIP");
+  const std::size_t last = after.find("100%              ");
+  ASSERT_NE(first, std::string::npos) << after;
+  ASSERT_NE(last, std::string::npos) << after;
+  EXPECT_LT(first, last);
+  const std::size_t placed = after.find(";56H");
+  EXPECT_LT(placed, first);
+  EXPECT_NE(after.find(";56H", first), std::string::npos);
+}
