@@ -15,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
+#include "vbbsdata/vbbs_fixture.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
+const char kProgram[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
 const char kSelf[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer_lib_conference_update_test";
 const char kRealDirList[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DIR.LST";
 const char kRealDlPath[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DLPATH.LST";
@@ -411,6 +413,118 @@ TEST_F(ConferenceBoard, UnwritableFilesEndWithCode5) {
     ProcessResult result = Run("", {"CONFTEST_ASK=N"});
     EXPECT_EQ(result.status, 5) << result.out;
     EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+  }
+}
+
+TEST_F(ConferenceBoard, PathShownInQuestionCannotDriveTheTerminal) {
+  pcb_.conferenceData = ConferenceData(
+      {MainRecord("", "", 'a'), MainRecord("C:\\PCB\\D\x1B[2J.LST", "C:\\PCB\\DLPATH.LST", 'b')});
+  WriteHostFile(root_ / "PCB/D\x1B[2J.LST", "");
+  ProcessResult result = Run("X");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.out.find("File \"C:\\PCB\\D?[2J.LST\" Exists,"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("\x1B[2J"), std::string::npos);
+}
+
+// ---- Through the real program ---------------------------------------------
+
+// A VBBS installation on drive V: with the file databases FILES and GAMES,
+// converted by areaxfer into conference 1 of the board on drive C:.
+class ConferenceRun : public ConferenceBoard {
+ protected:
+  void SetUp() override {
+    ConferenceBoard::SetUp();
+    vbbsfixture::WriteSysPaths(vbbs_);
+    auto path = [](const std::string& text) { return text + std::string(32 - text.size(), ' '); };
+    vbbsfixture::WriteDatabaseCfg(
+        vbbs_, {vbbsfixture::MakeDbConfig({.name = "FILES", .filePath = path("V:\\VBBS\\FILES\\"),
+                                           .description = "All kinds of files"}),
+                vbbsfixture::MakeDbConfig({.name = "GAMES", .filePath = path("V:\\VBBS\\GAMES\\"),
+                                           .description = "Games"})});
+    vbbsfixture::WriteDbGroupCfg(vbbs_, {vbbsfixture::MakeDbGroup('F', 'A')});
+    vbbsfixture::WriteDatabase(vbbs_, "FILES", {{.fileName = "A.ZIP", .description = "An archive"}});
+    vbbsfixture::WriteDatabase(vbbs_, "GAMES", {{.fileName = "B.ZIP", .description = "A game"}});
+    WriteHostFile(root_ / "PCB/GEN/README", "");
+  }
+
+  ProcessResult RunProgram(const std::string& keys, std::vector<std::string> args = {}) {
+    pcb_.Write(root_.path());
+    ProcessOptions options;
+    options.workingDirectory = root_ / "WORK";
+    options.input = keys;
+    options.env = {"SYSMIG_DRIVE_C=" + root_.path(), vbbsfixture::DriveEnv(vbbs_),
+                   "SYSMIG_CONSOLE=cp437"};
+    std::vector<std::string> all = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT", "/DL=C:\\PCB\\GEN",
+                                    "/UD=N", "/FC=1"};
+    all.insert(all.end(), args.begin(), args.end());
+    return platform::testing::RunProcess(kProgram, all, options);
+  }
+
+  // The records the run writes for FILES and GAMES.
+  static std::string RunRecords(uint8_t sort = 1) {
+    char files[34] = "All kinds of files";
+    char games[34] = "Games";
+    return Bytes(FormatDirListRecord("C:\\PCB\\GEN\\FILES", "V:\\VBBS\\FILES\\", files, sort)) +
+           Bytes(FormatDirListRecord("C:\\PCB\\GEN\\GAMES", "V:\\VBBS\\GAMES\\", games, sort));
+  }
+  static constexpr char kRunLines[] = "V:\\VBBS\\FILES\\\r\nV:\\VBBS\\GAMES\\\r\n";
+
+  vbbsfixture::VBBSInstall vbbs_;
+};
+
+TEST_F(ConferenceRun, AppendsOneRecordAndOneLinePerConvertedDatabase) {
+  WithRealDirList();
+  WithRealDlPath();
+  ProcessResult result = RunProgram("AA");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(ReadHostFile(DirList()), realDirList_ + RunRecords());
+  EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_ + kRunLines);
+  EXPECT_TRUE(HostPathExists(root_ / "PCB/GEN/FILES"));
+}
+
+TEST_F(ConferenceRun, ReplacesBothWithoutQuestionsAndUsesTheSortSwitch) {
+  WithRealDirList();
+  WithRealDlPath();
+  ProcessResult result = RunProgram("", {"/AB=N", "/DS=4"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(ReadHostFile(DirList()), RunRecords(4));
+  EXPECT_EQ(ReadHostFile(DlPath()), kRunLines);
+}
+
+TEST_F(ConferenceRun, ExitCodesOfTheConferenceUpdate) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::vector<std::string> args;
+    const char* version;
+    const char* dlPathList;
+    int status;
+    const char* message;
+    bool dirListKept = true;  // the run ended before the first record
+  } cases[] = {
+      {"answer X", "AX", {}, "15.0", "C:\\PCB\\DLPATH.LST", 2, "*** Directory conversion was aborted ***"},
+      {"no PCBOARD.DAT", "", {"/PD=C:\\PCB\\MISSING.DAT"}, "15.0", "C:\\PCB\\DLPATH.LST", 4,
+       "*** Unable to open C:\\PCB\\MISSING.DAT ***"},
+      {"download path list unwritable", "", {"/AB=N"}, "14.5", "C:\\NODIR\\DLPATH.LST", 5,
+       "*** Error, Unable to open or create C:\\NODIR\\DLPATH.LST ***", false},
+      {"wrong PCBOARD.DAT version", "", {}, "16.0", "C:\\PCB\\DLPATH.LST", 99,
+       "Wrong version of PCBOARD.DAT file"},
+      {"sort value unknown to PCBoard", "", {"/DS=7"}, "15.0", "C:\\PCB\\DLPATH.LST", 5,
+       "DirSortOrder 7 is not a PCBoard sort order"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithRealDirList();
+    WithRealDlPath();
+    pcb_.version = c.version;
+    pcb_.conferenceData = ConferenceData(
+        {MainRecord("", "", 'a'), MainRecord("C:\\PCB\\DIR.LST", c.dlPathList, 'b')});
+    ProcessResult result = RunProgram(c.keys, c.args);
+    EXPECT_EQ(result.status, c.status) << result.out;
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+    if (c.dirListKept) {
+      EXPECT_EQ(ReadHostFile(DirList()), realDirList_);
+    }
   }
 }
 
