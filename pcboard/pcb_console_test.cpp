@@ -1,0 +1,172 @@
+// Tests of the console routines and the fatal exit.
+#include "pcboard/pcb_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcboard/pcb_startup.h"
+#include "platform/console.h"
+#include "platform/system.h"
+#include "platform/test_support.h"
+
+namespace {
+
+struct ExitCalled {
+  int status;
+};
+
+[[noreturn]] void ThrowOnExit(int status) { throw ExitCalled{status}; }
+
+// Returns the characters of a row of the shadow screen, trailing blanks removed.
+std::string ScreenRow(int row) {
+  std::string text;
+  for (int column = 0; column < kScreenColumns; ++column) {
+    text += static_cast<char>(VideoBuffer[row * kScreenColumns + column] & 0xFF);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitVideo();
+    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+    platform::SetExitInterceptorForTesting(ThrowOnExit);
+  }
+  void TearDown() override { platform::SetExitInterceptorForTesting(nullptr); }
+
+  // Runs FatalExit(message); returns the exit status and stdout in *out.
+  int RunFatalExit(const char* message, std::string* out) {
+    ::testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+      FatalExit(message);
+    } catch (const ExitCalled& exit) {
+      status = exit.status;
+    }
+    *out = ::testing::internal::GetCapturedStdout();
+    return status;
+  }
+};
+
+TEST_F(ConsoleTest, FatalExitShowsMessageAndEndsWith99) {
+  ::testing::internal::CaptureStdout();
+  WriteTextAt(0, 5, "left over", 0x07);
+  platform::ConsoleFlush();
+  ::testing::internal::GetCapturedStdout();
+  std::string out;
+  EXPECT_EQ(RunFatalExit("Unable to open PCBOARD.DAT", &out), 99);
+  EXPECT_EQ(ScreenRow(0), "Unable to open PCBOARD.DAT");
+  EXPECT_EQ(ScreenRow(1), "Exiting to DOS!");
+  EXPECT_EQ(ScreenRow(5), "");  // the screen was cleared first
+  EXPECT_EQ(VideoBuffer[0] >> 8, 0x0F);
+  EXPECT_EQ(VideoBuffer[kScreenColumns] >> 8, 0x0F);
+  EXPECT_EQ(VideoBuffer[2 * kScreenColumns], 0x0720);
+  EXPECT_EQ(CursorShape, 0x0607);  // normal cursor for the DOS prompt
+  // Not a terminal: the texts as plain lines.
+  EXPECT_EQ(out, "Unable to open PCBOARD.DAT\nExiting to DOS!\n");
+}
+
+TEST_F(ConsoleTest, LongFatalMessageContinuesUnderExitingToDos) {
+  std::string message = std::string(80, 'a') + "bcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  EXPECT_EQ(RunFatalExit(message.c_str(), &out), 99);
+  EXPECT_EQ(ScreenRow(0), std::string(80, 'a'));
+  EXPECT_EQ(ScreenRow(1), "Exiting to DOS!qrstuvwxyz");
+  EXPECT_EQ(out, message + "\nExiting to DOS!\n");
+}
+
+TEST_F(ConsoleTest, FatalExitPausesAboutThreeSeconds) {
+  platform::SetEnv("SYSMIG_TEST_PAUSE", "1");
+  uint32_t start = platform::BiosTicks();
+  std::string out;
+  EXPECT_EQ(RunFatalExit("pause", &out), 99);
+  double seconds = (platform::BiosTicks() - start) / 18.2;
+  EXPECT_GE(seconds, 3.0);
+  EXPECT_LT(seconds, 5.0);
+}
+
+TEST(FatalExitDeathTest, RealExitStatusIs99) {
+  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  EXPECT_EXIT(FatalExit("Wrong version of PCBOARD.DAT file"), ::testing::ExitedWithCode(99), "");
+}
+
+TEST_F(ConsoleTest, WriteTextAtWrapsAndStopsAtTheEndOfTheScreen) {
+  ::testing::internal::CaptureStdout();
+  ClearVideoScreen();
+  WriteTextAt(75, 3, "0123456789", 0x1E);
+  WriteTextAt(78, 24, "XYZW", 0x07);
+  platform::ConsoleFlush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0123456789\nXYZW\n");
+  EXPECT_EQ(ScreenRow(3), std::string(75, ' ') + "01234");
+  EXPECT_EQ(ScreenRow(4), "56789");
+  EXPECT_EQ(VideoBuffer[4 * kScreenColumns] >> 8, 0x1E);
+  EXPECT_EQ(ScreenRow(24), std::string(78, ' ') + "XY");
+}
+
+TEST_F(ConsoleTest, CursorShapesByCard) {
+  const struct {
+    bool colorCard, egaVga;
+    int kind;
+    uint16_t shape;
+  } cases[] = {
+      {false, false, kCursorHidden, 0x2000}, {false, false, kCursorNormal, 0x0B0C},
+      {false, false, kCursorBlock, 0x000D},  {false, false, kCursorHalfBlock, 0x070D},
+      {true, false, kCursorNormal, 0x0607},  {true, false, kCursorHalfBlock, 0x0307},
+      {true, true, kCursorBlock, 0x0007},    {true, true, kCursorHidden, 0x2000},
+  };
+  for (const auto& c : cases) {
+    ColorCard = c.colorCard;
+    EgaVgaCard = c.egaVga;
+    SetCursorShape(c.kind);
+    EXPECT_EQ(CursorShape, c.shape) << c.colorCard << c.egaVga << c.kind;
+    EXPECT_EQ(platform::ConsoleCursorVisible(), c.kind != kCursorHidden);
+  }
+  SetCursorShape(kCursorNormal);
+}
+
+TEST_F(ConsoleTest, SpeakerSoundsAbove18Hz) {
+  SpeakerOn(18);
+  EXPECT_EQ(SpeakerGate, 0);
+  SpeakerOn(19);
+  EXPECT_EQ(SpeakerGate, 3);
+  EXPECT_EQ(SpeakerDivisor, 1193181 / 19);
+  SpeakerOff();
+  EXPECT_EQ(SpeakerGate, 0);
+  uint32_t start = platform::BiosTicks();
+  Beep(1000, 22);  // about 4 ticks
+  EXPECT_GE(platform::BiosTicks() - start, 3u);
+  EXPECT_EQ(SpeakerGate, 0);
+  EXPECT_EQ(SpeakerDivisor, 1193);
+}
+
+// On a terminal: runs FatalExit inside a pseudo-terminal (child only).
+TEST(TerminalChild, FatalExit) {
+  if (platform::GetEnv("PCBCORE_TERMINAL_CHILD") == nullptr) GTEST_SKIP() << "child only";
+  InitVideo();
+  FatalExit("Fatal message");
+}
+
+TEST(TerminalTest, FatalExitDrawsWithColoursAndBell) {
+  platform::testing::ProcessOptions options;
+  options.env = {"PCBCORE_TERMINAL_CHILD=1"};
+  platform::testing::ProcessResult result = platform::testing::RunInTerminal(
+      platform::ExecutableDirectory() + "/pcboard_pcb_console_test",
+      {"--gtest_filter=TerminalChild.*"}, options, "", 0);
+  EXPECT_EQ(result.status, 99);
+  const std::string& out = result.out;
+  std::size_t clear = out.find("\x1b[2J");
+  std::size_t message = out.find("\x1b[1;1HFatal message");
+  std::size_t exiting = out.find("\x1b[2;1HExiting to DOS!");
+  ASSERT_NE(clear, std::string::npos) << out;
+  ASSERT_NE(message, std::string::npos) << out;
+  ASSERT_NE(exiting, std::string::npos) << out;
+  EXPECT_LT(clear, message);
+  EXPECT_LT(message, exiting);
+  EXPECT_NE(out.find('\a'), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0;37;40;1m"), std::string::npos);  // bright white on black
+  EXPECT_NE(out.find("\x1b[4;1H"), std::string::npos);        // cursor below the message
+}
+
+}  // namespace
