@@ -125,6 +125,7 @@ TEST_F(ConverterSettingsTest, DefaultsWithoutSettingsFile) {
 TEST_F(ConverterSettingsTest, SwitchesSetTheirFields) {
   const std::string longPath = "C:\\" + std::string(100, 'P');
   const std::string longSwitch = "/VM=" + longPath;
+  const std::string hugeTemp = "/TEMP=" + std::string(100000, 'T');
   struct {
     std::vector<const char*> args;
     Field field;
@@ -151,6 +152,7 @@ TEST_F(ConverterSettingsTest, SwitchesSetTheirFields) {
       {{"/vm=c:\\vbbs"}, FIELD(MainVBBSDir), "c:\\vbbs"},
       {{"/VM=C:\\A", "/VM=C:\\B"}, FIELD(MainVBBSDir), "C:\\B"},  // the later one wins
       {{longSwitch.c_str()}, FIELD(MainVBBSDir), longPath.substr(0, 63)},
+      {{hugeTemp.c_str()}, FIELD(TEMP), std::string(63, 'T')},
       {{"/DL=C:\\PCB\\DIRS"}, FIELD(DirListPath), "C:\\PCB\\DIRS"},
       {{"/PD=C:\\PCB\\PCBOARD.DAT"}, FIELD(PCBDAT), "C:\\PCB\\PCBOARD.DAT"},
       {{"/FC=1234567"}, FIELD(FileConfNo), "12345"},
@@ -284,6 +286,13 @@ TEST(AreaxferProgramTest, UsageBoxExitsWithOne) {
 TEST(AreaxferProgramTest, MissingPcboardDatEndsWithFour) {
   TempDir work;
   ProcessResult r = RunProcess(kProgram, {"/X=1", "FOO"}, PlainOptions(work));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, kTitleBox + "\n\n*** Unable to open \\PCB\\PCBOARD.DAT ***\n\n");
+
+  // Arguments of any length and content are taken or ignored as usual.
+  r = RunProcess(kProgram, {"/DIR=" + std::string(100000, 'A'), "/" + std::string(100000, 'Z'),
+                            "\xFF\x01\x1B[2J", "/FL=\xFF"},
+                 PlainOptions(work));
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, kTitleBox + "\n\n*** Unable to open \\PCB\\PCBOARD.DAT ***\n\n");
 
