@@ -1,8 +1,6 @@
 // Test helpers that build VBBS installations from literals.
 #include "vbbsdata/vbbs_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 
 #include "platform/console.h"
@@ -213,8 +211,42 @@ ExitResult CatchExit(const std::function<void()>& body) {
   result.out = ::testing::internal::GetCapturedStdout();
   result.err = ::testing::internal::GetCapturedStderr();
   platform::SetExitInterceptorForTesting(nullptr);
-  if (result.exited) ResetVBBSLibrary();
+  if (result.exited) {
+    // As a program started again with the same main directory.
+    VBBSLibraryState& state = VBBSState();
+    std::string mainDir = state.mainDir;
+    VBBSPaths paths = state.paths;
+    int16_t pathsLoaded = state.pathsLoaded;
+    ResetVBBSLibrary();
+    state.mainDir = mainDir;
+    state.paths = paths;
+    state.pathsLoaded = pathsLoaded;
+  }
   return result;
 }
+
+void ExpectOpenFailure(const ExitResult& result, const std::string& dosPath) {
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 157);
+  EXPECT_EQ(result.out, "\n *** Error -99, Opening File:  " + dosPath + " *** \n");
+  const std::string heading = "File Open Error :\n: ";
+  EXPECT_EQ(result.err.rfind(heading, 0), 0u) << result.err;
+  EXPECT_GT(result.err.size(), heading.size() + 1) << "no reason given";
+  EXPECT_EQ(result.err.empty() ? '\0' : result.err.back(), '\n');
+}
+
+void StartVBBS(const VBBSInstall& vbbs) {
+  MapDrive(vbbs);
+  WriteSysPaths(vbbs);
+  SetVBBSMainDir(vbbs.mainDir.c_str());
+}
+
+void VBBSTest::SetUp() {
+  ResetVBBSLibrary();
+  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  StartVBBS(vbbs);
+}
+
+void VBBSTest::TearDown() { ResetVBBSLibrary(); }
 
 }  // namespace vbbsfixture

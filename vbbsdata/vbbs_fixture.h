@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/test_support.h"
 #include "vbbsdata/vbbsdata.h"
 
@@ -48,16 +50,16 @@ std::string Bytes(const Record& record) {
 // Returns the bytes of records back to back, as in their file.
 template <class Record>
 std::string Bytes(const std::vector<Record>& records) {
-  std::string bytes;
+  std::string bytes{};
   for (const Record& record : records) bytes += Bytes(record);
   return bytes;
 }
 
 // Named fields of a DATABASE.CFG entry.
 struct DbConfigFields {
-  std::string name;         // up to 8 characters, no NUL when 8 long
-  std::string filePath;     // download directory
-  std::string description;  // title
+  std::string name{};         // up to 8 characters, no NUL when 8 long
+  std::string filePath{};     // download directory
+  std::string description{};  // title
   char group = 'A';         // group identifier
   int16_t cdRom = 0;        // 1 = CD-ROM
 };
@@ -76,14 +78,14 @@ std::string UploadDate(const std::string& month, int day, int year);
 // longDescription into the .BIN file (with one terminating NUL) and points
 // binOffset and binLength at it, unless they are given here.
 struct FileEntry {
-  std::string fileName;
-  std::string description;
+  std::string fileName{};
+  std::string description{};
   int32_t fileSize = 0;
-  std::string uploadDate;            // whole field text, see UploadDate
+  std::string uploadDate{};            // whole field text, see UploadDate
   int16_t status = 0;                // 0 = listed
-  std::string longDescription;       // "" = none
-  std::optional<int32_t> binOffset;  // overrides the computed offset
-  std::optional<int32_t> binLength;  // overrides the computed length
+  std::string longDescription{};       // "" = none
+  std::optional<int32_t> binOffset{};  // overrides the computed offset
+  std::optional<int32_t> binLength{};  // overrides the computed length
 };
 
 // Returns the .DAT record of entry with binOffset and binLength as given in
@@ -93,19 +95,19 @@ VBBSFileRecord MakeFileRecord(const FileEntry& entry);
 // Named fields of a user record; extras are (N, text) pairs for Extra N,
 // applied last (Extra35 and above overlap the counters).
 struct UserFields {
-  std::string alias;
-  std::string realName;
-  std::string street;
-  std::string city;
-  std::string state;
-  std::string zipCode;
-  std::string voicePhone;
-  std::string dataPhone;
-  std::string password;
+  std::string alias{};
+  std::string realName{};
+  std::string street{};
+  std::string city{};
+  std::string state{};
+  std::string zipCode{};
+  std::string voicePhone{};
+  std::string dataPhone{};
+  std::string password{};
   uint8_t screenLines = 0;
   std::array<int16_t, 3> userDate{};
   int16_t securityLevel = 0;
-  std::string lastCallDate;  // YYMMDD
+  std::string lastCallDate{};  // YYMMDD
   uint16_t callCount = 0;
   uint16_t uploadCount = 0;
   int32_t uploadKBytes = 0;
@@ -114,7 +116,7 @@ struct UserFields {
   int32_t messagesLeft1 = 0;
   int32_t messagesLeft2 = 0;
   int32_t messagesRead = 0;
-  std::vector<std::pair<int, std::string>> extras;
+  std::vector<std::pair<int, std::string>> extras{};
 };
 
 // Returns a user record with the given fields, every other byte zero.
@@ -133,9 +135,9 @@ struct VBBSInstall {
 
   platform::testing::TempDir root;  // the host folder of the drive
   char drive;                       // the drive letter
-  std::string mainDir;              // "V:\VBBS"
-  std::string dataDir;              // "V:\VBBS\DATA"
-  std::string databaseDir;          // "V:\VBBS\DB"
+  std::string mainDir{};              // "V:\VBBS"
+  std::string dataDir{};              // "V:\VBBS\DATA"
+  std::string databaseDir{};          // "V:\VBBS\DB"
 
   // Returns the host path of a DOS path on this drive ("V:\VBBS\X" or "\VBBS\X").
   std::string Host(const std::string& dosPath) const;
@@ -185,13 +187,34 @@ void ResetVBBSLibrary();
 struct ExitResult {
   bool exited = false;  // the body ended the program
   int status = -1;      // the exit status it ended with (low 8 bits)
-  std::string out;      // what it wrote on standard output
-  std::string err;      // what it wrote on the error output
+  std::string out{};      // what it wrote on standard output
+  std::string err{};      // what it wrote on the error output
 };
 
 // Runs body in this process with the program's end intercepted and both
-// outputs captured (and the error pause skipped); the library is reset
-// afterwards when the body ended the program.
+// outputs captured (and the error pause skipped). When the body ended the
+// program, the library is afterwards as right after SetVBBSMainDir: files
+// closed, positions reset, main directory and system paths kept.
 ExitResult CatchExit(const std::function<void()>& body);
+
+// Expects result to be the end of the program by a failed open of dosPath
+// through the library: status 157, the error line with "Opening File: " and
+// the path, and "File Open Error :" with the system's reason on the error
+// output.
+void ExpectOpenFailure(const ExitResult& result, const std::string& dosPath);
+
+// Maps the installation's drive, writes its SYSPATHS.CFG and hands its main
+// directory to SetVBBSMainDir.
+void StartVBBS(const VBBSInstall& vbbs);
+
+// Test fixture: the library in its program-start state, the error pause
+// skipped, and an installation on drive V: started with StartVBBS.
+class VBBSTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  VBBSInstall vbbs;
+};
 
 }  // namespace vbbsfixture

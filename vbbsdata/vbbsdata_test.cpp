@@ -19,23 +19,13 @@ using platform::testing::WriteHostFile;
 using vbbsfixture::CatchExit;
 using vbbsfixture::ExitResult;
 
-class VBBSAccessTest : public ::testing::Test {
+class VBBSAccessTest : public vbbsfixture::VBBSTest {
  protected:
-  void SetUp() override {
-    vbbsfixture::ResetVBBSLibrary();
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
-    vbbsfixture::MapDrive(vbbs);
-    vbbsfixture::WriteSysPaths(vbbs);
-  }
-  void TearDown() override { vbbsfixture::ResetVBBSLibrary(); }
-
   // Writes a file of the main directory and returns its DOS path.
   std::string MainFile(const std::string& name, const std::string& bytes) {
     vbbsfixture::WriteMainFile(vbbs, name, bytes);
     return vbbs.mainDir + "\\" + name;
   }
-
-  vbbsfixture::VBBSInstall vbbs;
 };
 
 // --- SetVBBSMainDir and the system paths ---
@@ -95,12 +85,8 @@ TEST_F(VBBSAccessTest, SysPathsFailures) {
   // A missing file: the system's reason on the error output, the path on
   // the error line.
   platform::FileDelete((vbbs.mainDir + "\\SYSPATHS.CFG").c_str());
-  ExitResult missing = CatchExit([&] { SetVBBSMainDir(vbbs.mainDir.c_str()); });
-  EXPECT_EQ(missing.status, 157);
-  EXPECT_EQ(missing.out, "\n *** Error -99, Opening File:  V:\\VBBS\\SYSPATHS.CFG *** \n");
-  EXPECT_EQ(missing.err.rfind("File Open Error :\n: ", 0), 0u) << missing.err;
-  EXPECT_GT(missing.err.size(), std::strlen("File Open Error :\n: \n"));
-  EXPECT_EQ(missing.err.back(), '\n');
+  vbbsfixture::ExpectOpenFailure(CatchExit([&] { SetVBBSMainDir(vbbs.mainDir.c_str()); }),
+                                 "V:\\VBBS\\SYSPATHS.CFG");
 }
 
 TEST_F(VBBSAccessTest, PathsOfSixtyFourCharactersAreRefused) {
@@ -197,9 +183,8 @@ TEST_F(VBBSAccessTest, OpenModes) {
   for (uint16_t mode : {kVBBSReadOnly, kVBBSReadWrite, kVBBSAppend}) {
     SCOPED_TRACE(mode);
     std::string missing = vbbs.mainDir + "\\NEW.DAT";
-    ExitResult result = CatchExit([&] { OpenVBBSFile(missing.c_str(), mode); });
-    EXPECT_EQ(result.status, 157);
-    EXPECT_EQ(result.out, "\n *** Error -99, Opening File:  V:\\VBBS\\NEW.DAT *** \n");
+    vbbsfixture::ExpectOpenFailure(CatchExit([&] { OpenVBBSFile(missing.c_str(), mode); }),
+                                   missing);
     EXPECT_FALSE(platform::testing::HostPathExists(vbbs.MainFile("NEW.DAT")));
   }
 }
