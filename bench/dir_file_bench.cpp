@@ -1,0 +1,109 @@
+// The conversion of a large file database into a DIR file, against the
+// floor of merely reading the same .DAT and .BIN files.
+//
+//   build/bench/dir_file_bench --benchmark_min_time=2 > /dev/null
+// (the conversion writes its "Converting" lines to standard output; the
+// figures go to the error output when standard output is redirected:
+// use --benchmark_out=<file> to keep them).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "areaxfer/converter_settings.h"
+#include "areaxfer/dir_file.h"
+#include "platform/dos_file.h"
+#include "vbbsdata/vbbs_fixture.h"
+#include "vbbsdata/vbbsdata.h"
+
+namespace {
+
+constexpr int kRecords = 20000;
+
+// One installation for the whole run: database BIG with kRecords files, a
+// third of them with a long description of about 400 characters.
+struct BigInstall {
+  BigInstall() {
+    vbbsfixture::MapDrive(vbbs);
+    vbbsfixture::WriteSysPaths(vbbs);
+    vbbsfixture::WriteDbGroupCfg(vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
+    vbbsfixture::WriteDatabaseCfg(
+        vbbs, {vbbsfixture::MakeDbConfig(
+                  {.name = "BIG", .filePath = "V:\\FILES\\", .description = "A big area"})});
+    const std::string longText =
+        "This archive holds a program that does many useful things; it was uploaded "
+        "by a caller who also wrote a long-winded description of it, which runs on "
+        "and on over several lines of the listing, with words of all lengths, "
+        "hyphenated-words and semicolons; just like the real ones. Version 2.31 "
+        "fixes the bugs of 2.30 and adds support for 16550 UARTs, long file names "
+        "and the new ANSI editor.";
+    std::vector<vbbsfixture::FileEntry> entries;
+    entries.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+      vbbsfixture::FileEntry entry;
+      entry.fileName = "FILE" + std::to_string(i) + ".ZIP";
+      entry.description = "a short description of file number " + std::to_string(i);
+      entry.fileSize = 1000 + i * 37;
+      entry.uploadDate = vbbsfixture::UploadDate("MAR", 1 + i % 28, 94);
+      if (i % 3 == 0) entry.longDescription = longText;
+      entries.push_back(entry);
+    }
+    vbbsfixture::WriteDatabase(vbbs, "BIG", entries);
+    MakeDirListPath();
+
+    std::memset(&settings, 0, sizeof settings);
+    std::strcpy(settings.MainVBBSDir, "V:\\VBBS");
+    std::strcpy(settings.UseDIZ, "N");
+    std::strcpy(settings.UpdatePCBDir, "N");
+    std::strcpy(settings.DirListPath, "V:\\PCB\\GEN");
+    settings.skipCdFlag = true;
+    settings.limit = 32767;
+    settings.sortValue = 1;
+  }
+
+  void MakeDirListPath() {
+    platform::DirMake("V:\\PCB");
+    platform::DirMake("V:\\PCB\\GEN");
+  }
+
+  vbbsfixture::VBBSInstall vbbs;
+  ConverterSettings settings;
+  char loadBuffer[kDescriptionBufferSize] = {};
+};
+
+BigInstall& Install() {
+  static auto* install = new BigInstall();
+  return *install;
+}
+
+void BM_ConvertDatabase(benchmark::State& state) {
+  BigInstall& install = Install();
+  for (auto _ : state) {
+    SetVBBSMainDir(install.vbbs.mainDir.c_str());
+    ConvertFileDatabases(install.settings, install.loadBuffer);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ConvertDatabase)->Unit(benchmark::kMillisecond);
+
+// The floor: reading BIG.DAT and BIG.BIN whole, as cat would.
+void BM_ReadInputFloor(benchmark::State& state) {
+  Install();
+  static char buffer[64 * 1024];
+  for (auto _ : state) {
+    for (const char* path : {"V:\\VBBS\\DB\\BIG.DAT", "V:\\VBBS\\DB\\BIG.BIN"}) {
+      const int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+      while (platform::FileRead(handle, buffer, sizeof buffer) > 0) {
+      }
+      platform::FileClose(handle);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadInputFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
