@@ -104,6 +104,10 @@ const TextCase kTextCases[] = {
     {"bracket in a value ends the section", "[S]\r\nA=x[1]\r\nKey=2\r\n", "S", "Key", "DEF", 1},
     {"value with brackets is copied", "[S]\r\nA=x[1]\r\n", "S", "A", "x[1]", 0},
     {"empty last key before a header", "[S]\r\nKey=\r\n[T]\r\nKey=9\r\n", "S", "Key", "DEF", 1},
+    // The key search starts two bytes before the section's first printable
+    // byte: the CR LF ending the header line. A lone LF puts it on the ']'.
+    {"header line ending in a lone LF hides the section", "[S]\nKey=1\n", "S", "Key", "DEF", 1},
+    {"header line followed by an empty LF line", "[S]\n\nKey=1\n", "S", "Key", "1", 0},
     {"key on the header line is not found", "[S] Key=1\r\n", "S", "Key", "DEF", 1},
     {"key of the next section is not found", "[S]\r\nA=1\r\n[T]\r\nKey=9\r\n", "S", "Key", "DEF",
      1},
