@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_fixture.h"
+#include "pcboard/pcb_file.h"
 #include "pcboard/pcb_startup.h"
+#include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
 
@@ -21,6 +26,8 @@ using pcbfixture::Installation;
 using pcbfixture::MainRecord;
 using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
+
+const char kSelf[] = SYSMIG_BINARY_DIR "/pcboard/pcboard_conference_test";
 
 std::string Bytes(const ConferenceRecord& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
@@ -126,7 +133,9 @@ TEST_F(ConferenceFiles, NumbersAgainstHighestConferenceAndFileEnd) {
     Install(pcb);
     std::memset(&record_, 0x55, sizeof record_);
     EXPECT_EQ(ReadOne(c.n), c.expected);
-    if (c.expected == 1) EXPECT_EQ(Bytes(record_), std::string(675, '\0'));
+    if (c.expected == 1) {
+      EXPECT_EQ(Bytes(record_), std::string(675, '\0'));
+    }
   }
 }
 
@@ -221,6 +230,87 @@ TEST_F(ConferenceFiles, ClosingTwiceIsHarmlessAndFilesReopen) {
   CloseConferenceFiles();
   EXPECT_EQ(ReadOne(1), 0);
   EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, 'Y'));
+}
+
+// ---- A conference data file locked by another program --------------------
+
+// Run as a child by the tests below: holds CONFTEST_LOCK open with deny-all
+// sharing for CONFTEST_HOLD_MS milliseconds, after writing CONFTEST_MARKER.
+TEST(ConferenceLockHolder, Hold) {
+  const char* path = platform::GetEnv("CONFTEST_LOCK");
+  if (path == nullptr) GTEST_SKIP() << "runs only as a child";
+  int handle = platform::FileOpen(path, kModeReadWriteDenyAll);
+  ASSERT_GT(handle, 0);
+  platform::testing::WriteHostFile(platform::GetEnv("CONFTEST_MARKER"), "locked");
+  platform::SleepMilliseconds(std::atoi(platform::GetEnv("CONFTEST_HOLD_MS")));
+  platform::FileClose(handle);
+}
+
+class LockedConferenceFile : public ConferenceFiles {
+ protected:
+  // Starts a child holding the conference data file for holdMs and waits
+  // until it has the file.
+  void LockFor(int holdMs) {
+    platform::testing::ProcessOptions options;
+    options.env = {"SYSMIG_DRIVE_C=" + root_.path(), "CONFTEST_LOCK=C:\\PCB\\CNAMES.@@@",
+                   "CONFTEST_MARKER=" + root_ / "LOCKED", "CONFTEST_HOLD_MS=" + std::to_string(holdMs)};
+    holder_ = std::thread([options] {
+      platform::testing::RunProcess(kSelf, {"--gtest_filter=ConferenceLockHolder.Hold"}, options);
+    });
+    for (int i = 0; i < 500 && !platform::testing::HostPathExists(root_ / "LOCKED"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(platform::testing::HostPathExists(root_ / "LOCKED"));
+  }
+  void TearDown() override {
+    if (holder_.joinable()) holder_.join();
+    ConferenceFiles::TearDown();
+  }
+
+  void InstallWithBusySeconds(int seconds) {
+    Installation pcb;
+    pcb.highestConference = 1;
+    pcb.conferenceData = ConferenceData(Records(2));
+    pcb.additionalData = AdditionalData("XY");
+    pcb.extraLines = {{30, "C:\\PCB\\CALLER"}, {92, std::to_string(seconds)}};
+    Install(pcb);
+  }
+
+  static double SecondsSince(uint32_t startTicks) {
+    return (platform::BiosTicks() - startTicks) / 18.2;
+  }
+
+  std::thread holder_;
+};
+
+// One caller log record: the indented report cut to 62 characters, CR LF.
+const std::string kBusyRecord =
+    std::string("      (32:10:2:2) Error Opening File C:\\PCB\\CNAMES.@@@ (Sharing violation)")
+        .substr(0, 62) +
+    "\r\n";
+
+TEST_F(LockedConferenceFile, OpenGivesUpAfterTheBusyPeriodWithOneReport) {
+  InstallWithBusySeconds(0);
+  LockFor(6000);
+  uint32_t start = platform::BiosTicks();
+  EXPECT_EQ(OpenConferenceFiles(), -1);
+  double waited = SecondsSince(start);
+  EXPECT_GE(waited, 3.5);  // nine attempts, the report's pause and a last second
+  EXPECT_LT(waited, 5.8);
+  EXPECT_EQ(ReadHostFile(root_ / "PCB/CALLER"), kBusyRecord);
+}
+
+TEST_F(LockedConferenceFile, OpenWaitsForTheFileWithinTheBusyPeriod) {
+  InstallWithBusySeconds(10);
+  LockFor(2500);
+  uint32_t start = platform::BiosTicks();
+  ASSERT_EQ(OpenConferenceFiles(), 0);
+  double waited = SecondsSince(start);
+  EXPECT_GE(waited, 2.0);  // opened once the holder let go, about 2.5 s on
+  EXPECT_LT(waited, 5.0);
+  EXPECT_EQ(ReadConferenceRecord(1, record_), 0);
+  EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, 'Y'));
+  EXPECT_EQ(ReadHostFile(root_ / "PCB/CALLER"), kBusyRecord);
 }
 
 }  // namespace
