@@ -6,11 +6,14 @@
 
 #include "platform/console.h"
 #include "platform/test_support.h"
+#include "userxfer/userxfer_fixture.h"
 #include "userxfer/report.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+using userxferfixture::CaptureScreen;
 
 const char kNotValid[] = "\n *** Expiration date format not valid *** \n";
 
@@ -69,22 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"MM/DD/YY", "1x/2y/9z", "090102"}),  // digits up to a non-digit
     [](const ::testing::TestParamInfo<DateCase>& info) { return "Case" + std::to_string(info.index); });
 
-// Runs f with the screen captured; returns what it printed.
-template <class F>
-std::string Screen(F f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  platform::ConsoleFlush();
-  return ::testing::internal::GetCapturedStdout();
-}
-
 TEST(PrepareExpirationFormatTest, FormatWithoutMonthOrYearIsRejectedOnScreenAndInReport) {
   platform::testing::TempDir dir;
   for (const char* format : {"DD/YY", "MM/DD", "M/D/Y", ""}) {
     ASSERT_TRUE(OpenReport((dir / "R.RPT").c_str()));
     ExtraNumber = 3;
     bool valid = true;
-    EXPECT_EQ(Screen([&] { valid = PrepareExpirationFormat(format); }), kNotValid) << format;
+    EXPECT_EQ(CaptureScreen([&] { valid = PrepareExpirationFormat(format); }), kNotValid) << format;
     CloseReport();
     EXPECT_FALSE(valid);
     EXPECT_EQ(ExtraNumber, 0) << format;
@@ -112,7 +106,7 @@ TEST(SetUpExpirationTest, FieldNumberAndFormatTogether) {
   };
   for (const Case& c : cases) {
     int result = -1;
-    std::string screen = Screen([&] { result = SetUpExpiration(c.extraNumber, c.format); });
+    std::string screen = CaptureScreen([&] { result = SetUpExpiration(c.extraNumber, c.format); });
     EXPECT_EQ(result, c.result) << c.extraNumber << " " << c.format;
     EXPECT_EQ(ExtraNumber, c.result);
     EXPECT_EQ(screen, c.message ? kNotValid : "") << c.extraNumber << " " << c.format;

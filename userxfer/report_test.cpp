@@ -7,10 +7,13 @@
 
 #include "platform/console.h"
 #include "platform/test_support.h"
+#include "userxfer/userxfer_fixture.h"
 #include "userxfer/user_record.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
+
+using userxferfixture::CaptureScreen;
 
 using platform::testing::ReadHostFile;
 
@@ -105,22 +108,13 @@ TEST_F(SecurityTableTest, RowsForLevelsInUseInAscendingOrder) {
 
 TEST_F(SecurityTableTest, NoUsersNoRows) { EXPECT_EQ(FormatSecurityTable(), kTableHead); }
 
-// Runs f with the screen captured; returns what it printed.
-template <class F>
-std::string Screen(F f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  platform::ConsoleFlush();
-  return ::testing::internal::GetCapturedStdout();
-}
-
 TEST_F(SecurityTableTest, ScreenAndReportGetTheSameLines) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
   ASSERT_TRUE(OpenReport(report.c_str()));
   securityCounts[10] = 1;
   PcbUserRecord pcb = RecordWith("JOHN SMITH", "ROME,  X");
-  std::string screen = Screen([&] {
+  std::string screen = CaptureScreen([&] {
     WriteReportUserLine(1, pcb);
     WriteSecurityTable();
   });
@@ -135,7 +129,7 @@ TEST_F(SecurityTableTest, NoReportStillShowsTheScreen) {
   for (const char* none : {"NONE", "none", "NoNe.TXT"}) {
     EXPECT_TRUE(IsNoReportPath(none));
     EXPECT_TRUE(OpenReport(none));
-    std::string screen = Screen([] {
+    std::string screen = CaptureScreen([] {
       WriteReport("only the report\n");
       WriteSecurityTable();
     });
@@ -162,7 +156,7 @@ TEST(ReportFileTest, BannerGoesIntoTheReportOnly) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
   ASSERT_TRUE(OpenReport(report.c_str()));
-  std::string screen = Screen([] { WriteReportBanner("USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
+  std::string screen = CaptureScreen([] { WriteReportBanner("USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
   CloseReport();
   EXPECT_EQ(screen, "");
   std::string text = ReadHostFile(report);

@@ -11,6 +11,7 @@
 
 #include "userxfer/expiration.h"
 #include "userxfer/report.h"
+#include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 using namespace std::string_literals;
@@ -21,8 +22,10 @@ std::string Bytes(const PcbUserRecord& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
-std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+using userxferfixture::SampleUsersRecord;
+using userxferfixture::SampleVBBSUser;
+using userxferfixture::Spaces;
+using userxferfixture::Zeros;
 
 class ConvertUserTest : public ::testing::Test {
  protected:
@@ -35,59 +38,12 @@ class ConvertUserTest : public ::testing::Test {
 };
 
 TEST_F(ConvertUserTest, WholeRecordMatchesTheTable) {
-  VBBSUserRecord user = vbbsfixture::MakeUser({
-      .alias = "Sysop",
-      .realName = "John Smith",
-      .city = "Springfield",  // NUL bytes after the text
-      .state = "IL",
-      .voicePhone = "555-9876",
-      .dataPhone = "555-123-4567",
-      .password = "secret",
-      .screenLines = 24,
-      .securityLevel = 100,
-      .lastCallDate = "950615",
-      .callCount = 300,
-      .uploadCount = 7,
-      .uploadKBytes = 1,
-      .downloadCount = 513,
-      .downloadKBytes = 5,
-  });
-  std::string expected =
-      "JOHN SMITH"s + Spaces(15) +         // name, padded with spaces
-      "SPRINGFIELD, IL"s + Spaces(9) +     // city with the state joined
-      "SECRET"s + Spaces(2) + Spaces(4) +  // password: 8 characters, 4 spaces
-      "555-123-4567"s + " " +              // businessPhone from dataPhone
-      "555-9876"s + Spaces(4) + " " +      // homePhone from voicePhone
-      "950615"s +                          // lastDateOn
-      "00:00"s +                           // lastTimeOn
-      "N"s +                               // expertMode
-      " "s +                               // protocol
-      "\x00"s +                            // packedFlags
-      "940101"s +                          // lastDirScanDate
-      "\x64"s +                            // securityLevel 100
-      "\x2C\x01"s +                        // timesOn 300
-      "\x18"s +                            // pageLength 24
-      "\x07\x00"s +                        // uploads 7
-      "\x01\x02"s +                        // downloads 513
-      Zeros(7) + "\x80"s +                 // dailyDownloadBytes: MBF zero
-      Spaces(30) +                         // userComment
-      "Converted from VBBS"s + Spaces(11) +  // sysopComment
-      "\x00\x00"s +                        // elapsedTimeOn
-      "000000"s +                          // expirationDate: no date converted
-      "\x14"s +                            // expiredSecurityLevel 20
-      "\x00"s +                            // lastConference
-      Zeros(15) +                          // registered, expired, selected flags
-      Zeros(6) + "\x20\x8D"s +             // totalDownloadBytes 5 KB = 5120
-      Zeros(7) + "\x8B"s +                 // totalUploadBytes 1 KB = 1024
-      "N"s +                               // deleteFlag
-      Zeros(160) +                         // lastMessageRead
-      "\x07\x00\x00\x00"s +                // infRecordNumber 7
-      "\x00"s +                            // flags
-      Zeros(8) +                           // reserved
-      "\x00\x00"s;                         // lastConference16
-  ASSERT_EQ(expected.size(), 400u);
-  EXPECT_EQ(Bytes(ConvertVBBSUser(7, user)), expected);
+  EXPECT_EQ(Bytes(ConvertVBBSUser(7, SampleVBBSUser())), SampleUsersRecord(7));
   EXPECT_EQ(securityCounts[100], 1u);
+  ExtraNumber = 3;
+  ExpiredSecurityLevel = 30;
+  ASSERT_TRUE(PrepareExpirationFormat("MM/DD/YY"));
+  EXPECT_EQ(Bytes(ConvertVBBSUser(255, SampleVBBSUser())), SampleUsersRecord(255, "951231", 30));
 }
 
 TEST_F(ConvertUserTest, CallerRecordStaysAsItWas) {

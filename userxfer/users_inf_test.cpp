@@ -12,6 +12,7 @@
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
+#include "userxfer/userxfer_fixture.h"
 #include "userxfer/report.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -19,10 +20,14 @@ using namespace std::string_literals;
 
 namespace {
 
+using userxferfixture::CaptureScreen;
+
 using platform::testing::ReadHostFile;
 
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
-std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+using userxferfixture::SampleInfRecord;
+using userxferfixture::SampleVBBSUser;
+using userxferfixture::Spaces;
+using userxferfixture::Zeros;
 
 TEST(InfConfAreaSizeTest, SizeOfTheConferenceArea) {
   struct Case {
@@ -111,62 +116,28 @@ TEST_F(InfFileTest, HeadersForTheHighestConference) {
   }
 }
 
-VBBSUserRecord SampleUser() {
-  return vbbsfixture::MakeUser({
-      .alias = "Sysop",
-      .realName = "John Smith",
-      .street = "12 Main St",
-      .city = "springfield",
-      .state = "IL",
-      .zipCode = "62701",
-      .userDate = {7, 4, 60},
-      .messagesLeft1 = 5,
-      .messagesLeft2 = 7,
-      .messagesRead = 1000,
-  });
-}
-
 PcbUserRecord SamplePcbRecord() {
   PcbUserRecord pcb{};
   vbbsfixture::SetText(pcb.name, "JOHN SMITH", ' ');
   return pcb;
 }
 
-// The 210 bytes of application data of SampleUser.
-std::string SampleApps() {
-  return "SYSOP"s + Spaces(20) +              // alias, upper case
-         "12 Main St"s + Spaces(30 + 10) +    // first street line: 40 + 10 spaces
-         Spaces(50) +                         // second street line
-         "springfield"s + Spaces(14) +        // city as stored, without the state
-         "IL"s + Spaces(1 + 7) +              // state: 3 bytes + 7 spaces
-         "62701"s + Spaces(5) +               // zip code
-         Spaces(15) +                         // country
-         "07-04-0060"s + Spaces(15);          // verification text
-}
-
 TEST_F(InfFileTest, UserRecordAfterTheHeaders) {
   ASSERT_GT(Create(), 0);
   ASSERT_EQ(WriteInfHeader(file_, 0), 0);
-  WriteInfUser(SampleUser(), SamplePcbRecord(), file_);
-  std::string expected = "JOHN SMITH"s + Spaces(15) +  // name: the USERS record's 25 bytes
-                         "\xE8\x03\x00\x00"s +         // messagesRead 1000
-                         "\x0C\x00\x00\x00"s +         // messagesLeft 5 + 7
-                         Zeros(10) +                   // conference area
-                         SampleApps();
-  ASSERT_EQ(expected.size(), 253u);
-  EXPECT_EQ(Contents().substr(118), expected);
+  WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+  ASSERT_EQ(SampleInfRecord(10).size(), 253u);
+  EXPECT_EQ(Contents().substr(118), SampleInfRecord(10));
 }
 
 TEST_F(InfFileTest, RecordsFollowEachOtherAtTheRecordSize) {
   ASSERT_GT(Create(), 0);
   ASSERT_EQ(WriteInfHeader(file_, 100), 0);
-  for (int i = 0; i < 3; ++i) WriteInfUser(SampleUser(), SamplePcbRecord(), file_);
+  for (int i = 0; i < 3; ++i) WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
   std::string bytes = Contents();
   ASSERT_EQ(bytes.size(), 118u + 3 * 537);
-  // User 3 starts at 118 + 2 * 537; its conference area is zero.
-  EXPECT_EQ(bytes.substr(1192, 25), "JOHN SMITH" + Spaces(15));
-  EXPECT_EQ(bytes.substr(1192 + 33, 294), Zeros(294));
-  EXPECT_EQ(bytes.substr(1192 + 327), SampleApps());
+  // User 3 starts at 118 + 2 * 537.
+  EXPECT_EQ(bytes.substr(1192), SampleInfRecord(294));
 }
 
 TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
@@ -197,17 +168,8 @@ TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
 
 TEST_F(InfFileTest, NoFileWritesNothing) {
   OpenTestReport();
-  WriteInfUser(SampleUser(), SamplePcbRecord(), 0);
+  WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), 0);
   EXPECT_EQ(ReportText(), "");
-}
-
-// Runs f with the screen captured; returns what it printed.
-template <class F>
-std::string Screen(F f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  platform::ConsoleFlush();
-  return ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
@@ -217,7 +179,7 @@ TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
     ASSERT_GT(Create(), 0);
     platform::InjectFault(platform::FaultKind::kWrite, failing, 29);
     int result = 0;
-    EXPECT_EQ(Screen([&] { result = WriteInfHeader(file_, 0); }), kWarning) << failing;
+    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(file_, 0); }), kWarning) << failing;
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReportText(), kWarning);
     platform::FileClose(file_);
@@ -241,7 +203,7 @@ TEST_F(InfFileTest, FailedUserWritesWarnInReportOnlyAndGoOn) {
     ASSERT_EQ(WriteInfHeader(file_, 0), 0);
     OpenTestReport();
     platform::InjectFault(platform::FaultKind::kWrite, c.failing, 29);
-    EXPECT_EQ(Screen([&] { WriteInfUser(SampleUser(), SamplePcbRecord(), file_); }), "");
+    EXPECT_EQ(CaptureScreen([&] { WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_); }), "");
     EXPECT_EQ(ReportText(), c.warning) << c.failing;
     EXPECT_EQ(Contents().size(), 118 + c.written) << c.failing;
     platform::ClearFaults();

@@ -1,0 +1,243 @@
+// Runs of the built userxfer program over VBBS installations built in
+// temporary folders.
+#include <gtest/gtest.h>
+
+// Records are built from designated initialisers that name only what matters.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+#include "userxfer/userxfer_fixture.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using platform::testing::HostPathExists;
+using platform::testing::ProcessResult;
+using platform::testing::ReadHostFile;
+using platform::testing::WriteHostFile;
+using userxferfixture::SampleInfRecord;
+using userxferfixture::SampleUsersRecord;
+using userxferfixture::SampleVBBSUser;
+using userxferfixture::Spaces;
+
+const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
+
+const std::string kQuestion =
+    "\n\nWARNING, USERS file already exists!\n\n"
+    "Do you want to overwrite USERS and USERS.INF ? (Y or N) :\n";
+
+const char kTable[] =
+    "\n\nThe following security levels are in use and should be defined\n"
+    "to the PCBoard PWRD file.\n"
+    "\nSEC   No. of Users\n\n";
+
+class UserxferRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vbbsfixture::WriteSysPaths(vbbs_); }
+
+  // Runs userxfer in the output folder with the VBBS drive mapped.
+  ProcessResult Run(std::vector<std::string> args, const std::string& input = "",
+                    std::vector<std::string> env = {}) {
+    platform::testing::ProcessOptions options;
+    options.workingDirectory = out_.path();
+    options.input = input;
+    options.env = std::move(env);
+    options.env.push_back(vbbsfixture::DriveEnv(vbbs_));
+    args.insert(args.begin(), "/VM=" + vbbs_.mainDir);
+    return platform::testing::RunProcess(kProgram, args, options);
+  }
+  std::string Out(const std::string& name) const { return ReadHostFile(out_ / name); }
+
+  vbbsfixture::VBBSInstall vbbs_;
+  platform::testing::TempDir out_;
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+VBBSUserRecord Named(const std::string& alias, const std::string& realName, int16_t level) {
+  return vbbsfixture::MakeUser({.alias = alias, .realName = realName, .city = "Rome", .state = "X",
+                                .password = "topsecret", .securityLevel = level});
+}
+
+TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), Named("Bob", "bob jones", 10),
+                                     Named("", "after the end", 10), Named("Eve", "eve", 10)});
+  ProcessResult r = Run({"/VE=3", "/VF=MM/DD/YY", "/PE=30"});
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  std::string users = Out("USERS");
+  ASSERT_EQ(users.size(), 800u);
+  EXPECT_EQ(users.substr(0, 400), SampleUsersRecord(1, "951231", 30));
+  EXPECT_EQ(users.substr(400, 25), "BOB JONES" + Spaces(16));
+  EXPECT_EQ(users.substr(400 + 385, 4), "\x02\x00\x00\x00"s);  // infRecordNumber 2
+
+  std::string inf = Out("USERS.INF");
+  ASSERT_EQ(inf.size(), 118u + 2 * 253);
+  EXPECT_EQ(inf.substr(118, 253), SampleInfRecord(10));
+
+  const std::string lines = "1                    JOHN SMITH SPRINGFIELD, IL         \n"
+                            "2                     BOB JONES ROME,  X                \n";
+  const std::string table = std::string(kTable) + "10        1\n100       1\n";
+  EXPECT_EQ(r.out, lines + table);
+  std::string report = Out("USERXFER.RPT");
+  ASSERT_GT(report.size(), 67u);
+  EXPECT_EQ(report.substr(67),
+            "PCBoard User file output: USERS\n"
+            "PCBoard User Info file output: USERS.INF\n"
+            "VBBS expiration date is in Extra3,  Format is MM/DD/YY \n"
+            "VBBS main directory specification: " + vbbs_.mainDir + "\n"
+            "Default Expired security level is: 30\n\n\n" + lines + table);
+  EXPECT_EQ(report.find("SECRET"), std::string::npos);
+  EXPECT_EQ(r.out.find("TOPSECRE"), std::string::npos);
+}
+
+TEST_F(UserxferRunTest, SettingsFileInTheWorkingDirectory) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  WriteHostFile(out_ / "SYSMIG.INI",
+                "[COMMON]\r\nReport=CONV.RPT\r\n"
+                "[ACCTKEEP]\r\nExpiresExtraVar=3\r\nDateFormat=vbbs\r\n"
+                "[USERXFER]\r\nPCBuser=PCBUSERS\r\n");
+  ProcessResult r = Run({"/HC=100"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Extra3 holds 12/31/95, read as YYMMDD: year "12", month "/3", day "1/".
+  EXPECT_EQ(Out("PCBUSERS").substr(185, 6), "120001");
+  EXPECT_EQ(Out("PCBUSERS.INF").size(), 118u + 537);
+  EXPECT_NE(Out("CONV.RPT").find("Extra3,  Format is YYMMDD \n"), std::string::npos);
+  EXPECT_FALSE(HostPathExists(out_ / "USERS"));
+}
+
+TEST_F(UserxferRunTest, OverwriteQuestion) {
+  struct Case {
+    std::string input;
+    int status;
+  };
+  const Case cases[] = {{"y\n", 0}, {"Yes please\n", 0}, {"Y", 0},  {"n\n", 6},
+                        {"\n", 6},  {"", 6},             {" y\n", 6}, {"x\n", 6}};
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  for (const Case& c : cases) {
+    WriteHostFile(out_ / "USERS", "old users");
+    WriteHostFile(out_ / "USERS.INF", "old info");
+    ProcessResult r = Run({}, c.input);
+    EXPECT_EQ(r.status, c.status) << "input '" << c.input << "'";
+    EXPECT_EQ(r.out.substr(0, kQuestion.size()), kQuestion);
+    if (c.status == 0) {
+      EXPECT_EQ(Out("USERS").size(), 400u);
+      EXPECT_EQ(Out("USERS.INF").size(), 118u + 253);
+    } else {
+      EXPECT_EQ(r.out.substr(kQuestion.size()), "\nConversion Aborted by User\n");
+      EXPECT_EQ(Out("USERS"), "old users");
+      EXPECT_EQ(Out("USERS.INF"), "old info");
+      std::string report = Out("USERXFER.RPT");
+      EXPECT_NE(report.find("Default Expired security level is: 20\n\n\n\nConversion Aborted by User\n"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(UserxferRunTest, OnlyTheUsersFileIsTestedForExistence) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  WriteHostFile(out_ / "USERS.INF", "old info");
+  ProcessResult r = Run({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("WARNING"), std::string::npos);
+  EXPECT_EQ(Out("USERS.INF").size(), 118u + 253);
+}
+
+TEST_F(UserxferRunTest, UsersFileThatCannotBeCreatedEndsWithNine) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  ProcessResult r = Run({"/PU=NODIR\\USERS"});
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(r.out, "\n\n***  ERROR opening NODIR\\USERS ***\n");
+  EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), "\n\n\n\n\n***  ERROR opening NODIR\\USERS ***\n"));
+}
+
+TEST_F(UserxferRunTest, UsersInfThatCannotBeCreatedLeavesUsersWhole) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), Named("Bob", "bob", 10)});
+  WriteHostFile(out_ / "USERS.INF/blocker", "");  // a folder where the file should go
+  ProcessResult r = Run({"/Rpt=NONE"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, 38), "\n\n***  ERROR opening USERS.INF ***\n1  ");
+  EXPECT_EQ(Out("USERS").size(), 800u);
+  EXPECT_FALSE(HostPathExists(out_ / "NONE"));
+}
+
+TEST_F(UserxferRunTest, ReportThatCannotBeCreatedIsOnlyShown) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  ProcessResult r = Run({"/Rpt=NODIR\\X.RPT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, 38), "\n\n***  ERROR opening NODIR\\X.RPT ***\n1");
+  EXPECT_EQ(Out("USERS").size(), 400u);
+}
+
+TEST_F(UserxferRunTest, NoReportShowsTheSameScreen) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  ProcessResult withReport = Run({});
+  ASSERT_EQ(withReport.status, 0);
+  for (const char* none : {"/Rpt=NONE", "/rpt:none"}) {
+    ProcessResult r = Run({none}, "y\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kQuestion + withReport.out) << none;
+  }
+}
+
+TEST_F(UserxferRunTest, HighestConferenceBeyondTheAreaEndsBeforeAnyFile) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  for (const char* hc : {"/HC=14207", "/HC=-1", "/HC=99999999999"}) {
+    ProcessResult r = Run({hc});
+    EXPECT_EQ(r.status, 9) << hc;
+    EXPECT_NE(r.out.find("USERS.INF holds conferences 0 to 14206"), std::string::npos) << r.out;
+    EXPECT_FALSE(HostPathExists(out_ / "USERXFER.RPT"));
+    EXPECT_FALSE(HostPathExists(out_ / "USERS"));
+  }
+  ProcessResult r = Run({"/HC=14206", "/Rpt=NONE"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Out("USERS.INF").size(), 118u + 65533 + 243);
+}
+
+TEST_F(UserxferRunTest, FailedUsersWriteEndsWithNine) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), SampleVBBSUser()});
+  // Writes: the report's banner, 4 headers, per user 3 USERS.INF parts, the
+  // report line and the USERS record; the 10th is user 1's USERS record.
+  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:10:29"});
+  EXPECT_EQ(r.status, 9);
+  EXPECT_TRUE(EndsWith(r.out, "\n\n***  ERROR writing USERS ***\n")) << r.out;
+  EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), "\n\n***  ERROR writing USERS ***\n"));
+  EXPECT_EQ(r.out.find("SEC   No. of Users"), std::string::npos);
+}
+
+TEST_F(UserxferRunTest, FormatNotValidConvertsNoDates) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
+  for (std::vector<std::string> args : {std::vector<std::string>{"/VE=3", "/VF=DD/YY"},
+                                        {"/VE=3"}, {"/VE=54", "/VF=MM/DD/YY"}}) {
+    ProcessResult r = Run(args, "y\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\n *** Expiration date format not valid *** \n"), std::string::npos);
+    EXPECT_NE(Out("USERXFER.RPT").find("\n *** Expiration date format not valid *** \n"),
+              std::string::npos);
+    EXPECT_EQ(Out("USERS").substr(185, 7), "000000\x14"s) << args[0];
+  }
+}
+
+TEST_F(UserxferRunTest, EmptyUserFile) {
+  vbbsfixture::WriteUserFile(vbbs_, {});
+  ProcessResult r = Run({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kTable);
+  EXPECT_EQ(Out("USERS"), "");
+  EXPECT_EQ(Out("USERS.INF").size(), 118u);
+}
+
+TEST_F(UserxferRunTest, MissingVbbsInstallationEndsInTheLibrary) {
+  ProcessResult r = Run({"/VM=V:\\NOWHERE"});
+  EXPECT_EQ(r.status, 157);
+  EXPECT_FALSE(HostPathExists(out_ / "USERS"));
+}
+
+}  // namespace
