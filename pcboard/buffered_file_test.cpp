@@ -109,6 +109,37 @@ TEST_F(BufferedFileTest, LinesAcrossBlockBoundaries) {
             (std::vector<Line>{{0, first}, {0, "next"}, {0, spanning}, {1, "last"}}));
 }
 
+TEST_F(BufferedFileTest, FailedReadEndsTheLineRead) {
+  WriteHostFile(Host("LINES.TXT"), "A\r\nB\r\n");
+  BufferedFile file{};
+  ASSERT_EQ(OpenBufferedFile("C:\\LINES.TXT", kModeReadDenyNone, file), 0);
+  platform::InjectFault(platform::FaultKind::kRead, 1, 5);
+  char line[80];
+  EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), -1);
+  EXPECT_EQ(DosErrorCode, 5);
+  // The next call reads again.
+  EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), 0);
+  EXPECT_STREQ(line, "A");
+  CloseBufferedFile(file);
+}
+
+TEST_F(BufferedFileTest, EndOfFileCharacterKeepsPositionsRight) {
+  WriteHostFile(Host("LINES.TXT"), std::string("AB\r\nCD\r\n\x1A" "junk"));
+  BufferedFile file{};
+  ASSERT_EQ(OpenBufferedFile("C:\\LINES.TXT", kModeReadDenyNone, file), 0);
+  char line[80];
+  EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), 0);
+  EXPECT_EQ(SeekBufferedFile(file, 0, 1), 4);
+  EXPECT_EQ(SeekBufferedFile(file, 4, 0), 4);
+  EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), 0);
+  EXPECT_STREQ(line, "CD");
+  EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), -1);
+  EXPECT_EQ(SeekBufferedFile(file, 1, 0), 1);
+  EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), 0);
+  EXPECT_STREQ(line, "B");
+  CloseBufferedFile(file);
+}
+
 TEST_F(BufferedFileTest, RealDownloadPathListLineByLine) {
   std::string host = ReadHostFile(kDlPathList);
   std::vector<Line> expected = CrLfLines(host);

@@ -250,6 +250,14 @@ TEST_F(FileLayerTest, ReportsOfNonRetriedFailures) {
                 Record("      (5:3:1:3) Error Reading File C:\\DATA.DAT (Access denied)"));
 }
 
+TEST_F(FileLayerTest, CreateInMissingDirectoryIsPathNotFound) {
+  UseCallerLog("C:\\CALLER");
+  EXPECT_EQ(GuardedCreate("C:\\NODIR\\OUT.DAT", kModeReadWriteDenyNone, 0), -1);
+  EXPECT_EQ(DosErrorCode, 3);
+  EXPECT_EQ(ReadHostFile(Host("CALLER")),
+            Record("      (3:8:2:3) Error Opening File C:\\NODIR\\OUT.DAT (Path not found)"));
+}
+
 TEST_F(FileLayerTest, ShortReadIsSuccessWithoutReport) {
   UseCallerLog("C:\\CALLER");
   WriteHostFile(Host("DATA.DAT"), "0123456789");
