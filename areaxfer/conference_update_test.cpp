@@ -426,6 +426,23 @@ TEST_F(ConferenceBoard, PathShownInQuestionCannotDriveTheTerminal) {
   EXPECT_EQ(result.out.find("\x1B[2J"), std::string::npos);
 }
 
+TEST_F(ConferenceBoard, FailedWritesEndWithCode5) {
+  struct Case {
+    const char* fault;  // which file write fails: the first is the first record
+    const char* expected;
+  } cases[] = {
+      {"write:1:29", "\n\n*** Error, Unable to open or create C:\\PCB\\DIR.LST ***\n\n"},
+      {"write:2:29", "\n\n*** Error, Unable to open or create C:\\PCB\\DLPATH.LST ***\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ProcessResult result = Run("", {std::string("SYSMIG_FAULT=") + c.fault, "CONFTEST_ASK=N"});
+    EXPECT_EQ(result.status, 5) << result.out;
+    EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("[refused]"), std::string::npos);
+  }
+}
+
 // ---- Through the real program ---------------------------------------------
 
 // A VBBS installation on drive V: with the file databases FILES and GAMES,
