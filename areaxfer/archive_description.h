@@ -20,3 +20,10 @@ void RemoveScratchDirectory();
 // produced no FILE_ID.DIZ, -8 when no archiver serves the file, -9 when the
 // archive is not found.
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
+
+// Extracts the FILE_ID.DIZ of the listed file fileName in directory (the
+// fields of a VBBS record) into buffer, as ExtractArchiveDescription does.
+// A fileName holding a backslash, a slash or a colon (a folder or a drive)
+// is not handed to any archiver: returns -8 for it, and for a name that
+// MakeFilePath refuses.
+int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer);

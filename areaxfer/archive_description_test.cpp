@@ -1,0 +1,473 @@
+// FILE_ID.DIZ extraction through the archiver stand-ins and the host
+// archivers, on real DOS-era uploads and on archives built here.
+#include "areaxfer/archive_description.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "areaxfer/archive_fixture.h"
+#include "platform/dos_file.h"
+#include "platform/system.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using archive_fixture::Member;
+using platform::testing::HostPathExists;
+using platform::testing::ReadHostFile;
+using platform::testing::TempDir;
+using platform::testing::WriteHostFile;
+
+const std::string kRealArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/archives/";
+
+std::string RealArchive(const std::string& name) { return ReadHostFile(kRealArchives + name); }
+
+// The host archiver each stand-in needs, by extension.
+const char* HostTool(const std::string& name) {
+  std::string ext = name.substr(name.rfind('.') + 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == "ARJ") return "arj";
+  if (ext == "LZH") return "lha";
+  if (ext == "ARC") return "nomarch";
+  return "unzip";
+}
+
+// Drive C: (and D:) in a fresh folder, the scratch directory C:\TEMP, the
+// files under C:\FILES.
+class ArchiveDescriptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+    platform::SetEnv("SYSMIG_DRIVE_C", (root_ / "C").c_str());
+    platform::SetEnv("SYSMIG_DRIVE_D", (root_ / "D").c_str());
+    WriteHostFile(root_ / "C/FILES/.keep", "");
+    WriteHostFile(root_ / "D/.keep", "");
+    savedPath_ = platform::GetEnv("PATH") ? platform::GetEnv("PATH") : "";
+    std::memset(&settings_, 0, sizeof settings_);
+    std::strcpy(settings_.MainVBBSDir, "C:\\VBBS");
+    std::strcpy(settings_.UseDIZ, "Y");
+    std::strcpy(settings_.TEMP, "C:\\TEMP");
+  }
+
+  void TearDown() override {
+    RemoveScratchDirectory();
+    platform::SetEnv("PATH", savedPath_.c_str());
+    platform::SetEnv("SYSMIG_DRIVE_C", "");
+    platform::SetEnv("SYSMIG_DRIVE_D", "");
+  }
+
+  // Puts bytes into C:\FILES\<name>; returns its DOS path.
+  std::string PutFile(const std::string& name, const std::string& bytes) {
+    WriteHostFile(root_ / ("C/FILES/" + name), bytes);
+    return "C:\\FILES\\" + name;
+  }
+
+  int16_t Extract(const std::string& dosPath) {
+    std::memset(buffer_, 0x55, sizeof buffer_);
+    return ExtractArchiveDescription(dosPath.c_str(), buffer_);
+  }
+
+  std::string Text(int16_t count) const {
+    return count > 0 ? std::string(buffer_, static_cast<std::size_t>(count)) : "";
+  }
+
+  // True when the scratch directory holds nothing: it can then be removed
+  // (and is made again for the next use).
+  bool ScratchEmpty() {
+    if (platform::DirRemove("C:\\TEMP") != 0) return false;
+    platform::DirMake("C:\\TEMP");
+    return true;
+  }
+
+  bool ScratchExists() { return HostPathExists(root_ / "C/TEMP"); }
+
+  // Puts an executable shell script name into bin_, a folder put in front
+  // of PATH.
+  void FakeProgram(const std::string& name, const std::string& body) {
+    WriteHostFile(bin_ / name, "#!/bin/sh\n" + body);
+    ASSERT_EQ(platform::testing::RunProcess("/bin/chmod", {"+x", bin_ / name}).status, 0);
+    platform::SetEnv("PATH", (bin_.path() + ":" + savedPath_).c_str());
+  }
+
+  // Puts the four DOS archivers into bin_: each appends its name and its
+  // arguments, one a line, to log() and writes its name as FILE_ID.DIZ.
+  void FakeDosArchivers() {
+    for (const char* name : {"PKUNZIP", "ARJ", "LHARC", "PKXARC"}) {
+      FakeProgram(name, "printf '%s\\n' \"${0##*/}\" \"$@\" >> '" + log() +
+                            "'\nprintf '%s' \"${0##*/}\" > '" + (root_ / "C/TEMP/FILE_ID.DIZ") +
+                            "'\n");
+    }
+  }
+
+  std::string log() const { return bin_ / "log"; }
+
+  TempDir root_;
+  TempDir bin_;
+  ConverterSettings settings_;
+  char buffer_[2048 + 16];
+  std::string savedPath_;
+};
+
+struct RealCase {
+  const char* file;
+  int16_t result;
+  const char* start;               // the description's first bytes
+  const char* source = nullptr;    // the real upload, when file is a copy
+  const char* signature = nullptr;  // behind a self-extractor stub with it
+};
+
+TEST_F(ArchiveDescriptionTest, RealUploadsGiveTheirFileIdDiz) {
+  const RealCase cases[] = {
+      {"ARCH11.ZIP", 168, "Automatic Read Command Help v 1.1"},  // Implode, Deflate
+      {"BBSLIST1.ZIP", 27, "[PPE] BBS LIST v1.0 (Pza)\r\n"},    // beside an empty member
+      {"ZN3MSGS.ZIP", 291, "This is a collection of all"},    // Shrink, Implode
+      {"VBD_301A.ZIP", 567, "VBoard is a new advanced"},       // member File_Id.diz
+      {"NM_112.LZH", 96, "NMail 1.12 for DOS."},                // lhasa lower-cases it
+      {"PSSA411.ARJ", 327, "Sapphire BBS.  Easy to install."},  // with DESC.SDI
+      {"QWKLAY13.ARC", 339, "QWK File Layout 1.3"},
+      {"CPMREAD.ZIP", -7, ""},  // DESC.SDI only
+      {"X00V200.ARJ", -7, ""},  // a ZIP named .ARJ: ARJ cannot read it
+      {"ZN3SFX.EXE", 291, "This is a collection of all", "ZN3MSGS.ZIP", "PKWARE"},
+      {"PSSASFX.EXE", 327, "Sapphire BBS.  Easy to install.", "PSSA411.ARJ", "JSX"},
+  };
+  SetUpScratchDirectory(settings_);
+  for (const RealCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const char* source = c.source != nullptr ? c.source : c.file;
+    if (!archive_fixture::HostProgramInstalled(HostTool(source))) {
+      std::printf("skipped %s: %s not installed\n", c.file, HostTool(source));
+      continue;
+    }
+    const std::string bytes = c.signature != nullptr
+                                  ? archive_fixture::SelfExtractor(c.signature, RealArchive(source))
+                                  : RealArchive(source);
+    const int16_t result = Extract(PutFile(c.file, bytes));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Text(result).substr(0, std::strlen(c.start)), c.start);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, TextIsTakenByteForByteUpTo2048Bytes) {
+  const std::string lines = "  Indented line\r\n\r\nSecond \xB0\xB1\xB2 line\r\n\x1A";
+  std::string big(3000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 50) big[i] = '\n';
+  struct Case {
+    const char* name;
+    std::string diz;
+    std::string expected;
+  } cases[] = {
+      {"LINES.ZIP", lines, lines},
+      {"EMPTY.ZIP", "", ""},
+      {"BIG.ZIP", big, big.substr(0, 2048)},
+  };
+  SetUpScratchDirectory(settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        PutFile(c.name, archive_fixture::StoredZip({{"README.TXT", "x"}, {"FILE_ID.DIZ", c.diz}}));
+    const int16_t result = Extract(path);
+    EXPECT_EQ(result, static_cast<int16_t>(c.expected.size()));
+    EXPECT_EQ(Text(result), c.expected);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAndFolder) {
+  const std::string diz = "Found\r\n";
+  struct Case {
+    const char* file;
+    const char* tool;  // the host program the archive needs
+    std::function<std::string()> build;
+  } cases[] = {
+      {"LOWER.ZIP", "unzip", [&] { return archive_fixture::StoredZip({{"file_id.diz", diz}}); }},
+      {"FOLDER.ZIP", "unzip",
+       [&] { return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}}); }},
+      {"UPPER.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}}); }},
+      {"MIXED.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"File_Id.Diz", diz}}); }},
+      {"FOLDER.LZH", "lha",
+       [&] { return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}}); }},
+      {"MIXED.ARJ", "arj",
+       [&] { return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}}); }},
+      {"LOWER.ARC", "arc",
+       [&] { return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}}); }},
+  };
+  SetUpScratchDirectory(settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!archive_fixture::HostProgramInstalled(c.tool) ||
+        !archive_fixture::HostProgramInstalled(HostTool(c.file))) {
+      continue;
+    }
+    const std::string bytes = c.build();
+    ASSERT_FALSE(bytes.empty());
+    const int16_t result = Extract(PutFile(c.file, bytes));
+    EXPECT_EQ(result, static_cast<int16_t>(diz.size()));
+    EXPECT_EQ(Text(result), diz);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+}
+
+// Which archiver runs, told by the fake DOS archivers: each writes its own
+// name as the description.
+TEST_F(ArchiveDescriptionTest, ArchiverIsChosenByExtensionAndSignature) {
+  std::string lateSignature(200, '\0');
+  lateSignature.replace(130, 6, "PKWARE");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* program;  // nullptr: none runs, -8
+  } cases[] = {
+      {"GAME.ZIP", "x", "PKUNZIP"},
+      {"GAME.Zip", "x", "PKUNZIP"},
+      {"game.zip", "x", "PKUNZIP"},
+      {"GAME.ARJ", "x", "ARJ"},
+      {"game.arj", "x", "ARJ"},
+      {"GAME.LZH", "x", "LHARC"},
+      {"GAME.lzh", "x", "LHARC"},
+      {"GAME.ARC", "x", "PKXARC"},
+      {"Game.Arc", "x", "PKXARC"},
+      {"README.TXT", "x", nullptr},
+      {"GAME", "x", nullptr},
+      {"GAME.ZI", "x", nullptr},
+      {"GAME.ZIP.BAK", "x", nullptr},
+      {"ZIPSFX.EXE", archive_fixture::SelfExtractor("PKWARE", "x"), "PKUNZIP"},
+      {"LOWER.exe", archive_fixture::SelfExtractor("pkware", "x"), "PKUNZIP"},
+      {"ARJSFX.EXE", archive_fixture::SelfExtractor("JSX", "x"), "ARJ"},
+      {"BOTH.EXE", archive_fixture::SelfExtractor("JSX PKWARE", "x"), "PKUNZIP"},  // ZIP first
+      {"PLAIN.EXE", archive_fixture::SelfExtractor("NOTHING", "x"), nullptr},
+      {"LATE.EXE", lateSignature, nullptr},  // after the first 128 bytes
+      {"SHORT.EXE", "MZ PKWARE JSX", nullptr},
+  };
+  FakeDosArchivers();
+  SetUpScratchDirectory(settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(log(), "");
+    const int16_t result = Extract(PutFile(c.name, c.bytes));
+    if (c.program == nullptr) {
+      EXPECT_EQ(result, -8);
+      EXPECT_EQ(ReadHostFile(log()), "");
+    } else {
+      EXPECT_EQ(Text(result), c.program);
+      EXPECT_EQ(ReadHostFile(log()).substr(0, std::strlen(c.program) + 1), std::string(c.program) + "\n");
+    }
+    EXPECT_TRUE(ScratchEmpty());
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, MissingArchiveIsLookedForOnTheDriveOfMainVBBSDir) {
+  std::strcpy(settings_.MainVBBSDir, "D:\\VBBS");
+  SetUpScratchDirectory(settings_);
+  WriteHostFile(root_ / "D/FILES/GAME.ZIP", RealArchive("ARCH11.ZIP"));
+  EXPECT_EQ(Extract("E:\\FILES\\GAME.ZIP"), 168);  // E: is not even mapped
+  EXPECT_EQ(Extract("C:\\FILES\\GAME.ZIP"), 168);
+  EXPECT_EQ(Extract("C:\\FILES\\OTHER.ZIP"), -9);
+  EXPECT_EQ(Extract("D:\\FILES"), -9);  // a directory is no archive
+  EXPECT_TRUE(ScratchEmpty());
+
+  std::strcpy(settings_.MainVBBSDir, "\\VBBS");  // no drive: no second try
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Extract("E:\\FILES\\GAME.ZIP"), -9);
+}
+
+TEST_F(ArchiveDescriptionTest, FailuresLeaveTheScratchDirectoryEmpty) {
+  SetUpScratchDirectory(settings_);
+  // A FILE_ID.DIZ left from before is deleted before the archiver runs.
+  WriteHostFile(root_ / "C/TEMP/FILE_ID.DIZ", "stale");
+  WriteHostFile(root_ / "C/TEMP/XFERTMP", "stale");
+  EXPECT_EQ(Extract(PutFile("NODIZ.ZIP", archive_fixture::StoredZip({{"DESC.SDI", "d"}}))), -7);
+  EXPECT_TRUE(ScratchEmpty());
+
+  // A damaged member is not used.
+  const std::string damaged = archive_fixture::StoredZip({{"FILE_ID.DIZ", "damaged"}}, true);
+  EXPECT_EQ(Extract(PutFile("DAMAGED.ZIP", damaged)), -7);
+  EXPECT_TRUE(ScratchEmpty());
+
+  // Not an archive at all.
+  EXPECT_EQ(Extract(PutFile("JUNK.ZIP", std::string(500, 'j'))), -7);
+  EXPECT_TRUE(ScratchEmpty());
+}
+
+TEST_F(ArchiveDescriptionTest, MissingHostArchiverGivesNoDescription) {
+  SetUpScratchDirectory(settings_);
+  const std::string path = PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"));
+  TempDir emptyBin;
+  platform::SetEnv("PATH", emptyBin.path().c_str());
+  EXPECT_EQ(Extract(path), -7);
+  EXPECT_TRUE(ScratchEmpty());
+}
+
+// An operator's own archiver of the DOS name on PATH is run instead of the
+// stand-in, with the fixed command line and its output in XFERTMP.
+TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
+  const std::string files = root_ / "C/FILES";
+  const std::string temp = root_ / "C/TEMP";
+  struct Case {
+    const char* file;
+    std::string expected;
+  } cases[] = {
+      {"A.ZIP", "PKUNZIP\n" + files + "/A.ZIP\nFILE_ID.DIZ\nDESC.SDI\n" + temp + "\n"},
+      {"A.ARJ", "ARJ\ne\n" + files + "/A.ARJ\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
+      {"A.LZH", "LHARC\nx\n" + files + "/A.LZH\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
+      {"A.ARC", "PKXARC\n-e\n" + files + "/A.ARC\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
+  };
+  FakeDosArchivers();
+  SetUpScratchDirectory(settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteHostFile(log(), "");
+    EXPECT_GT(Extract(PutFile(c.file, "whatever")), 0);
+    EXPECT_EQ(ReadHostFile(log()), c.expected);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, ArchiverOutputGoesToXfertmp) {
+  const std::string temp = root_ / "C/TEMP";
+  FakeProgram("PKUNZIP", "output=$(readlink /proc/$$/fd/1)\necho \"$output\" > '" + log() +
+                             "'\necho screen output\n" +
+                             "cp \"$4/XFERTMP\" \"$4/FILE_ID.DIZ\"\n");
+  SetUpScratchDirectory(settings_);
+  const int16_t result = Extract(PutFile("GAME.ZIP", "x"));
+  EXPECT_EQ(ReadHostFile(log()), temp + "/XFERTMP\n");
+  EXPECT_EQ(Text(result), "screen output\n");
+  EXPECT_TRUE(ScratchEmpty());
+}
+
+TEST_F(ArchiveDescriptionTest, LowerCaseHostProgramIsNotTakenForTheDosArchiver) {
+  FakeProgram("pkunzip", "printf wrong > \"$4/FILE_ID.DIZ\"\n");
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+}
+
+// File names are outside input: whatever they hold, no command runs and the
+// archive is still read.
+TEST_F(ArchiveDescriptionTest, ShellMetacharactersInNamesRunNothing) {
+  const RealCase cases[] = {
+      {"$(touch PWNED).ZIP", 168, "", "ARCH11.ZIP"},
+      {"-d.ZIP", 168, "", "ARCH11.ZIP"},  // not taken for an option
+      {"new\nline.ZIP", 168, "", "ARCH11.ZIP"},
+      {"`touch PWNED`.ARJ", 327, "", "PSSA411.ARJ"},
+      {"a b 'c' \"d\" !x.ARJ", 327, "", "PSSA411.ARJ"},
+      {"a;touch PWNED;b.LZH", 96, "", "NM_112.LZH"},
+      {"x|touch PWNED&>y.ARC", 339, "", "QWKLAY13.ARC"},
+  };
+  SetUpScratchDirectory(settings_);
+  for (const RealCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
+    EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+  EXPECT_FALSE(HostPathExists("PWNED"));
+  EXPECT_FALSE(HostPathExists(root_ / "C/FILES/PWNED"));
+  EXPECT_FALSE(HostPathExists(root_ / "C/TEMP/PWNED"));
+}
+
+// Archivers expand wildcards in archive names: a name holding them must
+// still reach that archive and no other one that the pattern matches.
+TEST_F(ArchiveDescriptionTest, WildcardsInNamesReachOnlyThatArchive) {
+  struct Case {
+    const char* file;
+    const char* source;
+    const char* sibling;  // matched by file as a pattern
+    const char* siblingSource;
+    int16_t result;
+  } cases[] = {
+      {"*?[x]!.ZIP", "ARCH11.ZIP", "aax!.ZIP", "BBSLIST1.ZIP", 168},
+      {"[a]*.ARJ", "PSSA411.ARJ", "ab.ARJ", "X00V200.ARJ", 327},
+      {"?.LZH", "NM_112.LZH", "b.LZH", "ARCH11.ZIP", 96},
+      {"*.ARC", "QWKLAY13.ARC", "c.ARC", "ARCH11.ZIP", 339},
+  };
+  SetUpScratchDirectory(settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
+    PutFile(c.sibling, RealArchive(c.siblingSource));
+    EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, ListedFileNameWithAFolderIsNotHandedToAnArchiver) {
+  SetUpScratchDirectory(settings_);
+  PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"));
+  WriteHostFile(root_ / "C/OTHER/GAME.ZIP", RealArchive("ARCH11.ZIP"));
+  char buffer[2048];
+  struct Case {
+    const char* directory;
+    const char* fileName;
+    int16_t result;
+  } cases[] = {
+      {"C:\\FILES\\                      ", "GAME.ZIP    ", 168},  // fields padded with blanks
+      {"C:\\FILES", "GAME.ZIP", 168},
+      {"C:\\FILES", "..\\OTHER\\GAME.ZIP", -8},
+      {"C:\\FILES", "../OTHER/GAME.ZIP", -8},
+      {"C:\\FILES", "C:\\OTHER\\GAME.ZIP", -8},
+      {"C:\\FILES", "C:GAME.ZIP", -8},
+      {"C:\\FILES", " GAME.ZIP", -8},
+      {"C:\\FILES", "", -8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    EXPECT_EQ(ExtractFileDescription(c.directory, c.fileName, buffer), c.result);
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, ScratchDirectoryMadeWhenMissingAndRemovedAtTheEnd) {
+  SetUpScratchDirectory(settings_);
+  EXPECT_TRUE(ScratchExists());
+  RemoveScratchDirectory();
+  EXPECT_FALSE(ScratchExists());
+}
+
+TEST_F(ArchiveDescriptionTest, ExistingScratchDirectoryStays) {
+  WriteHostFile(root_ / "C/TEMP/keep.me", "x");
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  RemoveScratchDirectory();
+  EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/keep.me"), "x");
+
+  // A file in place of the directory is left alone too.
+  std::strcpy(settings_.TEMP, "C:\\FILES\\GAME.ZIP");
+  SetUpScratchDirectory(settings_);
+  RemoveScratchDirectory();
+  EXPECT_TRUE(HostPathExists(root_ / "C/FILES/GAME.ZIP"));
+}
+
+TEST_F(ArchiveDescriptionTest, UseDizOffLeavesTheScratchDirectoryAlone) {
+  for (const char* value : {"N", "n", "", "x"}) {
+    SCOPED_TRACE(value);
+    std::strcpy(settings_.UseDIZ, value);
+    SetUpScratchDirectory(settings_);
+    EXPECT_FALSE(ScratchExists());
+    RemoveScratchDirectory();
+  }
+  std::strcpy(settings_.UseDIZ, "ye");
+  SetUpScratchDirectory(settings_);
+  EXPECT_TRUE(ScratchExists());
+}
+
+TEST_F(ArchiveDescriptionTest, ScratchDirectoryWithABlankIsUsedWhole) {
+  std::strcpy(settings_.TEMP, "C:\\MY TEMP");
+  SetUpScratchDirectory(settings_);
+  ASSERT_TRUE(HostPathExists(root_ / "C/MY TEMP"));
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  RemoveScratchDirectory();
+  EXPECT_FALSE(HostPathExists(root_ / "C/MY TEMP"));
+}
+
+TEST_F(ArchiveDescriptionTest, ScratchDirectoryThatCannotBeMadeEndsWithCode8) {
+  std::strcpy(settings_.TEMP, "C:\\NO\\SUCH\\TEMP");  // one level only is made
+  EXPECT_EXIT(SetUpScratchDirectory(settings_), ::testing::ExitedWithCode(8), "");
+  EXPECT_FALSE(HostPathExists(root_ / "C/NO"));
+}
+
+}  // namespace

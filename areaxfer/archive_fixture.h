@@ -1,0 +1,36 @@
+// Test helpers: small archives built in memory or with the host archivers,
+// for the FILE_ID.DIZ tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace archive_fixture {
+
+// One member of a built archive.
+struct Member {
+  std::string name;  // stored name, folders joined by '/'
+  std::string data;  // the bytes
+};
+
+// Returns a ZIP archive of stored (uncompressed) members. With badCrc every
+// member carries a wrong CRC-32, as in a damaged upload.
+std::string StoredZip(const std::vector<Member>& members, bool badCrc = false);
+
+// Returns an LHA archive of level-0 headers with -lh0- (stored) members,
+// MS-DOS names as given ('/' written as '\').
+std::string StoredLzh(const std::vector<Member>& members);
+
+// Returns an ARJ or ARC archive made by the host's `arj a` or `arc a` from
+// the members written into a work folder, or "" when the tool is missing or
+// fails. tool is "arj" or "arc".
+std::string ToolArchive(const char* tool, const std::vector<Member>& members);
+
+// Returns true when the host program is installed (on PATH).
+bool HostProgramInstalled(const char* name);
+
+// Returns the bytes of a fake self-extracting program: a 128-byte "MZ" stub
+// carrying signature at offset 30, followed by the archive.
+std::string SelfExtractor(const std::string& signature, const std::string& archive);
+
+}  // namespace archive_fixture
