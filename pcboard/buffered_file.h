@@ -9,12 +9,12 @@
 
 #include "pcboard/pcb_file.h"
 
-constexpr uint16_t kFileBufferSize = 2048;
-constexpr uint16_t kFileBufferMinimum = 64;
-constexpr uint8_t kBufferAccessMask = 0x03;
-constexpr uint8_t kBufferDirty = 0x40;
-constexpr uint8_t kBufferEndOfFile = 0x80;
-constexpr char kEndOfFileChar = '\x1A';
+constexpr uint16_t kFileBufferSize = 2048;    // buffer size when memory allows
+constexpr uint16_t kFileBufferMinimum = 64;    // smallest buffer before an open fails
+constexpr uint8_t kBufferAccessMask = 0x03;    // flags: access bits of the open mode
+constexpr uint8_t kBufferDirty = 0x40;         // flags: bytes not yet written
+constexpr uint8_t kBufferEndOfFile = 0x80;     // flags: end of file reached
+constexpr char kEndOfFileChar = '\x1A';        // ends a text file's data
 
 // A caller-owned buffered file; all fields zero means closed.
 struct BufferedFile {

@@ -22,7 +22,7 @@ constexpr int kErrorShortWrite = 39;   // "Possible disk full condition"
 constexpr int kErrorShortRead = 40;    // "Possible read past eof"
 constexpr int kErrorNoBufferMemory = 41;  // "Insufficient memory for file operation"
 constexpr int kErrorFailOnInt24 = 83;  // a critical error failed the call
-constexpr int kActionNoRetry = 8;
+constexpr int kActionNoRetry = 8;      // suggested action: report, never retry
 
 // DOS open modes in use.
 constexpr int kModeReadDenyNone = 0x40;
