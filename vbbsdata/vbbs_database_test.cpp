@@ -65,7 +65,7 @@ TEST_F(VBBSDatabaseTest, TheWalkEndsWithAZeroEntryAndStartsAgain) {
     const VBBSDbConfig* third = GetNextVBBSDbConfig();
     EXPECT_EQ(Bytes(*third), Bytes(last));
     EXPECT_EQ(VBBSFieldText(third->name), "EIGHTCHR");  // no NUL: 8 characters, no more
-    EXPECT_EQ(third->cdRom, 1);
+    EXPECT_EQ(+third->cdRom, 1);
     EXPECT_EQ(Bytes(*GetNextVBBSDbConfig()), std::string(sizeof(VBBSDbConfig), '\0'));
     EXPECT_EQ(VBBSFieldText(GetNextVBBSDbConfig()->name), "ONE");
     // Run to the end so the next round starts at the first entry.
@@ -186,10 +186,10 @@ TEST_F(VBBSDatabaseTest, RecordFieldsComeBackWhole) {
   VBBSFileRecord expected = vbbsfixture::MakeFileRecord(entry);
   const VBBSFileRecord* record = GetVBBSDbFirstFileRecord("FILES");
   EXPECT_EQ(Bytes(*record), Bytes(expected));
-  EXPECT_EQ(record->fileSize, 123456789);
-  EXPECT_EQ(record->status, 2);
-  EXPECT_EQ(record->binOffset, 70000);
-  EXPECT_EQ(record->binLength, 65540);
+  EXPECT_EQ(+record->fileSize, 123456789);
+  EXPECT_EQ(+record->status, 2);
+  EXPECT_EQ(+record->binOffset, 70000);
+  EXPECT_EQ(+record->binLength, 65540);
   EXPECT_EQ(std::string(record->uploadDate + kVBBSDateMonthAt, 3), "jan");
   EXPECT_EQ(std::string(record->uploadDate + kVBBSDateDayAt, 2), "05");
   EXPECT_EQ(std::string(record->uploadDate + kVBBSDateYearAt, 2), "95");
@@ -432,6 +432,55 @@ TEST_F(VBBSDatabaseTest, GarbageNamesAreComparedWithinTheirField) {
   std::vector<char> name(longName.begin(), longName.end());
   name.push_back('\0');
   EXPECT_EQ(VBBSFieldText(GetVBBSDbFileRecord("FILES", name.data())->description), "full");
+}
+
+// Bytes of every value, in a fixed pseudo-random order.
+std::string Garbage(std::size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+TEST_F(VBBSDatabaseTest, GarbageInEveryFieldIsReadWithoutHarm) {
+  // Five records and a partial one of noise; nothing is interpreted but the
+  // name compared by the search, which stays inside its field.
+  std::string dat = Garbage(5 * sizeof(VBBSFileRecord), 7);
+  WriteHostFile(vbbs.DatabaseFile("FILES.DAT"), dat);
+  WriteHostFile(vbbs.DatabaseFile("FILES.BIN"), Garbage(300, 8));
+  vbbsfixture::WriteMainFile(vbbs, "DATABASE.CFG", Garbage(4 * sizeof(VBBSDbConfig), 9));
+  vbbsfixture::WriteMainFile(vbbs, "DBGROUP.CFG", Garbage(3 * sizeof(VBBSDbGroup) + 5, 10));
+
+  for (int i = 0; i < 6; ++i) GetNextVBBSDbConfig();  // four entries, the end, the first again
+  for (int group = -128; group < 128; ++group) GetDBType(static_cast<char>(group));
+
+  SetVBBSAccessMode(1, kVBBSReadOnly);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const VBBSFileRecord* record = i == 0 ? GetVBBSDbFirstFileRecord("FILES") : GetVBBSDbNextFileRecord();
+    EXPECT_EQ(Bytes(*record), dat.substr(i * sizeof(VBBSFileRecord), sizeof(VBBSFileRecord)));
+    // A long description at a garbage place ends the program at worst, and
+    // never writes more than length - 1 bytes.
+    VBBSFileRecord copy = *record;
+    auto length = static_cast<uint16_t>(copy.binLength);
+    std::string dest(70000, '#');
+    ExitResult bin = CatchExit(
+        [&] { GetVBBSDbBinRecord("FILES", dest.data(), length, copy.binOffset); });
+    std::size_t wanted = length >= 2 ? length - 1u : 0u;
+    EXPECT_EQ(dest.find_first_not_of('#', wanted), std::string::npos);
+    if (bin.exited) {  // take up the sequence again where it was
+      SetVBBSAccessMode(1, kVBBSReadOnly);
+      GetVBBSDbFirstFileRecord("FILES");
+      for (int j = 0; j < i; ++j) GetVBBSDbNextFileRecord();
+    }
+  }
+  EXPECT_EQ(Bytes(*GetVBBSDbNextFileRecord()), std::string(sizeof(VBBSFileRecord), '\0'));
+  CloseVBBSDb(0);
+
+  char name[] = "NOT.THERE";
+  EXPECT_EQ(GetVBBSDbFileRecord("FILES", name)->fileName[0], '\0');
 }
 
 // --- Put ---

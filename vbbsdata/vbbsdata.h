@@ -36,6 +36,10 @@ constexpr std::size_t kVBBSResultSize = 1048;
 // bytes with the NUL); longer paths are refused with the library's error line.
 constexpr std::size_t kVBBSMaxPath = 63;
 
+// The records below are packed: their multi-byte fields may lie at odd
+// offsets. Read such a field by value (int32_t size = record.fileSize;) and
+// never bind a reference or pointer to it: EXPECT_EQ, std::min and std::max
+// take references, so write +record.fileSize there.
 #pragma pack(push, 1)
 
 // One entry of "DATABASE.CFG" (131 bytes). A zero first byte of name ends the
