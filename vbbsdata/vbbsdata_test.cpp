@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
 #include "vbbsdata/vbbs_fixture.h"
@@ -252,6 +253,75 @@ TEST(VBBSErrorDeathTest, TheErrorPauseLastsFourSeconds) {
       ::testing::ExitedWithCode(255), "");
   EXPECT_GE(platform::NowSeconds() - start, 3);
   platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+}
+
+// --- Failures of the system's file services ---
+
+TEST_F(VBBSAccessTest, FailingFileServicesEndTheProgramWithTheirCodes) {
+  using platform::FaultKind;
+  vbbsfixture::WriteDbGroupCfg(vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "a"}});
+  vbbsfixture::WriteUserFile(vbbs, {vbbsfixture::MakeUser({.alias = "SYSOP"})});
+  MainFile("MAIN.CFG", std::string(362, 'm'));
+  char name[] = "A.ZIP";
+  struct Case {
+    const char* what;
+    FaultKind kind;
+    std::function<void()> call;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"group file unreadable", FaultKind::kRead, [] { GetDBType('A'); }, 236,
+       "\n *** Error -20, Reading DBGroup configuration  *** \n"},
+      {"group file not opened", FaultKind::kOpen, [] { GetDBType('A'); }, 157,
+       "\n *** Error -99, GetDBType: Opening File:  V:\\VBBS\\DBGROUP.CFG *** \n"},
+      {"main configuration not opened", FaultKind::kOpen, [] { GetVBBSMainConfig(); }, 255,
+       "\n *** Error -1, Opening Main Configuration file  *** \n"},
+      {"main configuration unreadable", FaultKind::kRead, [] { GetVBBSMainConfig(); }, 254,
+       "\n *** Error -2, Reading Main Configuration file  *** \n"},
+      {"user file seek", FaultKind::kSeek, [] { GetVBBSUser(1); }, 159,
+       "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n"},
+      {"user file read", FaultKind::kRead, [] { GetVBBSUser(1); }, 157,
+       "\n *** Error -99, Reading from: V:\\VBBS\\DATA\\USERFILE.DAT   *** \n"},
+      {"appended record not written", FaultKind::kWrite,
+       [&] { PutVBBSDbFileRecord("FILES", name, VBBSFileRecord{}, 4); }, 157,
+       "\n *** Error -99, Writing to: V:\\VBBS\\DB\\FILES.DAT  *** \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::InjectFault(c.kind, 1, 5);
+    ExitResult result = CatchExit(c.call);
+    platform::ClearFaults();
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+  }
+  // The record count is the one reader that takes a failed open quietly.
+  platform::InjectFault(FaultKind::kOpen, 1, 5);
+  ExitResult count = CatchExit([] { EXPECT_EQ(GetVBBSDbRecordCount("FILES"), 0); });
+  platform::ClearFaults();
+  EXPECT_FALSE(count.exited);
+  EXPECT_EQ(count.out + count.err, "");
+}
+
+TEST_F(VBBSAccessTest, AGroupFileTooLargeForMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator aborts instead of failing";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator aborts instead of failing";
+#endif
+#endif
+  // A sparse file of 1 TiB: its length is known, its block cannot be had.
+  std::string path = MainFile("DBGROUP.CFG", "");
+  int handle = platform::FileOpen(path.c_str(), platform::kAccessWrite);
+  ASSERT_GT(handle, 0);
+  ASSERT_GE(platform::FileSeek(handle, int64_t{1} << 40, 0), 0);
+  ASSERT_EQ(platform::FileWrite(handle, "x", 1), 1);
+  platform::FileClose(handle);
+  ExitResult result = CatchExit([] { GetDBType('A'); });
+  platform::FileDelete(path.c_str());
+  EXPECT_EQ(result.status, 237);
+  EXPECT_EQ(result.out, "\n *** Error -19, Short on Memory in GetDBType  *** \n");
 }
 
 // --- MAIN.CFG ---
