@@ -309,7 +309,7 @@ TEST_F(SettingsTest, SampleSettingsFile) {
     const char* value;
   } cases[] = {
       {"AREAXFER", "MainVBBSDir", "C:\\VBBS"},  // through COMMON
-      {"AREAXFER", "TEMP", "C:\\TEMP\\SYSMIG"},
+      {"AREAXFER", "TEMP", "C:\\TEMP"},
       {"AREAXFER", "PCBDAT", "C:\\PCB\\PCBOARD.DAT"},
       {"AREAXFER", "DirListPath", "C:\\PCB\\GEN"},
       {"AREAXFER", "SkipCDs", "Y"},
