@@ -140,6 +140,10 @@ TEST_F(VBBSUserTest, WithoutKeepOpenEveryCallOpensTheFile) {
   EXPECT_EQ(VBBSFieldText(GetVBBSUser(1)->alias), "SYSOP");
   vbbsfixture::WriteUserFile(vbbs, {MakeUser({.alias = "NEWER"})});
   EXPECT_EQ(VBBSFieldText(GetVBBSUser(1)->alias), "NEWER");
+  // Nothing is held open: once the file is gone, the next call cannot open it.
+  platform::FileDelete((vbbs.dataDir + "\\USERFILE.DAT").c_str());
+  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }),
+                                 "V:\\VBBS\\DATA\\USERFILE.DAT");
 }
 
 TEST_F(VBBSUserTest, Failures) {
