@@ -24,7 +24,6 @@ constexpr int kEscape = 27;
 
 constexpr std::size_t kNameSize = 9;             // 8 characters and a NUL
 constexpr std::size_t kDirPathSize = 80;         // DirListPath (63), '\', name (8)
-constexpr std::size_t kArchivePathSize = 32 + 1 + 96 + 1;
 constexpr std::size_t kBorderWidth = 64;
 constexpr std::size_t kDirBufferSize = 64 * 1024;
 
@@ -468,17 +467,14 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
   if (useDiz) {
     char directory[sizeof(VBBSDbConfig::filePath) + 1];
     char fileName[sizeof record.fileName + 1];
-    char archivePath[kArchivePathSize];
     FieldText(filePathField, sizeof(VBBSDbConfig::filePath), directory);
     FieldText(record.fileName, sizeof record.fileName, fileName);
-    if (MakeFilePath(directory, fileName, archivePath) == 0) {
-      const int16_t k = ExtractArchiveDescription(archivePath, loadBuffer);
-      if (k >= 1) {
-        const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
-        CopyAt(text, 0, loadBuffer, n);
-        text[n] = '\0';
-        return LongestLineLength(text, std::strlen(text)) <= kDescriptionColumns;
-      }
+    const int16_t k = ExtractFileDescription(directory, fileName, loadBuffer);
+    if (k >= 1) {
+      const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
+      CopyAt(text, 0, loadBuffer, n);
+      text[n] = '\0';
+      return LongestLineLength(text, std::strlen(text)) <= kDescriptionColumns;
     }
   }
   const std::size_t m = TrimmedLength(record.description, sizeof record.description);

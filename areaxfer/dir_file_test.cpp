@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "areaxfer/archive_fixture.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
@@ -626,4 +627,43 @@ TEST_F(Program, ProgressStandsInColumn56OfTheDatabaseLineOnATerminal) {
   const std::size_t placed = after.find(";56H");
   EXPECT_LT(placed, first);
   EXPECT_NE(after.find(";56H", first), std::string::npos);
+}
+
+TEST_F(Program, ArchiveDescriptionsKeepTheirLinesOrAreReflowed) {
+  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
+  std::string manyLines;
+  for (int i = 1; i <= 70; ++i) manyLines += "line " + std::to_string(i) + "\r\n";
+  WriteHostFile(vbbs.Host("V:\\FILES\\LINES.ZIP"),
+                archive_fixture::StoredZip({{"FILE_ID.DIZ", "  lower first\r\n\r\n   \r\nsecond\r\n\x1A"}}));
+  WriteHostFile(vbbs.Host("V:\\FILES\\WIDE.ZIP"),
+                archive_fixture::StoredZip({{"FILE_ID.DIZ", "short\r\n" + std::string(20, 'w') +
+                                                                " " + std::string(30, 'v') + "\r\n"}}));
+  WriteHostFile(vbbs.Host("V:\\FILES\\MANY.ZIP"),
+                archive_fixture::StoredZip({{"FILE_ID.DIZ", manyLines}}));
+  Databases({{.name = "FILES", .filePath = "V:\\FILES\\", .description = "Files"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "LINES.ZIP", .description = "not used", .uploadDate = UploadDate("JAN", 1, 95)},
+       {.fileName = "WIDE.ZIP", .description = "not used", .uploadDate = UploadDate("JAN", 1, 95)},
+       {.fileName = "MANY.ZIP", .description = "not used", .uploadDate = UploadDate("JAN", 1, 95)},
+       {.fileName = "NOZIP.TXT", .description = "own text", .uploadDate = UploadDate("JAN", 1, 95)}});
+  const auto result = Run({"/UD=Y", "/TEMP=V:\\TEMP"});
+  EXPECT_EQ(result.status, 0);
+
+  std::string many;
+  for (int i = 2; i <= 60; ++i) many += Continuation("line " + std::to_string(i));
+  EXPECT_EQ(Dir("FILES"),
+            Heading("Files") +
+                // Lines of 44 or fewer stand as they are; blank lines and the
+                // final Ctrl-Z are passed over; a leading blank keeps the
+                // first letter as it is.
+                FileLine("LINES.ZIP   ", "       0", "01-01-95", "  lower first") +
+                Continuation("second") +
+                // A line of 51 characters: the text is filled as running text.
+                FileLine("WIDE.ZIP    ", "       0", "01-01-95",
+                         "Short " + std::string(20, 'w')) +
+                Continuation(std::string(30, 'v')) +
+                // 70 lines: the file line and 59 continuation lines.
+                FileLine("MANY.ZIP    ", "       0", "01-01-95", "Line 1") + many +
+                FileLine("NOZIP.TXT   ", "       0", "01-01-95", "Own text"));
 }
