@@ -547,6 +547,23 @@ TEST_F(Conversion, WriteFailureIsReportedAndEndsWithCode5) {
 
 }  // namespace
 
+TEST_F(Conversion, RefusedDirectoryListRecordEndsTheRunWithCode5) {
+  // "V:\PCB\GEN\LONGERNAME.DIR\FILES" is 31 characters: too long for the record.
+  WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\LONGERNAME.DIR\\.keep"), "");
+  std::strcpy(settings.DirListPath, "V:\\PCB\\GEN\\LONGERNAME.DIR");
+  std::strcpy(settings.UpdatePCBDir, "Y");
+  Databases({{.name = "FILES", .description = "Files"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"}});
+  EXPECT_EXIT(
+      {
+        SetVBBSMainDir(vbbs.mainDir.c_str());
+        ConvertFileDatabases(settings, loadBuffer);
+      },
+      ::testing::ExitedWithCode(5), "");
+  // The DIR file itself is still written.
+  EXPECT_THAT(ReadHostFile(vbbs.Host("V:\\PCB\\GEN\\LONGERNAME.DIR\\FILES")), HasSubstr("A.ZIP"));
+}
+
 // --- through the real program -------------------------------------------------
 
 class Program : public Conversion {
