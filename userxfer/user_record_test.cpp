@@ -226,3 +226,35 @@ TEST_F(ConvertUserTest, LastExtraFieldReadsNothingPastTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConvertUserTest, AnyBytesGiveADefinedRecord) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<unsigned char>(seed >> 16);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    VBBSUserRecord user;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&user);
+    // Every third record is mostly NUL, so short texts and early ends occur.
+    for (std::size_t i = 0; i < sizeof user; ++i) bytes[i] = (round % 3 == 0 && next() < 200) ? 0 : next();
+    ExtraNumber = 1 + round % 53;
+    expirationLayout = ExpirationLayout{round % 11, round % 2 ? -1 : (round / 2) % 11, (round / 3) % 11};
+    PcbUserRecord pcb = ConvertVBBSUser(round, user);
+    std::string texts = std::string(pcb.name, 25) + std::string(pcb.city, 24) +
+                        std::string(pcb.password, 12) + std::string(pcb.businessPhone, 26) +
+                        std::string(pcb.lastDateOn, 6);
+    ASSERT_EQ(texts.find('\0'), std::string::npos) << round;
+    for (char c : std::string(pcb.name, 25) + std::string(pcb.city, 24) + std::string(pcb.password, 8)) {
+      ASSERT_FALSE(c >= 'a' && c <= 'z') << round;
+    }
+    ASSERT_EQ(std::string(pcb.password + 8, 4), "    ");
+    ASSERT_EQ(pcb.businessPhone[12], ' ');
+    ASSERT_EQ(pcb.homePhone[12], ' ');
+    ASSERT_EQ(std::string(pcb.expirationDate, 6).find('\0'), std::string::npos) << round;
+  }
+}
+
+}  // namespace

@@ -234,6 +234,23 @@ TEST_F(UserxferRunTest, EmptyUserFile) {
   EXPECT_EQ(Out("USERS.INF").size(), 118u);
 }
 
+TEST_F(UserxferRunTest, UsersPastSixteenBitNumbersAreNotLostSilently) {
+  std::vector<VBBSUserRecord> users(32768, Named("U", "u", 10));
+  vbbsfixture::WriteUserFile(vbbs_, users);
+  ProcessResult r = Run({"/Rpt=NONE"});
+  EXPECT_EQ(r.status, 9);
+  EXPECT_NE(r.out.find("\n *** Users after number 32767 cannot be converted *** \n"),
+            std::string::npos);
+  EXPECT_TRUE(EndsWith(r.out, "10        32767\n"));
+  EXPECT_EQ(Out("USERS").size(), 32767u * 400);
+
+  users.pop_back();  // exactly 32767 users: all of them converted
+  vbbsfixture::WriteUserFile(vbbs_, users);
+  r = Run({"/Rpt=NONE"}, "y\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("cannot be converted"), std::string::npos);
+}
+
 TEST_F(UserxferRunTest, MissingVbbsInstallationEndsInTheLibrary) {
   ProcessResult r = Run({"/VM=V:\\NOWHERE"});
   EXPECT_EQ(r.status, 157);
