@@ -212,6 +212,18 @@ TEST_F(UserxferRunTest, FailedUsersWriteEndsWithNine) {
   EXPECT_EQ(r.out.find("SEC   No. of Users"), std::string::npos);
 }
 
+TEST_F(UserxferRunTest, FailedInfHeaderStopsOnlyUsersInf) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), SampleVBBSUser()});
+  // The 2nd write is the USERS.INF header, after the report's banner.
+  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:2:29"});
+  EXPECT_EQ(r.status, 0);
+  const std::string warning = "\n *** Warning,  Unable to write INF file header ***\n";
+  EXPECT_EQ(r.out.substr(0, warning.size()), warning);
+  EXPECT_NE(Out("USERXFER.RPT").find(warning + "1 "), std::string::npos);
+  EXPECT_EQ(Out("USERS").size(), 800u);
+  EXPECT_EQ(Out("USERS.INF"), "");
+}
+
 TEST_F(UserxferRunTest, FormatNotValidConvertsNoDates) {
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
   for (std::vector<std::string> args : {std::vector<std::string>{"/VE=3", "/VF=DD/YY"},
