@@ -73,18 +73,38 @@ void AppendComponent(std::string* host, const std::string& component) {
 }  // namespace
 
 char CurrentDrive() {
-  std::string cwd = Resolved(WorkingDirectory());
+  // Resolving folders costs several system calls, and every file call maps a
+  // path: the answer is kept while the working directory and the drive
+  // mappings stay the same.
+  static std::string cachedCwd;
+  static std::string cachedFolders[26];
+  static char cachedDrive = 0;
+  static bool cached = false;
+
+  std::string cwd = WorkingDirectory();
+  bool same = cached && cwd == cachedCwd;
+  for (char letter = 'A'; same && letter <= 'Z'; ++letter) {
+    const char* folder = DriveFolder(letter);
+    same = cachedFolders[letter - 'A'] == (folder != nullptr ? folder : "");
+  }
+  if (same) return cachedDrive;
+
+  std::string resolvedCwd = Resolved(cwd);
   char best = 0;
   std::size_t bestLength = 0;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const char* folder = DriveFolder(letter);
+    cachedFolders[letter - 'A'] = folder != nullptr ? folder : "";
     if (folder == nullptr) continue;
     std::string root = Resolved(folder);
-    if (IsWithin(cwd, root) && (best == 0 || root.size() > bestLength)) {
+    if (IsWithin(resolvedCwd, root) && (best == 0 || root.size() > bestLength)) {
       best = letter;
       bestLength = root.size();
     }
   }
+  cachedCwd = cwd;
+  cachedDrive = best;
+  cached = true;
   return best;
 }
 
