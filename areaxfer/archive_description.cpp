@@ -128,8 +128,7 @@ const char* ProgramName(Archiver archiver) {
 // PATH (an operator's own), else the stand-in shipped with this program. A
 // program found under the lower-case name is a host archiver with another
 // command line (the Linux arj), so it is not taken.
-std::string ProgramPath(Archiver archiver) {
-  const char* name = ProgramName(archiver);
+std::string FindArchiver(const char* name) {
   const std::string executableDir = platform::ExecutableDirectory();
   const std::string standIns =
       executableDir.empty() ? std::string() : executableDir + "/" + SYSMIG_ARCHIVERS_DIR;
@@ -140,6 +139,28 @@ std::string ProgramPath(Archiver archiver) {
   const std::string base = slash == std::string::npos ? found : found.substr(slash + 1);
   if (base == name) return found;
   return standIns.empty() ? std::string() : standIns + "/" + name;
+}
+
+// The archivers found so far, each with the PATH it was looked up under
+// (looked up again when PATH changes).
+struct FoundArchiver {
+  std::string searchPath;
+  std::string program;
+  bool known = false;
+};
+
+FoundArchiver foundArchivers[5];
+
+const std::string& ArchiverProgram(Archiver archiver) {
+  FoundArchiver& found = foundArchivers[static_cast<int>(archiver)];
+  const char* path = platform::GetEnv("PATH");
+  const std::string searchPath = path != nullptr ? path : "";
+  if (!found.known || found.searchPath != searchPath) {
+    found.program = FindArchiver(ProgramName(archiver));
+    found.searchPath = searchPath;
+    found.known = true;
+  }
+  return found.program;
 }
 
 // A host path handed to an archiver never begins with '-', so that it is
@@ -176,7 +197,7 @@ void RunArchiver(Archiver archiver, const char* archivePath) {
       platform::MapDosPath(ScratchPath(kOutputName).c_str(), &outputHost) != 0) {
     return;
   }
-  const std::string program = ProgramPath(archiver);
+  const std::string& program = ArchiverProgram(archiver);
   if (program.empty()) return;
   platform::RunProgram(program, Arguments(archiver, ArgumentPath(archiveHost), ArgumentPath(scratchHost)),
                        outputHost);
