@@ -38,8 +38,8 @@ bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, cons
 // seek does (-97).
 int32_t TellVBBSFile(int16_t handle);
 
-// Returns true when handle's position is at or past its end, or either cannot
-// be taken.
+// Returns true when handle's position is at or past its end; when either
+// cannot be taken, the program ends as a failed seek does (-97).
 bool AtVBBSFileEnd(int16_t handle);
 
 // Writes "<heading>: <system's reason>\n" on the error output for the failure

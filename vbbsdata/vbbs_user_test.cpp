@@ -137,6 +137,9 @@ TEST_F(VBBSUserTest, KeepOpenHoldsTheFileAfterTheZeroRecord) {
 
 TEST_F(VBBSUserTest, WithoutKeepOpenEveryCallOpensTheFile) {
   vbbsfixture::WriteUserFile(vbbs, ThreeUsers());
+  // A new main directory turns keep open off again.
+  SetVBBSAccessMode(1, kVBBSReadWrite);
+  SetVBBSMainDir(vbbs.mainDir.c_str());
   EXPECT_EQ(VBBSFieldText(GetVBBSUser(1)->alias), "SYSOP");
   vbbsfixture::WriteUserFile(vbbs, {MakeUser({.alias = "NEWER"})});
   EXPECT_EQ(VBBSFieldText(GetVBBSUser(1)->alias), "NEWER");

@@ -143,9 +143,15 @@ int32_t TellVBBSFile(int16_t handle) {
 }
 
 bool AtVBBSFileEnd(int16_t handle) {
+  // A position or length that cannot be taken is a failed seek, not the end
+  // of the file: taken as the end, it would cut the records short unnoticed.
   int64_t position = platform::FileSeek(handle, 0, 1);
-  int64_t length = platform::FileLength(handle);
-  return position < 0 || length < 0 || position >= length;
+  int64_t length = position < 0 ? -1 : platform::FileLength(handle);
+  if (length < 0) {
+    ReportVBBSError(
+        -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
+  }
+  return position >= length;
 }
 
 void CloseVBBSDb(int16_t handle) {

@@ -270,7 +270,12 @@ TEST_F(VBBSAccessTest, FailingFileServicesEndTheProgramWithTheirCodes) {
     std::function<void()> call;
     int status;
     std::string out;
+    int nth = 1;  // which call of that kind fails
   } cases[] = {
+      {"end test of a database", FaultKind::kSeek, [] { GetVBBSDbFirstFileRecord("FILES"); }, 159,
+       "\n *** Error -97, Seeking record in: V:\\VBBS\\DB\\FILES.DAT  *** \n"},
+      {"end test of the user file", FaultKind::kSeek, [] { GetVBBSUser(1); }, 159,
+       "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", 2},
       {"group file unreadable", FaultKind::kRead, [] { GetDBType('A'); }, 236,
        "\n *** Error -20, Reading DBGroup configuration  *** \n"},
       {"group file not opened", FaultKind::kOpen, [] { GetDBType('A'); }, 157,
@@ -289,7 +294,7 @@ TEST_F(VBBSAccessTest, FailingFileServicesEndTheProgramWithTheirCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::InjectFault(c.kind, 1, 5);
+    platform::InjectFault(c.kind, c.nth, 5);
     ExitResult result = CatchExit(c.call);
     platform::ClearFaults();
     EXPECT_EQ(result.status, c.status);
