@@ -17,7 +17,7 @@ struct VBBSLibraryState {
   uint16_t openFlags = kVBBSReadOnly;   // open mode of the readers
   int16_t currentHandle = 0;            // file left open by a reader; 0 = none
   int16_t lastHandle = 0;               // handle OpenVBBSFile returned last (0 once closed)
-  char lastPath[kVBBSMaxPath + 1] = {}; // its path, for error messages
+  std::string lastPath;                 // its path, whole, for error messages
   char lastDbPath[kVBBSMaxPath + 1] = {};  // ".DAT" opened last by the record readers
   int32_t recordStart = -1;             // start of the file record read last
   int32_t nextRecord = -1;              // position after it

@@ -3,7 +3,6 @@
 // main configuration readers.
 #include "vbbsdata/vbbsdata.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -96,7 +95,7 @@ int16_t OpenVBBSFile(const char* path, uint16_t openFlags) {
     ReportVBBSError(-99, "Opening File: ", path);
   }
   state.lastHandle = static_cast<int16_t>(handle);
-  std::snprintf(state.lastPath, sizeof state.lastPath, "%s", path);
+  state.lastPath = path;
   state.currentHandle = static_cast<int16_t>(handle);
   return static_cast<int16_t>(handle);
 }

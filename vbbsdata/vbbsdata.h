@@ -32,8 +32,9 @@ constexpr uint16_t kVBBSAppend = 3;     // write at the end of the file
 // Size of the shared result buffer: the largest record, VBBSUserRecord.
 constexpr std::size_t kVBBSResultSize = 1048;
 
-// Longest path the library handles, in characters (its path buffers hold 64
-// bytes with the NUL); longer paths are refused with the library's error line.
+// Longest path the library builds from a directory and a file name, in
+// characters (its path buffers hold 64 bytes with the NUL); a longer one is
+// refused with the reader's "Bad filename or path" error line.
 constexpr std::size_t kVBBSMaxPath = 63;
 
 // The records below are packed: their multi-byte fields may lie at odd

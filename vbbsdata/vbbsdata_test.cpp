@@ -158,6 +158,15 @@ TEST_F(VBBSAccessTest, FailuresNameTheLastOpenedFileOnly) {
   }
 }
 
+TEST_F(VBBSAccessTest, ALongPathOpenedDirectlyIsNamedWhole) {
+  std::string name(70, 'L');
+  std::string path = MainFile(name, "abc");
+  int16_t handle = OpenVBBSFile(path.c_str(), kVBBSReadOnly);
+  char buffer[8];
+  ExitResult result = CatchExit([&] { ReadVBBSFile(handle, buffer, 8); });
+  EXPECT_EQ(result.out, "\n *** Error -99, Reading from: V:\\VBBS\\" + name + "   *** \n");
+}
+
 TEST_F(VBBSAccessTest, AClosedHandleIsNoLongerNamed) {
   std::string path = MainFile("ONE.DAT", "0123456789");
   int16_t handle = OpenVBBSFile(path.c_str(), kVBBSReadOnly);
