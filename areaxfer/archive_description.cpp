@@ -45,8 +45,9 @@ ScratchState scratch;
 enum class Archiver { kNone, kPkunzip, kArj, kLharc, kPkxarc };
 
 void CopySetting(char* out, const char* value) {
-  std::strncpy(out, value, kSettingSize - 1);
-  out[kSettingSize - 1] = '\0';
+  std::size_t n = 0;
+  for (; n < kSettingSize - 1 && value[n] != '\0'; ++n) out[n] = value[n];
+  out[n] = '\0';
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -1,0 +1,204 @@
+// FILE_ID.DIZ descriptions through the real areaxfer program: real uploads
+// of every kind in one file database, the scratch directory's life, and
+// what happens without archivers or with hostile file names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "areaxfer/archive_fixture.h"
+#include "platform/test_support.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+namespace {
+
+using platform::testing::HostPathExists;
+using platform::testing::ProcessOptions;
+using platform::testing::ProcessResult;
+using platform::testing::ReadHostFile;
+using platform::testing::RunProcess;
+using platform::testing::TempDir;
+using platform::testing::WriteHostFile;
+
+const std::string kProgram = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
+const std::string kRealArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/archives/";
+const char* const kVbbsText = "The VBBS description";
+
+// One file of the database FILES: its name, the archive put there under
+// that name ("" for none) and the start of the description expected on its
+// DIR line.
+struct Listed {
+  std::string fileName;
+  std::string archive;
+  std::string expected;
+};
+
+// A VBBS installation on drive V: with one file database FILES in
+// V:\FILES\, DIR files written to V:\GEN, scratch directory V:\TEMP.
+class DizRunTest : public ::testing::Test {
+ protected:
+  DizRunTest() {
+    vbbsfixture::WriteSysPaths(vbbs_);
+    vbbsfixture::WriteDbGroupCfg(vbbs_, {vbbsfixture::MakeDbGroup('F', 'A')});
+    vbbsfixture::WriteDatabaseCfg(
+        vbbs_, {vbbsfixture::MakeDbConfig(
+                   {.name = "FILES", .filePath = "V:\\FILES\\", .description = "Uploads"})});
+    WriteHostFile(vbbs_.Host("V:\\GEN\\.keep"), "");
+    WriteHostFile(vbbs_.Host("V:\\FILES\\.keep"), "");
+  }
+
+  void List(const std::vector<Listed>& files) {
+    std::vector<vbbsfixture::FileEntry> entries;
+    for (const Listed& file : files) {
+      entries.push_back({.fileName = file.fileName,
+                         .description = kVbbsText,
+                         .fileSize = 1234,
+                         .uploadDate = vbbsfixture::UploadDate("JAN", 5, 95)});
+      if (!file.archive.empty()) {
+        WriteHostFile(vbbs_.Host("V:\\FILES\\" + file.fileName),
+                      ReadHostFile(kRealArchives + file.archive));
+      }
+    }
+    vbbsfixture::WriteDatabase(vbbs_, "FILES", entries);
+  }
+
+  ProcessResult Run(const std::vector<std::string>& switches, const std::string& path = "") {
+    std::vector<std::string> args = {"/UP=N", "/VM=V:\\VBBS", "/DL=V:\\GEN", "/TEMP=V:\\TEMP"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    ProcessOptions options;
+    options.workingDirectory = work_.path();
+    options.env.push_back(vbbsfixture::DriveEnv(vbbs_));
+    if (!path.empty()) options.env.push_back("PATH=" + path);
+    return RunProcess(kProgram, args, options);
+  }
+
+  // Returns the description column (34-77, blanks cut) of the DIR line of
+  // fileName, or "(not listed)".
+  std::string Description(const std::string& fileName) {
+    const std::string dir = ReadHostFile(vbbs_.Host("V:\\GEN\\FILES"));
+    std::string name = fileName.substr(0, 12);
+    name.resize(12, ' ');
+    std::size_t start = 0;
+    while (start < dir.size()) {
+      std::size_t end = dir.find("\r\n", start);
+      if (end == std::string::npos) end = dir.size();
+      const std::string line = dir.substr(start, end - start);
+      if (line.compare(0, 12, name) == 0 && line.size() > 33) {
+        std::string text = line.substr(33);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+      }
+      start = end + 2;
+    }
+    return "(not listed)";
+  }
+
+  void ExpectDescriptions(const std::vector<Listed>& files) {
+    for (const Listed& file : files) {
+      EXPECT_EQ(Description(file.fileName).substr(0, file.expected.size()), file.expected)
+          << file.fileName;
+    }
+  }
+
+  bool ScratchExists() { return HostPathExists(vbbs_.Host("V:\\TEMP")); }
+
+  vbbsfixture::VBBSInstall vbbs_;
+  TempDir work_;
+};
+
+TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
+  for (const char* tool : {"unzip", "arj", "lha", "nomarch"}) {
+    if (!archive_fixture::HostProgramInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::vector<Listed> files = {
+      {"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+      {"BBSLIST1.ZIP", "BBSLIST1.ZIP", "[PPE] BBS LIST v1.0 (Pza)"},
+      {"ZN3MSGS.ZIP", "ZN3MSGS.ZIP", "This is a collection of all"},
+      {"VBD_301A.ZIP", "VBD_301A.ZIP", "VBoard is a new advanced"},
+      {"nm_112.lzh", "NM_112.LZH", "NMail 1.12 for DOS."},
+      {"PSSA411.ARJ", "PSSA411.ARJ", "Sapphire BBS."},
+      {"QWKLAY13.ARC", "QWKLAY13.ARC", "QWK File Layout 1.3"},
+      {"CPMREAD.ZIP", "CPMREAD.ZIP", kVbbsText},  // DESC.SDI only
+      {"X00V200.ARJ", "X00V200.ARJ", kVbbsText},  // a ZIP named .ARJ
+      {"README.TXT", "ARCH11.ZIP", kVbbsText},    // no archiver for .TXT
+      {"GONE.ZIP", "", kVbbsText},                // not on the disk
+  };
+  List(files);
+  const ProcessResult r = Run({});
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectDescriptions(files);
+  // Made for the run, emptied after every archive and removed at the end.
+  EXPECT_FALSE(ScratchExists());
+}
+
+// The database still names drive E:, but its files now lie on V:, the drive
+// of MainVBBSDir.
+TEST_F(DizRunTest, ArchivesAreLookedForOnTheDriveOfMainVBBSDir) {
+  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
+  vbbsfixture::WriteDatabaseCfg(
+      vbbs_, {vbbsfixture::MakeDbConfig(
+                 {.name = "FILES", .filePath = "E:\\FILES\\", .description = "Uploads"})});
+  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"}};
+  List(files);
+  ASSERT_EQ(Run({}).status, 0);
+  ExpectDescriptions(files);
+}
+
+TEST_F(DizRunTest, ExistingScratchDirectoryIsKept) {
+  WriteHostFile(vbbs_.Host("V:\\TEMP\\MINE.TXT"), "mine");
+  List({{"ARCH11.ZIP", "ARCH11.ZIP", ""}});
+  ASSERT_EQ(Run({}).status, 0);
+  EXPECT_EQ(ReadHostFile(vbbs_.Host("V:\\TEMP\\MINE.TXT")), "mine");
+  EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\TEMP\\XFERTMP")));
+  EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\TEMP\\FILE_ID.DIZ")));
+}
+
+TEST_F(DizRunTest, UseDizOffNeitherMakesTheScratchDirectoryNorRunsArchivers) {
+  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", kVbbsText}};
+  List(files);
+  TempDir spy;  // a PKUNZIP of our own that would leave a trace
+  WriteHostFile(spy / "PKUNZIP", "#!/bin/sh\ntouch '" + (spy / "ran") + "'\n");
+  ASSERT_EQ(RunProcess("/bin/chmod", {"+x", spy / "PKUNZIP"}).status, 0);
+  ASSERT_EQ(Run({"/UD=N", "/TEMP=V:\\NO\\SUCH"}, spy.path() + ":/usr/bin:/bin").status, 0);
+  ExpectDescriptions(files);
+  EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\NO")));
+  EXPECT_FALSE(HostPathExists(spy / "ran"));
+}
+
+TEST_F(DizRunTest, ScratchDirectoryThatCannotBeMadeEndsTheRunWithCode8) {
+  List({{"ARCH11.ZIP", "ARCH11.ZIP", ""}});
+  const ProcessResult r = Run({"/TEMP=V:\\NO\\SUCH"});
+  EXPECT_EQ(r.status, 8);
+  EXPECT_NE(r.out.find("\n *** Error 8, TEMP directory could not be created V:\\NO\\SUCH *** \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\GEN\\FILES")));
+}
+
+TEST_F(DizRunTest, WithoutHostArchiversTheVbbsDescriptionIsUsed) {
+  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", kVbbsText},
+                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText}};
+  List(files);
+  TempDir emptyBin;
+  const ProcessResult r = Run({}, emptyBin.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectDescriptions(files);
+  EXPECT_FALSE(ScratchExists());
+}
+
+TEST_F(DizRunTest, HostileFileNamesRunNothing) {
+  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
+  const std::vector<Listed> files = {
+      {"$(touch$IFS'PWNED').ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+      {"`touch`;PWNED|.ZIP", "BBSLIST1.ZIP", "[PPE] BBS LIST v1.0 (Pza)"},
+      {"..\\OTHER\\ARCH11.ZIP", "", kVbbsText},  // a folder in the name
+  };
+  WriteHostFile(vbbs_.Host("V:\\OTHER\\ARCH11.ZIP"), ReadHostFile(kRealArchives + "ARCH11.ZIP"));
+  List(files);
+  ASSERT_EQ(Run({}).status, 0);
+  ExpectDescriptions(files);
+  EXPECT_FALSE(HostPathExists(work_ / "PWNED"));
+  EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\FILES\\PWNED")));
+}
+
+}  // namespace
