@@ -190,7 +190,12 @@ int16_t GetVBBSDbBinRecord(const char* dbName, char* dest, uint16_t length, int3
   }
   int16_t binHandle = static_cast<int16_t>(handle);
   SeekVBBSFile(binHandle, offset, 0);
-  if (length >= 2) ReadVBBSFile(binHandle, dest, static_cast<uint16_t>(length - 1));
+  if (length >= 2) {
+    auto count = static_cast<uint16_t>(length - 1);
+    // Past the end nothing is read: give an empty description rather than
+    // leave the caller's buffer holding an earlier record's text.
+    if (ReadVBBSFile(binHandle, dest, count) == 0) std::memset(dest, 0, count);
+  }
   platform::FileClose(handle);
   return 0;
 }

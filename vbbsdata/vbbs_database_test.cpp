@@ -328,8 +328,8 @@ TEST_F(VBBSDatabaseTest, LongDescriptions) {
       {"length 1 reads nothing", 1, 0, ""},
       {"length 0 reads nothing", 0, 0, ""},
       {"the last byte of the file", 2, 19, "j"},
-      {"an offset at the end reads nothing", 50, 20, ""},
-      {"an offset past the end reads nothing", 50, 1000, ""},
+      {"an offset at the end gives an empty text", 50, 20, std::string(49, '\0')},
+      {"an offset past the end gives an empty text", 50, 1000, std::string(49, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -272,9 +272,10 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord();
 int32_t GetVBBSDbRecordCount(const char* dbName);
 
 // Reads the length - 1 bytes of a long description at offset of database
-// dbName's ".BIN" into dest (nothing for a length below 2, nothing for an
-// offset at or past the end). dest must hold length - 1 bytes: callers bound
-// a record's binLength to their buffer first. Returns 0.
+// dbName's ".BIN" into dest as they are; nothing for a length below 2, and
+// length - 1 NUL bytes for an offset at or past the end of the file. dest
+// must hold length - 1 bytes: callers bound a record's binLength to their
+// buffer first. Returns 0.
 int16_t GetVBBSDbBinRecord(const char* dbName, char* dest, uint16_t length, int32_t offset);
 
 // Returns the first record whose fileName equals fileName (without regard to
