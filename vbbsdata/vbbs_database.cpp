@@ -12,8 +12,8 @@
 
 namespace {
 
-// Opens the library's current file, or when there is none the file at path in
-// the library's open mode. Returns the handle to read.
+// Returns the library's current handle, or when there is none opens path in
+// the library's open mode and returns that handle.
 int16_t CurrentOrOpen(const char* path) {
   const VBBSLibraryState& state = VBBSState();
   if (state.currentHandle != 0) return state.currentHandle;
@@ -37,8 +37,9 @@ void BuildDbFilePath(const char* dbName, const char* ext, const char* failure,
   }
 }
 
-// The ".DAT" path for a reader that opens it itself (and remembers it for
-// GetVBBSDbNextFileRecord). Returns the handle to read.
+// Returns the library's current handle, or when there is none opens database
+// dbName's ".DAT" in the library's open mode, remembering its path for
+// GetVBBSDbNextFileRecord; a refused path ends the program with failure.
 int16_t OpenDatabaseForReader(const char* dbName, const char* failure) {
   VBBSLibraryState& state = VBBSState();
   if (state.currentHandle != 0) return state.currentHandle;
