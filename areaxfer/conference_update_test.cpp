@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ TEST(DirListRecordBytes, FieldsArePaddedCutAndEndInTheSortByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dirFile);
     char field[34] = {};
-    std::strncpy(field, c.description, sizeof field);
+    std::memcpy(field, c.description, std::min(std::strlen(c.description), sizeof field));
     EXPECT_EQ(Bytes(FormatDirListRecord(c.dirFile, c.downloadPath, field, c.sortValue)),
               c.expected);
   }
@@ -113,7 +114,8 @@ TEST(ConferenceUpdateChild, Run) {
   int count = std::atoi(env("CONFTEST_DATABASES", "2"));
   for (int i = 0; i < count; ++i) {
     char description[34] = {};
-    std::strncpy(description, databases[i][2], sizeof description);
+    std::memcpy(description, databases[i][2],
+                std::min(std::strlen(databases[i][2]), sizeof description));
     if (settings.UpdatePCBDir[0] == 'Y' &&
         WriteDirListRecord(databases[i][0], databases[i][1], description, settings.sortValue) != 0) {
       platform::ConsolePrintf("[refused]\n");

@@ -67,3 +67,16 @@ function(sysmig_module name)
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endforeach()
 endfunction()
+
+# Sets out to every library and test fixture built so far, for programs that
+# exercise the whole system (benchmarks, fuzzers).
+function(sysmig_all_libraries out)
+  set(libs "")
+  foreach(lib areaxfer_lib userxfer_lib pcboard vbbsdata settings vbbsdata_fixture
+              userxfer_lib_fixture platform_test_support platform)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()

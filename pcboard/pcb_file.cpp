@@ -134,9 +134,9 @@ int OpenCallerLog() {
   if (config.CallerLogFile[0] == '\0') return -1;
   char name[kPathSize + 8];
   if (config.NetworkNode) {
-    snprintf(name, sizeof(name), "%s%d", config.CallerLogFile, config.NodeNumber);
+    snprintf(name, sizeof(name), "%.*s%d", kPathSize - 1, config.CallerLogFile, config.NodeNumber);
   } else {
-    snprintf(name, sizeof(name), "%s", config.CallerLogFile);
+    snprintf(name, sizeof(name), "%.*s", kPathSize - 1, config.CallerLogFile);
   }
   int handle = DosOpen(name, kModeReadWriteDenyNone);
   // Create only a log that does not exist: truncating one that merely could

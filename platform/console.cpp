@@ -308,7 +308,7 @@ void ConsoleCursorPosition(int* row, int* column) {
 
 void ConsoleSetAttribute(int attribute) {
   static const int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  char sequence[32];
+  char sequence[48];
   snprintf(sequence, sizeof(sequence), "\x1b[0;%d;%d%s%sm", 30 + kAnsiColour[attribute & 7],
            40 + kAnsiColour[(attribute >> 4) & 7], (attribute & 0x08) ? ";1" : "",
            (attribute & 0x80) ? ";5" : "");
