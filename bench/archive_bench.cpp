@@ -69,20 +69,14 @@ void BM_ExtractArchiveDescription(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArchives);
 }
 
-// The floor: one shell runs unzip for each archive with the stand-in's
-// options and the same redirection of its output.
-void BM_UnzipShellLoop(benchmark::State& state) {
+// Runs the shell loop body once for each archive in one shell, with the
+// folder of the archives as $0 and the scratch directory as $1.
+void RunShellLoop(benchmark::State& state, const std::string& body) {
   Uploads& uploads = TheUploads();
-  const std::string files = uploads.root / "FILES";
-  const std::string scratch = uploads.root / "TEMP";
-  const std::string loop =
-      "for f in \"$0\"/*.ZIP; do"
-      " unzip -o -j -C -qq \"$f\" FILE_ID.DIZ DESC.SDI '*/FILE_ID.DIZ' '*/DESC.SDI' -d \"$1\""
-      " > \"$1/XFERTMP\" 2>&1;"
-      " done; exit 0";
+  const std::string loop = "for f in \"$0\"/*.ZIP; do " + body + " > \"$1/XFERTMP\" 2>&1; done; exit 0";
+  const std::vector<std::string> args = {"-c", loop, uploads.root / "FILES", uploads.root / "TEMP"};
   for (auto _ : state) {
-    const int status = platform::RunProgram("/bin/sh", {"-c", loop, files, scratch}, "/dev/null");
-    if (status != 0) {
+    if (platform::RunProgram("/bin/sh", args, "/dev/null") != 0) {
       state.SkipWithError("shell loop failed");
       return;
     }
@@ -90,9 +84,24 @@ void BM_UnzipShellLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArchives);
 }
 
+// The floor: one shell runs unzip for each archive with the stand-in's
+// options and the same redirection of its output.
+void BM_UnzipShellLoop(benchmark::State& state) {
+  RunShellLoop(state,
+               "unzip -o -j -C -qq \"$f\" FILE_ID.DIZ DESC.SDI '*/FILE_ID.DIZ' '*/DESC.SDI' -d \"$1\"");
+}
+
+// The stand-in alone, run by a shell loop: what areaxfer adds on top of it
+// is the difference to BM_ExtractArchiveDescription.
+void BM_StandInShellLoop(benchmark::State& state) {
+  RunShellLoop(state, "'" + platform::ExecutableDirectory() +
+                          "/../libexec/sysmig/archivers/PKUNZIP' \"$f\" FILE_ID.DIZ DESC.SDI \"$1\"");
+}
+
 // Wall-clock time: the work is done by the child processes.
 BENCHMARK(BM_ExtractArchiveDescription)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_UnzipShellLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StandInShellLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
