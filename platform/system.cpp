@@ -13,7 +13,6 @@
 #include <mach-o/dyld.h>
 #endif
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -189,14 +188,10 @@ std::string FindProgram(const char* name, const std::vector<std::string>& extraD
     }
   }
   dirs.insert(dirs.end(), extraDirs.begin(), extraDirs.end());
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
-    for (const std::string& candidate : {std::string(name), lower}) {
-      std::string full = dir + "/" + candidate;
-      if (IsExecutableFile(full)) return full;
-    }
+    std::string full = dir + "/" + name;
+    if (IsExecutableFile(full)) return full;
   }
   return "";
 }

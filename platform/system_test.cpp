@@ -74,6 +74,11 @@ TEST(SystemTest, FindsProgramsOnPathThenInExtraFolders) {
   EXPECT_EQ(FindProgram("PKUNZIP", {dirs / "extra"}), dirs / "path/PKUNZIP");
   EXPECT_EQ(FindProgram("ARJ", {dirs / "extra"}), dirs / "extra/ARJ");
   EXPECT_EQ(FindProgram("LHARC", {dirs / "extra"}), "");
+  // Host names are case-sensitive: the host's own lower-case arj is another
+  // program with another command line.
+  WriteHostFile(dirs / "path/arj", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((dirs / "path/arj").c_str(), 0755), 0);
+  EXPECT_EQ(FindProgram("ARJ", {dirs / "extra"}), dirs / "extra/ARJ");
   SetEnv("PATH", savedPath.c_str());
 }
 
