@@ -1,0 +1,34 @@
+#!/bin/sh
+# Installs the build into a fresh prefix and checks what a sysop gets there:
+# the installed programs convert the sample board with the installed
+# archiver stand-ins (a FILE_ID.DIZ text lands in a DIR file), and the
+# manual pages and the sample settings file are in place.
+#   check_install.sh <build folder> <scratch folder>
+set -eu
+build=$1
+scratch=$2
+prefix="$scratch/prefix"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for file in bin/areaxfer bin/userxfer share/man/man1/areaxfer.1 share/man/man1/userxfer.1 \
+            share/doc/sysmig/SYSMIG.INI libexec/sysmig/archivers/PKUNZIP \
+            libexec/sysmig/archivers/ARJ libexec/sysmig/archivers/LHARC \
+            libexec/sysmig/archivers/PKXARC; do
+  [ -e "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
+done
+
+# Only the installed stand-ins can serve the archives: PATH has no PKUNZIP.
+PATH=/usr/bin:/bin "$(dirname "$0")/run_demo.sh" "$prefix/bin/areaxfer" "$prefix/bin/userxfer" \
+  "$scratch/demo" >/dev/null
+grep -q "Automatic Read Command Help" "$scratch/demo/C/PCB/GEN/NEWFILES" ||
+  { echo "installed areaxfer took no FILE_ID.DIZ description"; exit 1; }
+
+if command -v man >/dev/null 2>&1; then
+  for page in areaxfer userxfer; do
+    MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1" 2>/dev/null | grep -q "EXIT STATUS" ||
+      { echo "man -l cannot show $page.1"; exit 1; }
+  done
+fi
+echo "install checked in $prefix"
