@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "pcboard/pcb_fixture.h"
-#include "vbbsdata/disk_full_fixture.h"
+#include "vbbsdata/fault_sweep_fixture.h"
 #include "platform/test_support.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -113,7 +113,7 @@ class AreaxferFaults : public ::testing::Test {
     std::vector<std::string> args = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT",
                                      "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"};
     if (replace) args.push_back("/AB=N");
-    if (limit >= 0) return diskfull::RunWithDiskSize(limit, kProgram, args, options);
+    if (limit >= 0) return faultsweep::RunWithDiskSize(limit, kProgram, args, options);
     return platform::testing::RunProcess(kProgram, args, options);
   }
 
@@ -277,26 +277,15 @@ TEST_P(AreaxferFaultSweep, EveryFailedCallTakesItsDocumentedPath) {
   ASSERT_EQ(cleanRun.status, 0) << cleanRun.out;
   const Files clean = Outputs();
 
-  // Longer than any stretch of calls whose failure changes nothing (the
-  // settings file looked for eleven times, a buffered open tried again).
-  constexpr int kStreak = 30;
-  constexpr int kMostCalls = 300;
-  int disturbed = 0;
-  int streak = 0;
-  int n = c.firstCall;
-  for (; n <= kMostCalls && streak < kStreak; ++n) {
-    const std::string fault = std::string(c.kind) + ":" + std::to_string(n) + ":" +
-                              std::to_string(c.dosError) + (c.sticky ? ":sticky" : "");
-    ProcessResult result = Run({"SYSMIG_FAULT=" + fault}, c.replace);
-    if (CheckRun(result, clean, fault)) {
-      ++streak;
-    } else {
-      streak = 0;
-      ++disturbed;
-    }
-  }
-  EXPECT_LT(n, kMostCalls) << "the sweep did not get past the calls of a run";
-  EXPECT_GE(disturbed, c.leastDisturbed);
+  // The streak of undisturbed runs that ends a sweep is longer than any
+  // stretch of calls whose failure changes nothing (the settings file looked
+  // for eleven times, a buffered open tried again).
+  const faultsweep::Sweep sweep = faultsweep::SweepCalls(
+      c.kind, c.dosError, c.sticky, c.firstCall, [&](const std::string& fault) {
+        return CheckRun(Run({"SYSMIG_FAULT=" + fault}, c.replace), clean, fault);
+      });
+  EXPECT_TRUE(sweep.finished) << "the sweep did not get past the calls of a run";
+  EXPECT_GE(sweep.disturbed, c.leastDisturbed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -336,7 +325,7 @@ TEST_F(AreaxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
     }
     for (const auto& [name, bytes] : before_) boundaries.push_back(static_cast<long>(bytes.size()));
     int disturbed = 0;
-    for (long limit : diskfull::LimitsUpTo(largest, 23, boundaries)) {
+    for (long limit : faultsweep::LimitsUpTo(largest, 23, boundaries)) {
       ProcessResult result = Run({}, replace, limit);
       if (!CheckRun(result, clean, "disk full at " + std::to_string(limit))) ++disturbed;
     }

@@ -1,6 +1,7 @@
-// Test helper: runs a program as if its disk filled up after a given size.
+// Test helpers of the fault sweeps: runs of a program in which the Nth file
+// call of a kind fails, for every N, and runs on a disk that fills up.
 //
-// The child gets a file size limit (RLIMIT_FSIZE) with SIGXFSZ ignored, so
+// RunWithDiskSize: the child gets a file size limit (RLIMIT_FSIZE) with SIGXFSZ ignored, so
 // a write that would make any file longer than the limit writes what fits
 // and then fails with EFBIG: the program sees a short write, as on a full
 // disk. The limit is set in this process only around the start of the child
@@ -10,12 +11,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/test_support.h"
 
-namespace diskfull {
+namespace faultsweep {
 
 // Runs program like platform::testing::RunProcess with every file it writes
 // limited to limitBytes bytes.
@@ -34,6 +36,36 @@ inline platform::testing::ProcessResult RunWithDiskSize(
   return result;
 }
 
+// What a sweep did.
+struct Sweep {
+  int disturbed = 0;       // runs that did not end as the undisturbed run
+  bool finished = false;   // the sweep got past the calls of a run
+};
+
+// Calls run with the fault "kind:N:dosError[:sticky]" for N = first, first
+// + 1, ... until streak runs in a row were undisturbed (run returned true):
+// then N lies beyond the calls a run makes. Gives up after most runs.
+inline Sweep SweepCalls(const std::string& kind, int dosError, bool sticky, int first,
+                        const std::function<bool(const std::string& fault)>& run,
+                        int streak = 30, int most = 300) {
+  Sweep sweep;
+  int undisturbed = 0;
+  for (int n = first; n < first + most; ++n) {
+    const std::string fault = kind + ":" + std::to_string(n) + ":" + std::to_string(dosError) +
+                              (sticky ? ":sticky" : "");
+    if (run(fault)) {
+      if (++undisturbed == streak) {
+        sweep.finished = true;
+        break;
+      }
+    } else {
+      undisturbed = 0;
+      ++sweep.disturbed;
+    }
+  }
+  return sweep;
+}
+
 // Returns the limits worth trying for outputs up to largest bytes: every
 // size from 0 in steps of step, and each given boundary, one byte below and
 // one above it.
@@ -48,4 +80,4 @@ inline std::vector<long> LimitsUpTo(long largest, long step, const std::vector<l
   return limits;
 }
 
-}  // namespace diskfull
+}  // namespace faultsweep
