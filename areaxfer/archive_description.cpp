@@ -36,12 +36,13 @@ constexpr const char* kOutputName = "XFERTMP";
 struct ScratchState {
   char temp[kSettingSize] = {};
   char mainVBBSDir[kSettingSize] = {};
-  bool created = false;
+  bool ready = false;    // the scratch directory stands: archivers may run
+  bool created = false;  // this run made it
 };
 
 ScratchState scratch;
 
-// The archivers, with the places of their arguments.
+// The archivers that extract members.
 enum class Archiver { kNone, kPkunzip, kArj, kLharc, kPkxarc };
 
 void CopySetting(char* out, const char* value) {
@@ -225,22 +226,28 @@ int16_t ReadMember(char* buffer) {
 void SetUpScratchDirectory(const ConverterSettings& settings) {
   CopySetting(scratch.temp, settings.TEMP);
   CopySetting(scratch.mainVBBSDir, settings.MainVBBSDir);
+  scratch.ready = false;
   scratch.created = false;
   if (settings.UseDIZ[0] != 'Y' && settings.UseDIZ[0] != 'y') return;
-  if (platform::PathExists(scratch.temp)) return;
-  if (platform::DirMake(scratch.temp) != 0) {
-    ReportVBBSError(kTempNotCreated, "TEMP directory could not be created", scratch.temp);
+  if (!platform::PathExists(scratch.temp)) {
+    if (platform::DirMake(scratch.temp) != 0) {
+      ReportVBBSError(kTempNotCreated, "TEMP directory could not be created", scratch.temp);
+    }
+    scratch.created = true;
   }
-  scratch.created = true;
+  scratch.ready = true;
 }
 
 void RemoveScratchDirectory() {
   if (!scratch.created) return;
   platform::DirRemove(scratch.temp);
   scratch.created = false;
+  scratch.ready = false;
 }
 
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
+  // Without a scratch directory set up there is no place to delete in.
+  if (!scratch.ready) return kNoMember;
   DeleteScratchFiles();
 
   // A missing archive is looked for once more on the drive of MainVBBSDir.

@@ -17,8 +17,8 @@ void RemoveScratchDirectory();
 
 // Extracts FILE_ID.DIZ of the archive at archivePath into buffer (2048
 // bytes). Returns the number of bytes read (0 or more), -7 when the archiver
-// produced no FILE_ID.DIZ, -8 when no archiver serves the file, -9 when the
-// archive is not found.
+// produced no FILE_ID.DIZ (or no scratch directory was set up), -8 when no
+// archiver serves the file, -9 when the archive is not found.
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 
 // Extracts the FILE_ID.DIZ of the listed file fileName in directory (the

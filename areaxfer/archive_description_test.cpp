@@ -443,11 +443,16 @@ TEST_F(ArchiveDescriptionTest, ExistingScratchDirectoryStays) {
 }
 
 TEST_F(ArchiveDescriptionTest, UseDizOffLeavesTheScratchDirectoryAlone) {
+  FakeDosArchivers();
+  const std::string path = PutFile("GAME.ZIP", "x");
   for (const char* value : {"N", "n", "", "x"}) {
     SCOPED_TRACE(value);
     std::strcpy(settings_.UseDIZ, value);
     SetUpScratchDirectory(settings_);
     EXPECT_FALSE(ScratchExists());
+    // Nothing to extract into: no archiver runs.
+    EXPECT_EQ(Extract(path), -7);
+    EXPECT_EQ(ReadHostFile(log()), "");
     RemoveScratchDirectory();
   }
   std::strcpy(settings_.UseDIZ, "ye");
