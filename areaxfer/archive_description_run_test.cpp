@@ -73,24 +73,34 @@ class DizRunTest : public ::testing::Test {
   }
 
   // Returns the description column (34-77, blanks cut) of the DIR line of
-  // fileName, or "(not listed)".
-  std::string Description(const std::string& fileName) {
+  // fileName and of its continuation lines; empty when it is not listed.
+  std::vector<std::string> DescriptionLines(const std::string& fileName) {
     const std::string dir = ReadHostFile(vbbs_.Host("V:\\GEN\\FILES"));
     std::string name = fileName.substr(0, 12);
     name.resize(12, ' ');
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < dir.size()) {
       std::size_t end = dir.find("\r\n", start);
       if (end == std::string::npos) end = dir.size();
       const std::string line = dir.substr(start, end - start);
-      if (line.compare(0, 12, name) == 0 && line.size() > 33) {
-        std::string text = line.substr(33);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-      }
       start = end + 2;
+      const bool fileLine = line.compare(0, 12, name) == 0;
+      const bool continuation = !lines.empty() && line.compare(0, 32, std::string(31, ' ') + "|") == 0;
+      if (!fileLine && !continuation) {
+        if (!lines.empty()) break;
+        continue;
+      }
+      std::string text = line.size() > 33 ? line.substr(33) : "";
+      text.erase(text.find_last_not_of(' ') + 1);
+      lines.push_back(text);
     }
-    return "(not listed)";
+    return lines;
+  }
+
+  std::string Description(const std::string& fileName) {
+    const std::vector<std::string> lines = DescriptionLines(fileName);
+    return lines.empty() ? "(not listed)" : lines[0];
   }
 
   void ExpectDescriptions(const std::vector<Listed>& files) {
@@ -129,6 +139,25 @@ TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
   ExpectDescriptions(files);
   // Made for the run, emptied after every archive and removed at the end.
   EXPECT_FALSE(ScratchExists());
+}
+
+// A FILE_ID.DIZ of 3000 bytes in lines of 40 characters: the listing keeps
+// the first 2047 bytes, 48 whole lines and 31 characters of the 49th.
+TEST_F(DizRunTest, LongFileIdDizIsCutAt2047Bytes) {
+  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
+  std::string diz;
+  std::vector<std::string> expected;
+  for (int i = 1; diz.size() < 3000; ++i) {
+    std::string line = "LINE" + std::to_string(100 + i).substr(1) + " " + std::string(33, 'x');
+    diz += line + "\r\n";
+    if (expected.size() < 48) expected.push_back(line);
+  }
+  diz.resize(3000);
+  expected.push_back(std::string("LINE49 ") + std::string(24, 'x'));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\BIG.ZIP"), archive_fixture::StoredZip({{"FILE_ID.DIZ", diz}}));
+  List({{"BIG.ZIP", "", ""}});
+  ASSERT_EQ(Run({}).status, 0);
+  EXPECT_EQ(DescriptionLines("BIG.ZIP"), expected);
 }
 
 // The database still names drive E:, but its files now lie on V:, the drive
