@@ -74,18 +74,18 @@ standin_patterns() {
     case $ch in
       [a-z])
         tail=${CASE_PAIRS#*"$ch"}
-        GLOB="$GLOB[$ch${tail%"${tail#?}"}]"
+        GLOB="${GLOB}[$ch${tail%"${tail#?}"}]"
         LOOSE="$LOOSE?"
         LOWER="$LOWER$ch"
         ;;
       [A-Z])
         head=${CASE_PAIRS%%"$ch"*}
         lower=${head#"${head%?}"}
-        GLOB="$GLOB[$lower$ch]"
+        GLOB="${GLOB}[$lower$ch]"
         LOOSE="$LOOSE?"
         LOWER="$LOWER$lower"
         ;;
-      '*' | '?' | '[' | ']' | '\')
+      '*' | '?' | '[' | ']' | "\\")
         GLOB="$GLOB\\$ch"
         LOOSE="$LOOSE?"
         LOWER="$LOWER$ch"
@@ -176,6 +176,7 @@ standin_main() {
       ARCHIVE=$STANDIN_WORK/archive.$ext
       ;;
   esac
+  # shellcheck disable=SC2086  # a list of program names
   standin_need $STANDIN_PROGRAMS
 
   exact_patterns "$@"
