@@ -138,7 +138,7 @@ std::string StoredLzh(const std::vector<Member>& members) {
 }
 
 std::string ToolArchive(const char* tool, const std::vector<Member>& members) {
-  const std::string program = platform::FindProgram(tool, {});
+  const std::string program = HostProgramPath(tool);
   if (program.empty()) return "";
   platform::testing::TempDir work;
   const std::string tag = tool;
@@ -157,7 +157,9 @@ std::string ToolArchive(const char* tool, const std::vector<Member>& members) {
   return platform::testing::ReadHostFile(archive);
 }
 
-bool HostProgramInstalled(const char* name) { return !platform::FindProgram(name, {}).empty(); }
+bool HostProgramInstalled(const char* name) { return !HostProgramPath(name).empty(); }
+
+std::string HostProgramPath(const char* name) { return platform::FindProgram(name, {}); }
 
 std::string SelfExtractor(const std::string& signature, const std::string& archive) {
   std::string stub(128, '\0');

@@ -29,6 +29,9 @@ std::string ToolArchive(const char* tool, const std::vector<Member>& members);
 // Returns true when the host program is installed (on PATH).
 bool HostProgramInstalled(const char* name);
 
+// Returns the host path of a program on PATH, or "" when it is missing.
+std::string HostProgramPath(const char* name);
+
 // Returns the bytes of a fake self-extracting program: a 128-byte "MZ" stub
 // carrying signature at offset 30, followed by the archive.
 std::string SelfExtractor(const std::string& signature, const std::string& archive);

@@ -147,4 +147,21 @@ TEST_F(ArchiverStandInTest, WrongCommandIsRefused) {
   }
 }
 
+TEST_F(ArchiverStandInTest, ScriptsArePlainPosixShell) {
+  const std::vector<std::string> scripts = {kStandIns + "PKUNZIP", kStandIns + "ARJ",
+                                            kStandIns + "LHARC", kStandIns + "PKXARC",
+                                            kStandIns + "standin.sh"};
+  for (const std::string& script : scripts) {
+    const ProcessResult result = RunProcess("/bin/sh", {"-n", script});
+    EXPECT_EQ(result.status, 0) << script << "\n" << result.out << result.err;
+  }
+  if (!Have("shellcheck")) GTEST_SKIP() << "shellcheck not installed";
+  std::vector<std::string> args = {"-s", "sh", "-x"};
+  args.insert(args.end(), scripts.begin(), scripts.end());
+  ProcessOptions options;
+  options.workingDirectory = kStandIns;
+  const ProcessResult result = RunProcess(archive_fixture::HostProgramPath("shellcheck"), args, options);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+}
+
 }  // namespace
