@@ -14,6 +14,8 @@ uint32_t securityCounts[256];
 namespace {
 
 int reportHandle = 0;  // 0: no report
+std::string reportPath;  // the open report's path, for the message of a failed write
+bool writeFailureShown = false;
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -53,6 +55,8 @@ bool OpenReport(const char* path) {
   int handle = platform::FileCreate(path);
   if (handle < 0) return false;
   reportHandle = handle;
+  reportPath = path;
+  writeFailureShown = false;
   return true;
 }
 
@@ -61,9 +65,17 @@ void CloseReport() {
   reportHandle = 0;
 }
 
-void WriteReport(const char* text) {
-  if (reportHandle == 0) return;
-  platform::FileWrite(reportHandle, text, std::strlen(text));
+bool WriteReport(const char* text) {
+  if (reportHandle == 0) return false;
+  const std::size_t length = std::strlen(text);
+  if (platform::FileWrite(reportHandle, text, length) == static_cast<long>(length)) return true;
+  // The run goes on without the lost text, but not as if the report were
+  // whole: the operator is told once.
+  if (!writeFailureShown) {
+    writeFailureShown = true;
+    platform::ConsoleWrite(("\n\n***  ERROR writing " + reportPath + " ***\n").c_str());
+  }
+  return false;
 }
 
 void ShowAndReport(const char* text) {

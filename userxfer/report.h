@@ -22,8 +22,10 @@ void CloseReport();
 // Returns true when path asks for no report (begins with NONE, any case).
 bool IsNoReportPath(const char* path);
 
-// Appends text to the report when it is open; a failed write is ignored.
-void WriteReport(const char* text);
+// Appends text to the report when it is open. Returns true when the text
+// went into the report; false with no report, or when the write failed (the
+// first failed write is shown on the screen; the run goes on).
+bool WriteReport(const char* text);
 
 // Returns the date and time as the 24 characters Www Mmm dd hh:mm:ss yyyy.
 std::string FormatReportDate(const platform::LocalDateTime& when);

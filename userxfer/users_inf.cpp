@@ -19,6 +19,12 @@ const char kConfWarning[] = "\n *** Warning,  Unable to write INF dynamic conf d
 // The zero conference area written for every user; lives for the run.
 std::vector<uint8_t> confArea;
 
+// A user's warning goes into the report; when it cannot go there it is
+// shown on the screen, so that a damaged USERS.INF never passes unnoticed.
+void Warn(const char* warning) {
+  if (!WriteReport(warning)) platform::ConsoleWrite(warning);
+}
+
 bool WriteAll(int file, const void* bytes, std::size_t count) {
   return platform::FileWrite(file, bytes, count) == static_cast<long>(count);
 }
@@ -89,9 +95,9 @@ void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, 
   fixed.messagesRead = record.messagesRead;
   fixed.messagesLeft = static_cast<int32_t>(static_cast<uint32_t>(record.messagesLeft1) +
                                             static_cast<uint32_t>(record.messagesLeft2));
-  if (!WriteAll(file, &fixed, sizeof fixed)) WriteReport(kUserWarning);
+  if (!WriteAll(file, &fixed, sizeof fixed)) Warn(kUserWarning);
 
-  if (!WriteAll(file, confArea.data(), confArea.size())) WriteReport(kConfWarning);
+  if (!WriteAll(file, confArea.data(), confArea.size())) Warn(kConfWarning);
 
   InfUserApps apps;
   std::memset(&apps, ' ', sizeof apps);
@@ -104,5 +110,5 @@ void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, 
   std::snprintf(verify, sizeof verify, "%2.2i-%2.2i-%4.4i", record.userDate[0], record.userDate[1],
                 record.userDate[2]);
   std::memcpy(apps.verify, verify, 10);
-  if (!WriteAll(file, &apps, sizeof apps)) WriteReport(kUserWarning);
+  if (!WriteAll(file, &apps, sizeof apps)) Warn(kUserWarning);
 }

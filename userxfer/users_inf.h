@@ -102,5 +102,6 @@ constexpr long kHighestInfConference = 14206;
 int WriteInfHeader(int file, long highestConference);
 
 // Appends the USERS.INF record of a user to file (nothing when file is 0);
-// a failed write puts a warning into the report only.
+// a failed write puts a warning into the report, or on the screen when it
+// cannot go into the report.
 void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, int file);

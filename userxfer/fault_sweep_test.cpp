@@ -1,0 +1,280 @@
+// Failed file calls anywhere in a whole USERXFER run: the Nth open, create,
+// read, write or seek fails (once or from then on), or the disk fills up at
+// some size. Every run must either give exactly the files of an undisturbed
+// run, or end with its documented status and message, or go on as
+// documented after a message that names what is missing. USERS is never
+// short in a run that ends with 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+#include "userxfer/userxfer_fixture.h"
+#include "vbbsdata/fault_sweep_fixture.h"
+#include "vbbsdata/vbbs_fixture.h"
+
+namespace {
+
+using platform::testing::HostPathExists;
+using platform::testing::ProcessOptions;
+using platform::testing::ProcessResult;
+using platform::testing::ReadHostFile;
+using platform::testing::TempDir;
+
+const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
+const char kMissing[] = "<missing>";
+
+const char* const kOutputs[] = {"USERS", "USERS.INF", "USERXFER.RPT"};
+
+// What is shown when USERS.INF cannot be made or written.
+const char* const kInfWarnings[] = {
+    "\n\n***  ERROR opening USERS.INF ***\n",
+    "\n *** Warning,  Unable to write INF file header ***\n",
+    "\n *** Warning,  Unable to write INF user data ***\n",
+    "\n *** Warning,  Unable to write INF dynamic conf data ***\n"};
+
+// The report's first line holds the time of the run; it is blanked so that
+// reports of two runs compare.
+std::string WithoutRunTime(std::string report) {
+  const std::string heading = "\nUSERXFER  Conversion                    ";
+  if (report.compare(0, heading.size(), heading) == 0 && report.size() >= heading.size() + 24) {
+    report.replace(heading.size(), 24, 24, '#');
+  }
+  return report;
+}
+
+struct Scenario {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+// A VBBS installation on drive V: with four users, converted into an empty
+// working folder.
+class UserxferFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vbbsfixture::WriteSysPaths(vbbs_);
+    VBBSUserRecord second = vbbsfixture::MakeUser(
+        {.alias = "Bob", .realName = "bob jones", .city = "Rome", .state = "X", .securityLevel = 10});
+    VBBSUserRecord third = vbbsfixture::MakeUser(
+        {.alias = "Eve", .realName = "eve adams", .city = "Oslo", .securityLevel = 20});
+    vbbsfixture::WriteUserFile(vbbs_, {userxferfixture::SampleVBBSUser(), second, third, second});
+  }
+
+  // Runs userxfer on a fresh working folder; with a file size limit (a disk
+  // that fills up) when limit is not negative.
+  ProcessResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                    long limit = -1) {
+    for (const char* output : kOutputs) std::remove((work_ / output).c_str());
+    ProcessOptions options;
+    options.workingDirectory = work_.path();
+    options.env = env;
+    options.env.push_back(vbbsfixture::DriveEnv(vbbs_));
+    options.timeoutSeconds = 20;
+    std::vector<std::string> all = {"/VM=V:\\VBBS", "/VE=3", "/VF=MM/DD/YY"};
+    all.insert(all.end(), args.begin(), args.end());
+    if (limit >= 0) return faultsweep::RunWithDiskSize(limit, kProgram, all, options);
+    return platform::testing::RunProcess(kProgram, all, options);
+  }
+
+  std::map<std::string, std::string> Outputs() const {
+    std::map<std::string, std::string> files;
+    for (const char* output : kOutputs) {
+      files[output] = HostPathExists(work_ / output) ? ReadHostFile(work_ / output) : kMissing;
+    }
+    files["USERXFER.RPT"] = WithoutRunTime(files["USERXFER.RPT"]);
+    return files;
+  }
+
+  // Checks a disturbed run against the undisturbed one; returns true when it
+  // is the same run.
+  bool CheckRun(const ProcessResult& result, const std::map<std::string, std::string>& clean,
+                const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto files = Outputs();
+    if (result.status != 0) {
+      ExpectDocumentedFailure(result);
+      return false;
+    }
+    if (files == clean && result.out == cleanScreen_) return true;
+    // Going on is allowed for USERS.INF and the report only, after a
+    // message; USERS is whole.
+    EXPECT_EQ(files.at("USERS"), clean.at("USERS")) << result.out;
+    if (files.at("USERS.INF") != clean.at("USERS.INF")) ExpectInfFailureShown(result, files);
+    if (WithoutInfWarnings(files.at("USERXFER.RPT")) != clean.at("USERXFER.RPT")) {
+      EXPECT_TRUE(Shows(result, "\n\n***  ERROR opening USERXFER.RPT ***\n") ||
+                  Shows(result, "\n\n***  ERROR writing USERXFER.RPT ***\n"))
+          << "report short without a message:\n" << result.out;
+    }
+    return false;
+  }
+
+  static bool Shows(const ProcessResult& result, const std::string& text) {
+    return result.out.find(text) != std::string::npos;
+  }
+
+  // The report without the USERS.INF warnings it may have gained.
+  static std::string WithoutInfWarnings(std::string report) {
+    for (const char* text : kInfWarnings) {
+      const std::string warning = text;
+      for (std::size_t at; (at = report.find(warning)) != std::string::npos;) {
+        report.erase(at, warning.size());
+      }
+    }
+    return report;
+  }
+
+  // A USERS.INF that is not the undisturbed one: its failure was told, on
+  // the screen or in the report.
+  static void ExpectInfFailureShown(const ProcessResult& result,
+                                    const std::map<std::string, std::string>& files) {
+    const std::string& report = files.at("USERXFER.RPT");
+    for (const char* text : kInfWarnings) {
+      if (Shows(result, text) || report.find(text) != std::string::npos) return;
+    }
+    ADD_FAILURE() << "USERS.INF differs without a warning:\n" << result.out;
+  }
+
+  // A run that ended early: its status and the message that goes with it.
+  static void ExpectDocumentedFailure(const ProcessResult& result) {
+    struct Ending {
+      int status;
+      const char* text;  // on the standard output
+      const char* err;   // the error output's heading before the system's reason, if any
+    };
+    static const Ending kEndings[] = {
+        {9, "\n\n***  ERROR opening USERS ***\n", nullptr},
+        {9, "\n\n***  ERROR writing USERS ***\n", nullptr},
+        {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
+        {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
+        {159, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", nullptr},
+    };
+    for (const Ending& ending : kEndings) {
+      if (result.status != ending.status || !Shows(result, ending.text)) continue;
+      if (ending.err != nullptr) {
+        EXPECT_NE(result.err.find(ending.err), std::string::npos) << result.err;
+      }
+      return;
+    }
+    ADD_FAILURE() << "exit code " << result.status << " without its message:\n"
+                  << result.out << "\nerror output:\n"
+                  << result.err;
+  }
+
+  // Runs the undisturbed conversion and keeps its files and screen.
+  std::map<std::string, std::string> CleanRun(const std::vector<std::string>& args) {
+    ProcessResult result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.out;
+    cleanScreen_ = result.out;
+    return Outputs();
+  }
+
+  vbbsfixture::VBBSInstall vbbs_;
+  TempDir work_;
+  std::string cleanScreen_;
+};
+
+TEST_F(UserxferFaults, UndisturbedRunWritesEveryFile) {
+  const auto files = CleanRun({});
+  EXPECT_EQ(files.at("USERS").size(), 4u * 400u);
+  EXPECT_EQ(files.at("USERS.INF").size(), 118u + 4u * 253u);
+  EXPECT_NE(files.at("USERXFER.RPT").find("BOB JONES"), std::string::npos);
+}
+
+// Text that cannot go into the report is not lost without a word: the run
+// goes on and ends with 0, USERS whole, and the screen tells what is missing.
+TEST_F(UserxferFaults, LostReportAndInfTextIsShownOnTheScreen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    long diskSize;
+    const char* shown;
+  } cases[] = {
+      // The report's heading is the first write of a run.
+      {"report heading not written", {}, {"SYSMIG_FAULT=write:1:29"}, -1,
+       "\n\n***  ERROR writing USERXFER.RPT ***\n"},
+      // USERS.INF records of 537 bytes fill the disk before USERS does.
+      {"USERS.INF full, no report", {"/HC=100", "/Rpt=NONE"}, {}, 4 * 400,
+       "\n *** Warning,  Unable to write INF user data ***\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto clean = CleanRun(c.args);
+    ProcessResult result = Run(c.args, c.env, c.diskSize);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+    EXPECT_EQ(Outputs().at("USERS"), clean.at("USERS"));
+  }
+}
+
+struct SweepCase {
+  const char* name;
+  const char* kind;
+  int dosError;
+  bool sticky;
+  std::vector<std::string> args;
+  int leastDisturbed;  // the sweep must have disturbed at least this many runs
+};
+
+class UserxferFaultSweep : public UserxferFaults,
+                           public ::testing::WithParamInterface<SweepCase> {};
+
+// Runs userxfer once for every call number N of the kind until N lies beyond
+// the calls of a run, and checks every run.
+TEST_P(UserxferFaultSweep, EveryFailedCallTakesItsDocumentedPath) {
+  const SweepCase& c = GetParam();
+  const auto clean = CleanRun(c.args);
+  const faultsweep::Sweep sweep = faultsweep::SweepCalls(
+      c.kind, c.dosError, c.sticky, 1, [&](const std::string& fault) {
+        return CheckRun(Run(c.args, {"SYSMIG_FAULT=" + fault}), clean, fault);
+      });
+  EXPECT_TRUE(sweep.finished) << "the sweep did not get past the calls of a run";
+  EXPECT_GE(sweep.disturbed, c.leastDisturbed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UserxferFaultSweep,
+    ::testing::Values(
+        // 5 access denied, 30 read fault, 29 write fault, 25 seek error.
+        SweepCase{"OpenOnce", "open", 5, false, {}, 2},
+        SweepCase{"OpenFromThenOn", "open", 5, true, {}, 2},
+        SweepCase{"CreateOnce", "create", 5, false, {}, 3},
+        SweepCase{"CreateFromThenOn", "create", 5, true, {}, 3},
+        SweepCase{"ReadOnce", "read", 30, false, {}, 5},
+        SweepCase{"ReadFromThenOn", "read", 30, true, {}, 5},
+        SweepCase{"WriteOnce", "write", 29, false, {}, 20},
+        SweepCase{"WriteOnceWithoutReport", "write", 29, false, {"/Rpt=NONE"}, 10},
+        SweepCase{"WriteFromThenOn", "write", 29, true, {}, 20},
+        SweepCase{"SeekOnce", "seek", 25, false, {}, 5},
+        SweepCase{"SeekFromThenOn", "seek", 25, true, {}, 5}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+// The disk fills up at every size up to the largest output, with USERS.INF
+// records smaller and larger than USERS records.
+TEST_F(UserxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
+  const Scenario scenarios[] = {{"small INF records", {}}, {"large INF records", {"/HC=100"}}};
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    const auto clean = CleanRun(scenario.args);
+    std::vector<long> boundaries;
+    long largest = 0;
+    for (const auto& [name, bytes] : clean) {
+      boundaries.push_back(static_cast<long>(bytes.size()));
+      largest = std::max(largest, static_cast<long>(bytes.size()));
+    }
+    int disturbed = 0;
+    for (long limit : faultsweep::LimitsUpTo(largest, 37, boundaries)) {
+      if (!CheckRun(Run(scenario.args, {}, limit), clean, "disk full at " + std::to_string(limit))) {
+        ++disturbed;
+      }
+    }
+    EXPECT_GE(disturbed, 20);
+  }
+}
+
+}  // namespace
