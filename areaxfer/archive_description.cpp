@@ -201,15 +201,15 @@ void RunArchiver(Archiver archiver, const char* archivePath) {
   }
   const std::string& program = ArchiverProgram(archiver);
   if (program.empty()) return;
-  platform::RunProgram(program, Arguments(archiver, ArgumentPath(archiveHost), ArgumentPath(scratchHost)),
-                       outputHost);
+  platform::RunProgram(
+      program, Arguments(archiver, ArgumentPath(archiveHost), ArgumentPath(scratchHost)), outputHost);
 }
 
 // Reads at most kLoadBufferSize bytes of the extracted member into buffer.
 // Returns the bytes read, or -7 when the member cannot be opened.
 int16_t ReadMember(char* buffer) {
-  const int handle =
-      platform::FileOpen(ScratchPath(kDizName).c_str(), platform::kAccessRead | platform::kShareDenyNone);
+  const int handle = platform::FileOpen(ScratchPath(kDizName).c_str(),
+                                        platform::kAccessRead | platform::kShareDenyNone);
   if (handle < 0) return kNoMember;
   std::size_t total = 0;
   while (total < kLoadBufferSize) {
@@ -268,7 +268,12 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
 }
 
 int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer) {
-  if (std::strpbrk(fileName, "\\/:") != nullptr) return kNoArchiver;
+  // The name as MakeFilePath takes it: up to its first blank.
+  const std::size_t nameLength = std::strcspn(fileName, " ");
+  const char* separator = std::strpbrk(fileName, "\\/:");
+  if (separator != nullptr && static_cast<std::size_t>(separator - fileName) < nameLength) {
+    return kNoArchiver;
+  }
   const int length = MakeFilePathLength(directory, fileName);
   if (length < 0 || static_cast<std::size_t>(length) >= kArchivePathSize) return kNoArchiver;
   char archivePath[kArchivePathSize];

@@ -413,6 +413,7 @@ TEST_F(ArchiveDescriptionTest, ListedFileNameWithAFolderIsNotHandedToAnArchiver)
       {"C:\\FILES", "C:\\OTHER\\GAME.ZIP", -8},
       {"C:\\FILES", "C:GAME.ZIP", -8},
       {"C:\\FILES", " GAME.ZIP", -8},
+      {"C:\\FILES", "GAME.ZIP ..\\X", 168},  // only the name before the blank counts
       {"C:\\FILES", "", -8},
   };
   for (const Case& c : cases) {
