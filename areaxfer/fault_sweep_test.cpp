@@ -192,12 +192,7 @@ class AreaxferFaults : public ::testing::Test {
 
   // A run that ended early: its status and the message that goes with it.
   static void ExpectDocumentedFailure(const ProcessResult& result) {
-    struct Ending {
-      int status;
-      const char* text;  // on the standard output
-      const char* err;   // the error output's heading before the system's reason, if any
-    };
-    static const Ending kEndings[] = {
+    faultsweep::ExpectOneOf(result, {
         {5, "\n\n*** Error, Unable to open or create C:\\PCB\\", nullptr},
         {5, "\n\n*** Error, Unable to write C:\\PCB\\GEN\\", nullptr},
         {99, "Unable to open PCBOARD.DAT", nullptr},
@@ -211,19 +206,7 @@ class AreaxferFaults : public ::testing::Test {
         {157, "\n *** Error -99, Reading File: Unknown   *** \n", nullptr},
         {159, "\n *** Error -97, Seeking record in: ", nullptr},
         {236, "\n *** Error -20, Reading DBGroup configuration  *** \n", nullptr},
-    };
-    for (const Ending& ending : kEndings) {
-      if (result.status != ending.status || result.out.find(ending.text) == std::string::npos) {
-        continue;
-      }
-      if (ending.err != nullptr) {
-        EXPECT_NE(result.err.find(ending.err), std::string::npos) << result.err;
-      }
-      return;
-    }
-    ADD_FAILURE() << "exit code " << result.status << " without its message:\n"
-                  << result.out << "\nerror output:\n"
-                  << result.err;
+    });
   }
 
   TempDir root_;

@@ -141,28 +141,13 @@ class UserxferFaults : public ::testing::Test {
 
   // A run that ended early: its status and the message that goes with it.
   static void ExpectDocumentedFailure(const ProcessResult& result) {
-    struct Ending {
-      int status;
-      const char* text;  // on the standard output
-      const char* err;   // the error output's heading before the system's reason, if any
-    };
-    static const Ending kEndings[] = {
+    faultsweep::ExpectOneOf(result, {
         {9, "\n\n***  ERROR opening USERS ***\n", nullptr},
         {9, "\n\n***  ERROR writing USERS ***\n", nullptr},
         {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
         {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
         {159, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", nullptr},
-    };
-    for (const Ending& ending : kEndings) {
-      if (result.status != ending.status || !Shows(result, ending.text)) continue;
-      if (ending.err != nullptr) {
-        EXPECT_NE(result.err.find(ending.err), std::string::npos) << result.err;
-      }
-      return;
-    }
-    ADD_FAILURE() << "exit code " << result.status << " without its message:\n"
-                  << result.out << "\nerror output:\n"
-                  << result.err;
+    });
   }
 
   // Runs the undisturbed conversion and keeps its files and screen.

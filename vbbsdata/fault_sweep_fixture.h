@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +80,31 @@ inline std::vector<long> LimitsUpTo(long largest, long step, const std::vector<l
     }
   }
   return limits;
+}
+
+// A documented end of a run: its exit status and message.
+struct Ending {
+  int status;
+  const char* text;  // on the standard output
+  const char* err;   // the error output's heading before the system's reason, if any
+};
+
+// Expects result to end as one of endings: its status, with the message on
+// the standard output (and the heading on the error output, if any).
+inline void ExpectOneOf(const platform::testing::ProcessResult& result,
+                        const std::vector<Ending>& endings) {
+  for (const Ending& ending : endings) {
+    if (result.status != ending.status || result.out.find(ending.text) == std::string::npos) {
+      continue;
+    }
+    if (ending.err != nullptr) {
+      EXPECT_NE(result.err.find(ending.err), std::string::npos) << result.err;
+    }
+    return;
+  }
+  ADD_FAILURE() << "exit code " << result.status << " without its message:\n"
+                << result.out << "\nerror output:\n"
+                << result.err;
 }
 
 }  // namespace faultsweep
