@@ -6,9 +6,10 @@
 
 #include "areaxfer/converter_settings.h"
 
-// Makes sure the scratch directory settings.TEMP exists (run step 9) and
-// remembers TEMP and MainVBBSDir for ExtractArchiveDescription. Ends the
-// program with exit code 8 when the directory cannot be made.
+// Remembers TEMP and MainVBBSDir for ExtractArchiveDescription and, when
+// UseDIZ begins with Y or y, makes sure the scratch directory TEMP exists
+// (run step 9). Ends the program with exit code 8 when the directory cannot
+// be made.
 void SetUpScratchDirectory(const ConverterSettings& settings);
 
 // Removes the scratch directory when SetUpScratchDirectory made it (run
