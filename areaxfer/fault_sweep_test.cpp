@@ -76,9 +76,12 @@ class AreaxferFaults : public ::testing::Test {
 
     pcb_.highestConference = 1;
     pcb_.extraLines = {{30, "C:\\PCB\\CALLER"}};
+    // Records longer than the 548 bytes read, as PCBoard allows: the length
+    // at the head of the file must be read to find conference 1.
     pcb_.conferenceData = pcbfixture::ConferenceData(
         {pcbfixture::MainRecord("C:\\PCB\\DIR0.LST", "C:\\PCB\\DLPATH0.LST", 'a'),
-         pcbfixture::MainRecord("C:\\PCB\\DIR.LST", "C:\\PCB\\DLPATH.LST", 'b')});
+         pcbfixture::MainRecord("C:\\PCB\\DIR.LST", "C:\\PCB\\DLPATH.LST", 'b')},
+        600);
     pcb_.additionalData = pcbfixture::AdditionalData("XY");
     before_["PCB/DIR.LST"] = ReadHostFile(kRealDirList).substr(0, 2 * 96);
     const std::string dlPath = ReadHostFile(kRealDlPath);

@@ -30,9 +30,13 @@ int OpenWithExtension(const char* extension, BufferedFile& file) {
 //   offset 2+n*L  548 bytes the record of conference n (n = 0, 1, ...)
 // PCBoard allows records longer than 548 bytes; L is the header's length
 // when it is 548 or more, else 548. Only the first 548 bytes are kept.
+// Returns L, or 0 when the header could not be read because the read failed
+// (a file too short to hold it gives 548; its records are then missing).
 uint32_t ReadRecordLength(BufferedFile& file) {
   uint8_t header[2];
-  if (ReadBufferedBytes(header, sizeof header, file) != sizeof header) return kConferenceMainSize;
+  const long got = ReadBufferedBytes(header, sizeof header, file);
+  if (got < 0 && DosErrorCode != kErrorShortRead) return 0;
+  if (got != sizeof header) return kConferenceMainSize;
   uint32_t length = header[0] | static_cast<uint32_t>(header[1]) << 8;
   return length >= kConferenceMainSize ? length : kConferenceMainSize;
 }
@@ -42,7 +46,14 @@ uint32_t ReadRecordLength(BufferedFile& file) {
 int OpenConferenceFiles() {
   AddFileOpen = false;
   if (OpenWithExtension(".@@@", mainFile) != 0) return -1;
-  mainRecordLength = ReadRecordLength(mainFile);
+  // Without the record length no record can be found: a guessed one would
+  // give another conference's bytes. The failed read is already reported.
+  const uint32_t recordLength = ReadRecordLength(mainFile);
+  if (recordLength == 0) {
+    CloseBufferedFile(mainFile);
+    return -1;
+  }
+  mainRecordLength = recordLength;
   if (std::strstr(CurrentPcbConfig.Version, "15.0") != nullptr &&
       OpenWithExtension(".ADD", addFile) == 0) {
     AddFileOpen = true;
