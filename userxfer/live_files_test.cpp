@@ -5,18 +5,14 @@
 // library's read error.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "platform/test_support.h"
+#include "vbbsdata/live_files_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
 
-using platform::testing::HostPathExists;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::ReadHostFile;
@@ -74,26 +70,10 @@ TEST_F(LiveUserFile, UsersAppendedDuringTheRunAreConvertedWholeOrNotAtAll) {
   const std::string file = vbbs_.DataFile("USERFILE.DAT");
   platform::testing::WriteHostFile(file, UserBytes(1, kAtStart));
 
-  std::atomic<bool> done{false};
-  std::thread board([&] {
-    // Starts once the run has created USERS, right before it reads users.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && !HostPathExists(work_ / "USERS") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    for (int n = kAtStart + 1; n <= kAtStart + kAppended && !done; ++n) {
-      const std::string bytes = UserBytes(n, n);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.flush();
-      // Slower than the run reads, so that the run meets the end of the
-      // file while records are still coming.
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-  });
+  livefiles::BoardAppender board(file, work_ / "USERS", [](int n) { return UserBytes(n, n); },
+                                 kAtStart + 1, kAtStart + kAppended);
   ProcessResult result = Run();
-  done = true;
-  board.join();
+  board.Stop();
 
   if (result.status == 0) {
     const int converted = ConvertedUsers();
