@@ -66,11 +66,8 @@ bool SameNoCase(const char* a, const char* b, std::size_t n) {
 
 // Copies a fixed-width field (text up to its NUL) into out (width + 1 bytes).
 void FieldText(const char* field, std::size_t width, char* out) {
-  std::size_t n = 0;
-  while (n < width && field[n] != '\0') {
-    out[n] = field[n];
-    ++n;
-  }
+  const std::size_t n = strnlen(field, width);
+  std::memcpy(out, field, n);
   out[n] = '\0';
 }
 
@@ -92,11 +89,8 @@ char* PutBlanks(char* p, std::size_t n) {
 
 // Left-aligned in width columns, cut to width, text up to its NUL.
 char* PutLeft(char* p, const char* text, std::size_t width) {
-  std::size_t n = 0;
-  while (n < width && text[n] != '\0') {
-    p[n] = text[n];
-    ++n;
-  }
+  const std::size_t n = strnlen(text, width);
+  std::memcpy(p, text, n);
   return PutBlanks(p + n, width - n);
 }
 
@@ -206,7 +200,10 @@ void NoteFailure(const char* format, const char* path) {
 
 // Shows the progress of record j of n now and then (at most once a BIOS
 // tick, about 18 times a second) and reads a waiting key; ESC ends the run.
+// The clock is looked at every 16th record only: reading it costs more than
+// listing a short record.
 void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
+  if (j != 1 && j % 16 != 0) return;
   const uint32_t tick = platform::BiosTicks();
   if (j != 1 && tick == run.lastTick) return;
   run.lastTick = tick;
@@ -249,11 +246,10 @@ void WriteListedFile(const VBBSFileRecord& record, const char* dbName, const cha
 }
 
 bool IsAllZero(const VBBSFileRecord& record) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-  for (std::size_t i = 0; i < sizeof record; ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  return true;
+  // Records begin with 268 reserved zero bytes: a byte loop would walk them
+  // for every record.
+  static const VBBSFileRecord kZero{};
+  return std::memcmp(&record, &kZero, sizeof record) == 0;
 }
 
 // Reads every record of the database and lists the files to be listed.
@@ -265,7 +261,8 @@ void ConvertRecords(const char* name, const char* filePathField, int row) {
     std::memcpy(&record, next, sizeof record);
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
-    if (IsAllZero(record)) {
+    const bool zero = IsAllZero(record);
+    if (zero) {
       n = GetVBBSDbRecordCount(name);
       if (j > n) return;
     }
@@ -274,7 +271,11 @@ void ConvertRecords(const char* name, const char* filePathField, int row) {
                         TrimmedLength(record.fileName, sizeof record.fileName) == 0;
     if (record.status == 0 && !unused) WriteListedFile(record, name, filePathField);
     if (dirFile.failed) return;
-    next = GetVBBSDbNextFileRecord();
+    // An all-zero record may also be the end of the file, met just before a
+    // running board appended more records: then the reader is past its
+    // sequence. Reading on at the kept-open file's position takes the record
+    // after an unused slot, or the first one appended at the end.
+    next = zero ? GetVBBSDbFirstFileRecord(name) : GetVBBSDbNextFileRecord();
   }
 }
 
@@ -349,16 +350,14 @@ void ConvertDatabase(const VBBSDbConfig& config) {
 }  // namespace
 
 std::size_t TrimmedLength(const char* text, std::size_t bound) {
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < bound && text[i] != '\0'; ++i) {
-    if (text[i] != ' ') end = i + 1;
-  }
+  std::size_t end = strnlen(text, bound);
+  while (end > 0 && text[end - 1] == ' ') --end;
   return end;
 }
 
 std::size_t CopyAt(char* destination, std::size_t position, const char* source, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < n && source[i] != '\0'; ++i) destination[position + i] = source[i];
+  const std::size_t i = strnlen(source, n);
+  std::memmove(destination + position, source, i);
   if (i < n) std::memset(destination + position + i, 0, n - i);
   return position + n;
 }

@@ -291,8 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"WriteOnce", "write", 29, false, false, 6},
         SweepCase{"WriteOnceReplacing", "write", 29, false, true, 6},
         SweepCase{"WriteFromThenOn", "write", 29, true, false, 6},
-        SweepCase{"SeekOnce", "seek", 25, false, false, 20},
-        SweepCase{"SeekFromThenOn", "seek", 25, true, false, 20}),
+        // The records and long descriptions are read a block at a time.
+        SweepCase{"SeekOnce", "seek", 25, false, false, 16},
+        SweepCase{"SeekFromThenOn", "seek", 25, true, false, 16}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // The disk fills up at every size up to the largest output: each output file

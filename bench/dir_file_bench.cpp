@@ -14,6 +14,7 @@
 
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/dir_file.h"
+#include "bench/synthetic_database.h"
 #include "platform/dos_file.h"
 #include "vbbsdata/vbbs_fixture.h"
 #include "vbbsdata/vbbsdata.h"
@@ -32,25 +33,7 @@ struct BigInstall {
     vbbsfixture::WriteDatabaseCfg(
         vbbs, {vbbsfixture::MakeDbConfig(
                   {.name = "BIG", .filePath = "V:\\FILES\\", .description = "A big area"})});
-    const std::string longText =
-        "This archive holds a program that does many useful things; it was uploaded "
-        "by a caller who also wrote a long-winded description of it, which runs on "
-        "and on over several lines of the listing, with words of all lengths, "
-        "hyphenated-words and semicolons; just like the real ones. Version 2.31 "
-        "fixes the bugs of 2.30 and adds support for 16550 UARTs, long file names "
-        "and the new ANSI editor.";
-    std::vector<vbbsfixture::FileEntry> entries;
-    entries.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-      vbbsfixture::FileEntry entry;
-      entry.fileName = "FILE" + std::to_string(i) + ".ZIP";
-      entry.description = "a short description of file number " + std::to_string(i);
-      entry.fileSize = 1000 + i * 37;
-      entry.uploadDate = vbbsfixture::UploadDate("MAR", 1 + i % 28, 94);
-      if (i % 3 == 0) entry.longDescription = longText;
-      entries.push_back(entry);
-    }
-    vbbsfixture::WriteDatabase(vbbs, "BIG", entries);
+    vbbsfixture::WriteDatabase(vbbs, "BIG", bench::SyntheticEntries(kRecords));
     MakeDirListPath();
 
     std::memset(&settings, 0, sizeof settings);

@@ -230,13 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"OpenFromThenOn", "open", 5, true, {}, 2},
         SweepCase{"CreateOnce", "create", 5, false, {}, 3},
         SweepCase{"CreateFromThenOn", "create", 5, true, {}, 3},
-        SweepCase{"ReadOnce", "read", 30, false, {}, 5},
-        SweepCase{"ReadFromThenOn", "read", 30, true, {}, 5},
+        // The user file is read a block of users at a time.
+        SweepCase{"ReadOnce", "read", 30, false, {}, 3},
+        SweepCase{"ReadFromThenOn", "read", 30, true, {}, 3},
         SweepCase{"WriteOnce", "write", 29, false, {}, 20},
         SweepCase{"WriteOnceWithoutReport", "write", 29, false, {"/Rpt=NONE"}, 10},
         SweepCase{"WriteFromThenOn", "write", 29, true, {}, 20},
-        SweepCase{"SeekOnce", "seek", 25, false, {}, 5},
-        SweepCase{"SeekFromThenOn", "seek", 25, true, {}, 5}),
+        SweepCase{"SeekOnce", "seek", 25, false, {}, 2},
+        SweepCase{"SeekFromThenOn", "seek", 25, true, {}, 2}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // The disk fills up at every size up to the largest output, with USERS.INF

@@ -50,23 +50,28 @@ int16_t OpenDatabaseForReader(const char* dbName, const char* failure) {
   return handle;
 }
 
-// Reads the record at handle's position into *record and sets the record
+// Reads the record at position at of handle into *record and sets the record
 // positions; at the end of the file the record is all zero and both
 // positions become -1. Returns true when a record was read.
-bool ReadRecordHere(int16_t handle, VBBSFileRecord* record) {
+bool ReadRecordAt(int16_t handle, int64_t at, VBBSFileRecord* record) {
   VBBSLibraryState& state = VBBSState();
-  *record = VBBSFileRecord{};
-  if (!AtVBBSFileEnd(handle)) {
-    int32_t start = TellVBBSFile(handle);
-    if (ReadVBBSFile(handle, record, sizeof *record) != 0) {
-      state.recordStart = start;
-      state.nextRecord = TellVBBSFile(handle);
-      return true;
-    }
+  if (ReadAheadAt(state.records, handle, at, record, sizeof *record,
+                  RecordBlockSize(sizeof *record))) {
+    // A position past what 32 bits hold cannot be kept: a failed seek, as
+    // when the position is taken.
+    state.nextRecord = TellVBBSFile(handle);
+    state.recordStart = static_cast<int32_t>(at);
+    return true;
   }
+  *record = VBBSFileRecord{};
   state.recordStart = -1;
   state.nextRecord = -1;
   return false;
+}
+
+// Reads the record at handle's position (see ReadRecordAt).
+bool ReadRecordHere(int16_t handle, VBBSFileRecord* record) {
+  return ReadRecordAt(handle, TellVBBSFile(handle), record);
 }
 
 // Compares the caller's name with a record's fileName through
@@ -158,9 +163,8 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord() {
     ReportVBBSError(90, "GetVBBSDbNextFileRecord called out of sequence", "");
   }
   int16_t handle = CurrentOrOpen(state.lastDbPath);
-  SeekVBBSFile(handle, state.nextRecord, 0);
   VBBSFileRecord record;
-  ReadRecordHere(handle, &record);
+  ReadRecordAt(handle, state.nextRecord, &record);
   FinishReader(handle);
   return StoreRecord(record);
 }
@@ -180,24 +184,37 @@ int32_t GetVBBSDbRecordCount(const char* dbName) {
 // <name>.BIN: long descriptions, reached only through a record's binOffset
 // and binLength (which counts one terminating byte).
 int16_t GetVBBSDbBinRecord(const char* dbName, char* dest, uint16_t length, int32_t offset) {
+  VBBSLibraryState& state = VBBSState();
   char path[kVBBSMaxPath + 1];
   BuildDbFilePath(dbName, ".BIN", "Bad filename or path in GetVBBSDbBinRecord", path);
-  // Opened directly: the current handle and the last opened file stay as
-  // they are while a database's .DAT is kept open.
-  int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
-  if (handle <= 0) {
-    WriteVBBSOpenFailure("\nError Opening .BIN file\n");
-    ReportVBBSError(-101, "Opening File: ", path);
+  // Kept open, like the records, while keep open is set and until the next
+  // CloseVBBSDb or another database; opened directly, so the current handle
+  // and the last opened file stay as they are.
+  if (state.binHandle != 0 && std::strcmp(path, state.binPath) != 0) CloseVBBSBinFile();
+  if (state.binHandle == 0) {
+    int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+    if (handle <= 0) {
+      WriteVBBSOpenFailure("\nError Opening .BIN file\n");
+      ReportVBBSError(-101, "Opening File: ", path);
+    }
+    state.binHandle = static_cast<int16_t>(handle);
+    std::memcpy(state.binPath, path, sizeof path);
   }
-  int16_t binHandle = static_cast<int16_t>(handle);
-  SeekVBBSFile(binHandle, offset, 0);
+  const int16_t binHandle = state.binHandle;
   if (length >= 2) {
     auto count = static_cast<uint16_t>(length - 1);
+    // Descriptions lie one after another: while the file is kept open a
+    // block holds many of them.
+    std::size_t blockSize = state.keepOpen != 0 ? kVBBSReadAheadSize : count;
     // Past the end nothing is read: give an empty description rather than
     // leave the caller's buffer holding an earlier record's text.
-    if (ReadVBBSFile(binHandle, dest, count) == 0) std::memset(dest, 0, count);
+    if (!ReadAheadAt(state.bin, binHandle, offset, dest, count, blockSize)) {
+      std::memset(dest, 0, count);
+    }
+  } else {
+    SeekVBBSFile(binHandle, offset, 0);
   }
-  platform::FileClose(handle);
+  if (state.keepOpen == 0) CloseVBBSBinFile();
   return 0;
 }
 

@@ -177,6 +177,7 @@ void ResetVBBSLibrary() {
   if (state.lastHandle != 0 && state.lastHandle != state.currentHandle) {
     platform::FileClose(state.lastHandle);
   }
+  if (state.binHandle != 0) platform::FileClose(state.binHandle);
   state = VBBSLibraryState{};
 }
 

@@ -8,6 +8,20 @@
 
 #include "vbbsdata/vbbsdata.h"
 
+// Size of a block read ahead of the readers: the record readers read whole
+// records from it, the long description reader whole descriptions.
+constexpr std::size_t kVBBSReadAheadSize = 64 * 1024;
+
+// Bytes of a kept-open file read ahead of its readers, and the position of
+// its handle as the library's callers see it.
+struct VBBSReadAhead {
+  int16_t handle = 0;      // handle the block was read from; 0 = none
+  int64_t start = 0;       // file position of data[0]
+  std::size_t length = 0;  // bytes in data
+  int64_t position = 0;    // where the handle's next read begins, for callers
+  unsigned char data[kVBBSReadAheadSize];
+};
+
 // The one process-wide state of the library.
 struct VBBSLibraryState {
   std::string mainDir;                  // as given; paths built from it must fit kVBBSMaxPath
@@ -23,6 +37,10 @@ struct VBBSLibraryState {
   int32_t nextRecord = -1;              // position after it
   int32_t configPos = -1;               // DATABASE.CFG position after the entry read last
   alignas(8) unsigned char result[kVBBSResultSize] = {};  // the shared result buffer
+  VBBSReadAhead records;                // records read ahead of the current handle
+  int16_t binHandle = 0;                // ".BIN" kept open while keep open is set; 0 = none
+  char binPath[kVBBSMaxPath + 1] = {};  // its path
+  VBBSReadAhead bin;                    // long descriptions read ahead of binHandle
 };
 
 // Returns the library state.
@@ -34,13 +52,29 @@ VBBSLibraryState& VBBSState();
 bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
                    char (&out)[kVBBSMaxPath + 1]);
 
-// Returns the file position of handle; a failure ends the program as a failed
-// seek does (-97).
+// Returns the file position of handle as the readers left it; a failure ends
+// the program as a failed seek does (-97).
 int32_t TellVBBSFile(int16_t handle);
 
-// Returns true when handle's position is at or past its end; when either
-// cannot be taken, the program ends as a failed seek does (-97).
-bool AtVBBSFileEnd(int16_t handle);
+// Copies the size bytes at position at of handle into dest: from block when
+// it holds them, else from a new block of up to blockSize bytes (at least
+// size, at most kVBBSReadAheadSize) read at at. Returns false, dest
+// untouched, when at lies at or past the end of the file. A failed seek ends
+// the program with -97, a failed read or bytes cut short by the end of the
+// file with -99; nothing is ever returned in part. Afterwards block.position
+// is after the bytes (at when at the end).
+bool ReadAheadAt(VBBSReadAhead& block, int16_t handle, int64_t at, void* dest, std::size_t size,
+                 std::size_t blockSize);
+
+// Returns the block size of a record reader for records of size bytes: as
+// many whole records as a block holds while keep open is set, else one.
+std::size_t RecordBlockSize(std::size_t size);
+
+// Forgets every block read ahead of handle (all handles when handle is 0).
+void DropReadAhead(int16_t handle);
+
+// Closes the kept-open ".BIN" file, if any, and forgets its block.
+void CloseVBBSBinFile();
 
 // Writes "<heading>: <system's reason>\n" on the error output for the failure
 // just reported by the platform.

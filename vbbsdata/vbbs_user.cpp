@@ -18,9 +18,9 @@ const VBBSUserRecord* GetVBBSUser(int16_t userNumber) {
     }
     handle = OpenVBBSFile(path, state.openFlags);
   }
-  SeekVBBSFile(handle, (static_cast<int32_t>(userNumber) - 1) * static_cast<int32_t>(sizeof(VBBSUserRecord)), 0);
-  VBBSUserRecord user{};
-  if (!AtVBBSFileEnd(handle) && ReadVBBSFile(handle, &user, sizeof user) == 0) user = VBBSUserRecord{};
+  const int64_t at = (int64_t{userNumber} - 1) * static_cast<int64_t>(sizeof(VBBSUserRecord));
+  VBBSUserRecord user{};  // stays all zero at or past the end of the file
+  ReadAheadAt(state.records, handle, at, &user, sizeof user, RecordBlockSize(sizeof user));
   if (state.keepOpen == 0) CloseVBBSDb(handle);
   return static_cast<const VBBSUserRecord*>(StoreVBBSResult(&user, sizeof user));
 }

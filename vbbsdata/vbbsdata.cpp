@@ -4,7 +4,6 @@
 #include "vbbsdata/vbbsdata.h"
 
 #include <cstring>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -32,17 +31,22 @@ const char* VBBSUserExtra(const VBBSUserRecord& user, int n) {
 
 bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
                    char (&out)[kVBBSMaxPath + 1]) {
-  // Fixed fields need not hold a NUL: copy them into a terminated text first.
-  std::string dirText = dirWidth == 0 ? std::string(dir) : std::string(dir, strnlen(dir, dirWidth));
-  // MakeFilePath does not bound its output: give it room for everything.
-  std::vector<char> joined(dirText.size() + std::strlen(name) + 2, '\0');
-  if (MakeFilePath(dirText.c_str(), name, joined.data()) != 0) return false;
-  std::size_t length = std::strlen(joined.data());
+  // A fixed field need not hold a NUL: copy it into a terminated text first.
+  // MakeFilePath stops at the first blank, and a longer text than the copy
+  // holds makes a path far beyond kVBBSMaxPath either way.
+  char field[256];
+  const char* dirText = dir;
+  if (dirWidth != 0) {
+    std::size_t n = strnlen(dir, dirWidth < sizeof field ? dirWidth : sizeof field - 1);
+    std::memcpy(field, dir, n);
+    field[n] = '\0';
+    dirText = field;
+  }
+  int length = MakeFilePathLength(dirText, name);
   std::size_t extLength = std::strlen(ext);
-  if (length + extLength > kVBBSMaxPath) return false;
-  std::memcpy(out, joined.data(), length);
-  std::memcpy(out + length, ext, extLength);
-  out[length + extLength] = '\0';
+  if (length < 0 || static_cast<std::size_t>(length) + extLength > kVBBSMaxPath) return false;
+  if (MakeFilePath(dirText, name, out) != 0) return false;
+  std::memcpy(out + length, ext, extLength + 1);
   return true;
 }
 
@@ -57,13 +61,15 @@ void WriteVBBSOpenFailure(const char* heading) {
 
 const void* StoreVBBSResult(const void* record, std::size_t size) {
   VBBSLibraryState& state = VBBSState();
-  std::memset(state.result, 0, sizeof state.result);
   std::memcpy(state.result, record, size);
+  std::memset(state.result + size, 0, sizeof state.result - size);
   return state.result;
 }
 
 int16_t SetVBBSMainDir(const char* mainDir) {
   VBBSLibraryState& state = VBBSState();
+  DropReadAhead(0);
+  CloseVBBSBinFile();
   state.pathsLoaded = 0;
   state.mainDir = mainDir != nullptr ? mainDir : "";
   state.paths = *GetVBBSPaths();
@@ -112,56 +118,120 @@ std::string NameHandle(int16_t handle, const char* prefix, const char* unknown) 
 
 }  // namespace
 
-uint16_t ReadVBBSFile(int16_t handle, void* buffer, uint16_t count) {
-  long n = platform::FileRead(handle, buffer, count);
-  if (n == 0) return 0;
-  if (n == count) return count;
+namespace {
+
+[[noreturn]] void ReportReadFailure(int16_t handle) {
   ReportVBBSError(-99, NameHandle(handle, "Reading from: ", "Reading File: Unknown").c_str(), " ");
 }
 
+[[noreturn]] void ReportSeekFailure(int16_t handle) {
+  ReportVBBSError(
+      -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
+}
+
+// Before handle is used directly: puts its file position where the readers
+// left it and forgets its block.
+void SettleReadAhead(int16_t handle) {
+  VBBSReadAhead& block = VBBSState().records;
+  if (handle == 0 || block.handle != handle) return;
+  DropReadAhead(handle);
+  if (platform::FileSeek(handle, block.position, 0) < 0) ReportSeekFailure(handle);
+}
+
+}  // namespace
+
+uint16_t ReadVBBSFile(int16_t handle, void* buffer, uint16_t count) {
+  SettleReadAhead(handle);
+  long n = platform::FileRead(handle, buffer, count);
+  if (n == 0) return 0;
+  if (n == count) return count;
+  ReportReadFailure(handle);
+}
+
 uint16_t WriteVBBSFile(int16_t handle, const void* buffer, uint16_t count) {
+  SettleReadAhead(handle);
+  // What is written may lie inside a block read ahead of another handle.
+  DropReadAhead(0);
   long n = platform::FileWrite(handle, buffer, count);
   if (n == count) return count;
   ReportVBBSError(-99, NameHandle(handle, "Writing to: ", "Writing to: Unknown").c_str(), "");
 }
 
 void SeekVBBSFile(int16_t handle, int32_t offset, int16_t origin) {
-  if (platform::FileSeek(handle, offset, origin) < 0) {
-    ReportVBBSError(
-        -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
+  if (origin == 1) {
+    SettleReadAhead(handle);
+  } else {
+    DropReadAhead(handle);
   }
+  if (platform::FileSeek(handle, offset, origin) < 0) ReportSeekFailure(handle);
 }
 
 int32_t TellVBBSFile(int16_t handle) {
-  int64_t position = platform::FileSeek(handle, 0, 1);
-  if (position < 0 || position > INT32_MAX) {
-    ReportVBBSError(
-        -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
-  }
+  const VBBSReadAhead& block = VBBSState().records;
+  int64_t position =
+      handle != 0 && block.handle == handle ? block.position : platform::FileSeek(handle, 0, 1);
+  if (position < 0 || position > INT32_MAX) ReportSeekFailure(handle);
   return static_cast<int32_t>(position);
 }
 
-bool AtVBBSFileEnd(int16_t handle) {
-  // A position or length that cannot be taken is a failed seek, not the end
-  // of the file: taken as the end, it would cut the records short unnoticed.
-  int64_t position = platform::FileSeek(handle, 0, 1);
-  int64_t length = position < 0 ? -1 : platform::FileLength(handle);
-  if (length < 0) {
-    ReportVBBSError(
-        -97, NameHandle(handle, "Seeking record in: ", "Seeking record in: Unknown").c_str(), "");
+bool ReadAheadAt(VBBSReadAhead& block, int16_t handle, int64_t at, void* dest, std::size_t size,
+                 std::size_t blockSize) {
+  if (block.handle != handle || at < block.start ||
+      at + static_cast<int64_t>(size) > block.start + static_cast<int64_t>(block.length)) {
+    // A new block from at on: the file is read again where the last one
+    // ended, so what another program appended since is seen.
+    block.handle = 0;
+    if (platform::FileSeek(handle, at, 0) < 0) ReportSeekFailure(handle);
+    if (blockSize < size) blockSize = size;
+    if (blockSize > sizeof block.data) blockSize = sizeof block.data;
+    long n = platform::FileRead(handle, block.data, blockSize);
+    // A part of the bytes, as when a record is still being written, is a
+    // failed read: never handed out torn.
+    if (n < 0 || (n > 0 && static_cast<std::size_t>(n) < size)) ReportReadFailure(handle);
+    block.handle = handle;
+    block.start = at;
+    block.length = static_cast<std::size_t>(n);
+    block.position = at + n;
+    if (n == 0) return false;
   }
-  return position >= length;
+  std::memcpy(dest, block.data + (at - block.start), size);
+  block.position = at + static_cast<int64_t>(size);
+  return true;
+}
+
+std::size_t RecordBlockSize(std::size_t size) {
+  if (VBBSState().keepOpen == 0) return size;
+  return kVBBSReadAheadSize / size * size;
+}
+
+void DropReadAhead(int16_t handle) {
+  VBBSLibraryState& state = VBBSState();
+  for (VBBSReadAhead* block : {&state.records, &state.bin}) {
+    if (handle == 0 || block->handle == handle) block->handle = 0;
+  }
+}
+
+void CloseVBBSBinFile() {
+  VBBSLibraryState& state = VBBSState();
+  if (state.binHandle == 0) return;
+  DropReadAhead(state.binHandle);
+  platform::FileClose(state.binHandle);
+  state.binHandle = 0;
+  state.binPath[0] = '\0';
 }
 
 void CloseVBBSDb(int16_t handle) {
   VBBSLibraryState& state = VBBSState();
   int16_t target = handle != 0 ? handle : state.currentHandle;
   if (target != 0) {
+    DropReadAhead(target);
     platform::FileClose(target);
     // A later handle with the same number must not be named after this file.
     if (target == state.lastHandle) state.lastHandle = 0;
   }
   state.currentHandle = 0;
+  // The long descriptions are kept open for as long as the records are.
+  CloseVBBSBinFile();
 }
 
 void ReportVBBSError(int16_t code, const char* text1, const char* text2) {

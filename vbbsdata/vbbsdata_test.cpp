@@ -283,7 +283,7 @@ TEST_F(VBBSAccessTest, FailingFileServicesEndTheProgramWithTheirCodes) {
   } cases[] = {
       {"end test of a database", FaultKind::kSeek, [] { GetVBBSDbFirstFileRecord("FILES"); }, 159,
        "\n *** Error -97, Seeking record in: V:\\VBBS\\DB\\FILES.DAT  *** \n"},
-      {"end test of the user file", FaultKind::kSeek, [] { GetVBBSUser(1); }, 159,
+      {"end test of the user file", FaultKind::kSeek, [] { GetVBBSUser(1); GetVBBSUser(2); }, 159,
        "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", 2},
       {"group file unreadable", FaultKind::kRead, [] { GetDBType('A'); }, 236,
        "\n *** Error -20, Reading DBGroup configuration  *** \n"},
