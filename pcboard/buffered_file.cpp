@@ -178,6 +178,9 @@ int ReadBufferedLine(char* dest, int size, BufferedFile& file) {
     length += text;
     if (cr != nullptr) {
       ++file.position;
+      // A CR that ends the block has its LF at the start of the next one:
+      // read it now, so that the lines do not depend on where blocks end.
+      if (file.position >= file.fill && !(file.flags & kBufferEndOfFile)) Refill(file, true);
       if (file.position < file.fill && file.buffer[file.position] == '\n') ++file.position;
       dest[length] = '\0';
       return 0;

@@ -109,6 +109,32 @@ TEST_F(BufferedFileTest, LinesAcrossBlockBoundaries) {
             (std::vector<Line>{{0, first}, {0, "next"}, {0, spanning}, {1, "last"}}));
 }
 
+TEST_F(BufferedFileTest, LinesDoNotDependOnWhereBlocksEnd) {
+  // A line feed after CR LF is passed over like the LF of the CR LF; the
+  // same holds when the CR is the last byte of a block, whatever its size.
+  const struct {
+    const char* name;
+    std::string tail;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"cr lf lf", "\r\n\nB\r\n", {{0, "B"}}},
+      {"cr lf lf lf", "\r\n\n\nB", {{1, "\nB"}}},
+      {"cr lf cr lf", "\r\n\r\nB", {{0, ""}, {1, "B"}}},
+      {"cr then end of file", "\r", {}},
+  };
+  for (std::size_t memory : {std::size_t{0}, std::size_t{64}, std::size_t{128}}) {
+    FileBufferMemory = memory;
+    // The CR falls on the last byte of the first block.
+    const std::string first((memory == 0 ? 2048 : memory) - 1, 'a');
+    for (const auto& c : cases) {
+      WriteHostFile(Host("LINES.TXT"), first + c.tail);
+      std::vector<Line> expected{{0, first}};
+      expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+      EXPECT_EQ(ReadLines("C:\\LINES.TXT", 4096), expected) << c.name << ", memory " << memory;
+    }
+  }
+}
+
 TEST_F(BufferedFileTest, FailedReadEndsTheLineRead) {
   WriteHostFile(Host("LINES.TXT"), "A\r\nB\r\n");
   BufferedFile file{};
