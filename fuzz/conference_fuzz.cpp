@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool version15 = control.ConsumeBool();
   const bool withAdd = control.ConsumeBool();
   const int16_t highest = control.ConsumeIntegral<int16_t>();
+  // Buffer memory for both files: 64 to 2048 bytes each.
+  static const std::size_t kMemory[] = {0, 192, 384, 3072};
+  FileBufferMemory = kMemory[control.ConsumeIntegralInRange<int>(0, 3)];
   const std::string& main = parts[1];
   const std::string& add = parts[2];
 

@@ -106,11 +106,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (status < 0) Check(leaked == 0, "no file left open after a finished conversion");
   Check(status != 90 && status != 98, "the converter calls the VBBS readers in order");
 
-  // What was written is a DIR file: it starts with its heading box.
+  // What was written is a DIR file: its heading box, then file lines each
+  // followed by at most 59 continuation lines of 77 characters.
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(genDir, error)) {
     const std::string dir = platform::testing::ReadHostFile(entry.path().string());
-    if (status < 0) Check(dir.rfind("\r\n\xC9", 0) == 0, "DIR file begins with its heading");
+    if (status >= 0) continue;
+    Check(dir.rfind("\r\n\xC9", 0) == 0, "DIR file begins with its heading");
+    Check(dir.size() >= 2 && dir.compare(dir.size() - 2, 2, "\r\n") == 0, "last line ended");
+    int continuations = 0;
+    for (std::size_t at = 0; at < dir.size();) {
+      std::size_t end = dir.find("\r\n", at);
+      if (end == std::string::npos) end = dir.size();
+      const std::string line = dir.substr(at, end - at);
+      at = end + 2;
+      if (line.rfind(std::string(31, ' ') + "| ", 0) != 0) {
+        continuations = 0;
+        continue;
+      }
+      Check(line.size() == 77, "continuation line of 77 characters");
+      Check(++continuations <= kMaxContinuationLines, "at most 59 continuation lines");
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // PCBOARD.DAT over arbitrary bytes: LoadPcboardDat, and the buffered file
 // underneath it read line by line and byte by byte, each compared with a
-// plain model of the file's bytes.
+// plain model of the file's bytes. The input's last byte also picks the
+// buffer memory, so that buffers of 64 to 2048 bytes are all used.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
@@ -70,9 +71,13 @@ void CheckLines(const std::string& bytes, int size) {
       Check(result == -1 && dest[0] == '\0', "end of file after the last line");
       break;
     }
-    Check(result == expected[n].result, "line result as modelled");
-    Check(std::string(dest.data()) == expected[n].text.substr(0, expected[n].text.find('\0')),
-          "line text as modelled");
+    const std::string want = expected[n].text.substr(0, expected[n].text.find('\0'));
+    if (result != expected[n].result || std::string(dest.data()) != want) {
+      std::fprintf(stderr, "size %d (buffer memory %zu), line %zu: got %d \"%s\", modelled %d \"%s\"\n",
+                   size, FileBufferMemory, n, result, dest.data(), expected[n].result,
+                   want.c_str());
+      fuzzsupport::Fail("line as modelled");
+    }
   }
   Check(ReadBufferedLine(dest.data(), size, file) == -1, "end of file stays");
   CloseBufferedFile(file);
@@ -192,6 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   platform::testing::WriteHostFile(drive->Host("PCB/PCBOARD.DAT"), bytes);
 
+  // Small buffers put block ends inside small inputs.
+  static const std::size_t kMemory[] = {0, 64, 128, 200, 1000};
+  FileBufferMemory = kMemory[size > 0 ? data[size - 1] % 5 : 0];
   PcboardDatPath = datPath.c_str();
   const int status = fuzzsupport::RunToEnd([] { LoadPcboardDat(); });
   if (status >= 0) {

@@ -22,8 +22,7 @@ for target in $targets; do
   run="$build/fuzz-runs/$target"
   mkdir -p "$run/corpus"
   case $target in
-    dirconvert|userxfer) max_len=16384 ;;
-    pcboarddat) max_len=8192 ;;
+    dirconvert|userxfer|pcboarddat) max_len=16384 ;;
     *) max_len=4096 ;;
   esac
   (cd "$run" && "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \

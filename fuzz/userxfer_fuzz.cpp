@@ -4,6 +4,7 @@
 // layout the switches give.
 //
 // Input: switches, one per line, then the separator and USERFILE.DAT.
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -105,17 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const long users = UsersIn(userFile);
   if (users < 0) return 0;
   // The USERS file named by the switches (or USERS): one record per user.
-  std::string usersPath = runDir + "/USERS";
+  // Runs that name another USERS file or conference count are not looked at.
   for (const std::string& arg : args) {
-    if (arg.size() > 4 && (arg.compare(1, 3, "PU=") == 0 || arg.compare(1, 3, "PU:") == 0 ||
-                           arg.compare(1, 3, "pu=") == 0 || arg.compare(1, 3, "pu:") == 0)) {
-      usersPath.clear();  // another name: not looked at
-    }
+    if (arg.size() < 3) continue;
+    std::string name = arg.substr(1, 2);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "PU" || name == "HC") return 0;
   }
-  if (usersPath.empty()) return 0;
-  const std::string written = platform::testing::ReadHostFile(usersPath);
+  const std::string written = platform::testing::ReadHostFile(runDir + "/USERS");
   Check(written.size() == static_cast<std::size_t>(users) * sizeof(PcbUserRecord),
         "one USERS record per user");
+  // USERS.INF: the headers, then per user its fixed part, the conference
+  // area of conferences 0 to 39 and the application data.
+  const std::string inf = platform::testing::ReadHostFile(runDir + "/USERS.INF");
+  Check(inf.size() == kInfHeadersSize + static_cast<std::size_t>(users) *
+                                            (sizeof(InfUserStatic) + 10 + sizeof(InfUserApps)),
+        "one USERS.INF record per user");
   uint32_t counted = 0;
   for (uint32_t count : securityCounts) counted += count;
   Check(counted == static_cast<uint32_t>(users), "every user counted once by level");
