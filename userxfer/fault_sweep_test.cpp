@@ -180,8 +180,9 @@ TEST_F(UserxferFaults, LostReportAndInfTextIsShownOnTheScreen) {
     long diskSize;
     const char* shown;
   } cases[] = {
-      // The report's heading is the first write of a run.
-      {"report heading not written", {}, {"SYSMIG_FAULT=write:1:29"}, -1,
+      // The report is written last, after the 4 USERS.INF headers, the
+      // block of USERS.INF records and the block of USERS records.
+      {"report not written", {}, {"SYSMIG_FAULT=write:7:29"}, -1,
        "\n\n***  ERROR writing USERXFER.RPT ***\n"},
       // USERS.INF records of 537 bytes fill the disk before USERS does.
       {"USERS.INF full, no report", {"/HC=100", "/Rpt=NONE"}, {}, 4 * 400,
@@ -233,9 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The user file is read a block of users at a time.
         SweepCase{"ReadOnce", "read", 30, false, {}, 3},
         SweepCase{"ReadFromThenOn", "read", 30, true, {}, 3},
-        SweepCase{"WriteOnce", "write", 29, false, {}, 20},
-        SweepCase{"WriteOnceWithoutReport", "write", 29, false, {"/Rpt=NONE"}, 10},
-        SweepCase{"WriteFromThenOn", "write", 29, true, {}, 20},
+        // The outputs are written a block at a time: the 4 USERS.INF
+        // headers, a block each of USERS.INF and USERS records, the report.
+        SweepCase{"WriteOnce", "write", 29, false, {}, 7},
+        SweepCase{"WriteOnceWithoutReport", "write", 29, false, {"/Rpt=NONE"}, 6},
+        SweepCase{"WriteFromThenOn", "write", 29, true, {}, 7},
         SweepCase{"SeekOnce", "seek", 25, false, {}, 2},
         SweepCase{"SeekFromThenOn", "seek", 25, true, {}, 2}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });

@@ -6,16 +6,37 @@
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/system.h"
 #include "userxfer/field_text.h"
+#include "userxfer/output_file.h"
 #include "userxfer/user_record.h"
 
 uint32_t securityCounts[256];
 
 namespace {
 
-int reportHandle = 0;  // 0: no report
+OutputFile report;       // handle 0: no report
 std::string reportPath;  // the open report's path, for the message of a failed write
 bool writeFailureShown = false;
+
+// The run goes on without lost text, but not as if the report were whole:
+// the operator is told once.
+void ShowWriteFailure() {
+  if (writeFailureShown) return;
+  writeFailureShown = true;
+  platform::ConsoleWrite(("\n\n***  ERROR writing " + reportPath + " ***\n").c_str());
+}
+
+// Writes the waiting text. Returns false when the write failed.
+bool WriteReportBlock() {
+  const std::size_t waiting = report.used;
+  if (FlushOutput(report) == waiting) return true;
+  ShowWriteFailure();
+  return false;
+}
+
+// What the report holds at the end of the program goes into its file.
+void FlushReportAtExit() { FlushReport(); }
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -54,28 +75,40 @@ bool OpenReport(const char* path) {
   if (IsNoReportPath(path)) return true;
   int handle = platform::FileCreate(path);
   if (handle < 0) return false;
-  reportHandle = handle;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    platform::AddExitHook(FlushReportAtExit);
+  }
+  report.handle = handle;
+  report.used = 0;
   reportPath = path;
   writeFailureShown = false;
   return true;
 }
 
+void FlushReport() {
+  if (report.handle != 0) WriteReportBlock();
+}
+
 void CloseReport() {
-  if (reportHandle != 0) platform::FileClose(reportHandle);
-  reportHandle = 0;
+  FlushReport();
+  if (report.handle != 0) platform::FileClose(report.handle);
+  report.handle = 0;
 }
 
 bool WriteReport(const char* text) {
-  if (reportHandle == 0) return false;
+  if (report.handle == 0) return false;
   const std::size_t length = std::strlen(text);
-  if (platform::FileWrite(reportHandle, text, length) == static_cast<long>(length)) return true;
-  // The run goes on without the lost text, but not as if the report were
-  // whole: the operator is told once.
-  if (!writeFailureShown) {
-    writeFailureShown = true;
-    platform::ConsoleWrite(("\n\n***  ERROR writing " + reportPath + " ***\n").c_str());
+  bool written = OutputFits(report, length) || WriteReportBlock();
+  if (OutputFits(report, length)) {
+    AppendOutput(report, text, length);
+  } else if (platform::FileWrite(report.handle, text, length) != static_cast<long>(length)) {
+    // Longer than a block: written at once.
+    ShowWriteFailure();
+    written = false;
   }
-  return false;
+  return written;
 }
 
 void ShowAndReport(const char* text) {

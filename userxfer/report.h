@@ -16,15 +16,21 @@ extern uint32_t securityCounts[256];
 // returns true as well, since no report was asked for.
 bool OpenReport(const char* path);
 
-// Closes the report, if open; WriteReport then does nothing.
+// Writes what the report holds so far into its file (it is written a block
+// at a time, and at the end of the program); a failed write is shown on the
+// screen once.
+void FlushReport();
+
+// Writes what the report holds and closes it, if open; WriteReport then does
+// nothing.
 void CloseReport();
 
 // Returns true when path asks for no report (begins with NONE, any case).
 bool IsNoReportPath(const char* path);
 
 // Appends text to the report when it is open. Returns true when the text
-// went into the report; false with no report, or when the write failed (the
-// first failed write is shown on the screen; the run goes on).
+// went into the report; false with no report, or when the write it caused
+// failed (the first failed write is shown on the screen; the run goes on).
 bool WriteReport(const char* text);
 
 // Returns the date and time as the 24 characters Www Mmm dd hh:mm:ss yyyy.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "platform/test_support.h"
 #include "userxfer/userxfer_fixture.h"
 #include "userxfer/user_record.h"
@@ -150,6 +151,44 @@ TEST(ReportFileTest, CreatedAnewAndAppendedTo) {
   WriteReport("after closing\n");
   EXPECT_EQ(ReadHostFile(report), "one\ntwo\n");
   EXPECT_FALSE(OpenReport((dir / "MISSING/USERXFER.RPT").c_str()));
+}
+
+TEST(ReportFileTest, TextsAcrossBlocksComeOutWholeAndInOrder) {
+  // Short lines that fill several blocks, and one text longer than a block.
+  platform::testing::TempDir dir;
+  const std::string report = dir / "USERXFER.RPT";
+  ASSERT_TRUE(OpenReport(report.c_str()));
+  std::string expected;
+  for (int n = 0; n < 3000; ++n) {
+    const std::string line = std::to_string(n) + " a line of a user in the report\n";
+    WriteReport(line.c_str());
+    expected += line;
+    if (n == 1500) {
+      const std::string big(100000, 'b');
+      WriteReport(big.c_str());
+      expected += big;
+    }
+  }
+  FlushReport();
+  EXPECT_EQ(ReadHostFile(report), expected);
+  WriteReport("last\n");
+  CloseReport();
+  EXPECT_EQ(ReadHostFile(report), expected + "last\n");
+}
+
+TEST(ReportFileTest, AFailedReportWriteIsShownOnceAndTheRunGoesOn) {
+  platform::testing::TempDir dir;
+  const std::string report = dir / "USERXFER.RPT";
+  ASSERT_TRUE(OpenReport(report.c_str()));
+  WriteReport("lost\n");
+  platform::InjectFault(platform::FaultKind::kWrite, 1, 29);
+  std::string screen = CaptureScreen([] { FlushReport(); });
+  platform::ClearFaults();
+  EXPECT_EQ(screen, "\n\n***  ERROR writing " + report + " ***\n");
+  EXPECT_TRUE(WriteReport("kept\n"));
+  screen = CaptureScreen([] { CloseReport(); });
+  EXPECT_EQ(screen, "");
+  EXPECT_EQ(ReadHostFile(report), "kept\n");
 }
 
 TEST(ReportFileTest, BannerGoesIntoTheReportOnly) {

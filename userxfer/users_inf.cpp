@@ -1,5 +1,6 @@
 #include "userxfer/users_inf.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "userxfer/field_text.h"
+#include "userxfer/output_file.h"
 #include "userxfer/report.h"
 
 namespace {
@@ -27,6 +29,22 @@ void Warn(const char* warning) {
 
 bool WriteAll(int file, const void* bytes, std::size_t count) {
   return platform::FileWrite(file, bytes, count) == static_cast<long>(count);
+}
+
+// User records waiting to be written, whole records only.
+OutputFile infRecords;
+
+// The three parts of a user record, each with the warning of its loss.
+struct RecordPart {
+  std::size_t size;
+  const char* warning;
+};
+
+// Returns the parts of a user record with the run's conference area.
+std::array<RecordPart, 3> RecordParts() {
+  return {{{sizeof(InfUserStatic), kUserWarning},
+           {confArea.size(), kConfWarning},
+           {sizeof(InfUserApps), kUserWarning}}};
 }
 
 InfAppHeader AppHeader(const char* name, uint16_t dataSize, int32_t offset) {
@@ -51,7 +69,24 @@ long InfConfAreaSize(long highestConference) {
   return 5 * ((highestConference - 40) / 8 + 3) + 4 * (highestConference - 39);
 }
 
+void FlushInfFile() {
+  const std::size_t waiting = infRecords.used;
+  const std::size_t written = FlushOutput(infRecords);
+  if (written == waiting) return;
+  // Every part that did not reach the file whole is warned of, as when each
+  // part is written by itself.
+  std::size_t end = 0;
+  while (end < waiting) {
+    for (const RecordPart& part : RecordParts()) {
+      end += part.size;
+      if (end > written) Warn(part.warning);
+    }
+  }
+}
+
 int WriteInfHeader(int file, long highestConference) {
+  FlushInfFile();
+  infRecords.handle = 0;
   long extended = InfExtendedConferences(highestConference);
   long areaSize = InfConfAreaSize(highestConference);
   try {
@@ -95,10 +130,6 @@ void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, 
   fixed.messagesRead = record.messagesRead;
   fixed.messagesLeft = static_cast<int32_t>(static_cast<uint32_t>(record.messagesLeft1) +
                                             static_cast<uint32_t>(record.messagesLeft2));
-  if (!WriteAll(file, &fixed, sizeof fixed)) Warn(kUserWarning);
-
-  if (!WriteAll(file, confArea.data(), confArea.size())) Warn(kConfWarning);
-
   InfUserApps apps;
   std::memset(&apps, ' ', sizeof apps);
   PutField(apps.alias, sizeof apps.alias, FieldText(record.alias, sizeof record.alias), ' ', true);
@@ -110,5 +141,21 @@ void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, 
   std::snprintf(verify, sizeof verify, "%2.2i-%2.2i-%4.4i", record.userDate[0], record.userDate[1],
                 record.userDate[2]);
   std::memcpy(apps.verify, verify, 10);
+
+  const std::size_t size = sizeof fixed + confArea.size() + sizeof apps;
+  if (infRecords.handle != file) {
+    FlushInfFile();
+    infRecords.handle = file;
+  }
+  if (!OutputFits(infRecords, size)) FlushInfFile();
+  if (OutputFits(infRecords, size)) {
+    AppendOutput(infRecords, &fixed, sizeof fixed);
+    AppendOutput(infRecords, confArea.data(), confArea.size());
+    AppendOutput(infRecords, &apps, sizeof apps);
+    return;
+  }
+  // A record larger than a block is written part by part.
+  if (!WriteAll(file, &fixed, sizeof fixed)) Warn(kUserWarning);
+  if (!WriteAll(file, confArea.data(), confArea.size())) Warn(kConfWarning);
   if (!WriteAll(file, &apps, sizeof apps)) Warn(kUserWarning);
 }

@@ -101,7 +101,12 @@ constexpr long kHighestInfConference = 14206;
 // -1 after the header warning (screen and report) when a write failed.
 int WriteInfHeader(int file, long highestConference);
 
-// Appends the USERS.INF record of a user to file (nothing when file is 0);
-// a failed write puts a warning into the report, or on the screen when it
-// cannot go into the report.
+// Appends the USERS.INF record of a user to file (nothing when file is 0).
+// Records are written a block at a time (see FlushInfFile); a failed write
+// puts a warning for each part it lost into the report, or on the screen
+// when it cannot go into the report.
 void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, int file);
+
+// Writes the user records that WriteInfUser still holds, with the warnings
+// of a failed write. Call it before the file is closed.
+void FlushInfFile();

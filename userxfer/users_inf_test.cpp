@@ -5,6 +5,9 @@
 // Records are built from designated initialisers that name only what matters.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 
@@ -50,6 +53,7 @@ class InfFileTest : public ::testing::Test {
   void SetUp() override { platform::ClearFaults(); }
   void TearDown() override {
     platform::ClearFaults();
+    FlushInfFile();
     CloseReport();
     if (file_ > 0) platform::FileClose(file_);
   }
@@ -59,8 +63,15 @@ class InfFileTest : public ::testing::Test {
     return file_;
   }
   std::string InfPath() const { return dir_ / "USERS.INF"; }
-  std::string Contents() const { return ReadHostFile(InfPath()); }
-  std::string ReportText() const { return ReadHostFile(dir_ / "USERXFER.RPT"); }
+  // The file and the report with what waits in their blocks written.
+  std::string Contents() const {
+    FlushInfFile();
+    return ReadHostFile(InfPath());
+  }
+  std::string ReportText() const {
+    FlushReport();
+    return ReadHostFile(dir_ / "USERXFER.RPT");
+  }
   void OpenTestReport() { ASSERT_TRUE(OpenReport((dir_ / "USERXFER.RPT").c_str())); }
 
   platform::testing::TempDir dir_;
@@ -187,26 +198,58 @@ TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
   }
 }
 
-TEST_F(InfFileTest, FailedUserWritesWarnInReportOnlyAndGoOn) {
+TEST_F(InfFileTest, FailedRecordWritesWarnOfEachLostPartInReportOnlyAndGoOn) {
+  const std::string user = "\n *** Warning,  Unable to write INF user data ***\n";
+  const std::string conf = "\n *** Warning,  Unable to write INF dynamic conf data ***\n";
+  const std::string record = user + conf + user;  // fixed part, conference area, application data
+  // Three records of 33 + 10 + 210 bytes wait behind the 118 bytes of
+  // headers; the disk fills up after `room` of their bytes (-1: the write
+  // fails outright).
   struct Case {
-    int failing;  // 1 fixed part, 2 conference area, 3 application data
-    const char* warning;
-    std::size_t written;
+    const char* what;
+    long room;
+    std::string warnings;
   };
   const Case cases[] = {
-      {1, "\n *** Warning,  Unable to write INF user data ***\n", 220},
-      {2, "\n *** Warning,  Unable to write INF dynamic conf data ***\n", 243},
-      {3, "\n *** Warning,  Unable to write INF user data ***\n", 43},
+      {"write fails", -1, record + record + record},
+      {"full inside the first fixed part", 20, record + record + record},
+      {"full after the first fixed part", 33, conf + user + record + record},
+      {"full after the first conference area", 43, user + record + record},
+      {"full inside the second conference area", 253 + 40, conf + user + record},
+      {"full after the second record", 2 * 253, record},
+      {"room for all", 3 * 253, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ASSERT_GT(Create(), 0);
     ASSERT_EQ(WriteInfHeader(file_, 0), 0);
     OpenTestReport();
-    platform::InjectFault(platform::FaultKind::kWrite, c.failing, 29);
-    EXPECT_EQ(CaptureScreen([&] { WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_); }), "");
-    EXPECT_EQ(ReportText(), c.warning) << c.failing;
-    EXPECT_EQ(Contents().size(), 118 + c.written) << c.failing;
-    platform::ClearFaults();
+    for (int i = 0; i < 3; ++i) WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+    std::string screen;
+    if (c.room < 0) {
+      platform::InjectFault(platform::FaultKind::kWrite, 1, 29);
+      screen = CaptureScreen([] { FlushInfFile(); });
+      platform::ClearFaults();
+    } else {
+      // A file size limit makes the write short, as on a full disk.
+      struct rlimit saved;
+      getrlimit(RLIMIT_FSIZE, &saved);
+      struct rlimit limited = saved;
+      limited.rlim_cur = static_cast<rlim_t>(kInfHeadersSize + c.room);
+      void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+      setrlimit(RLIMIT_FSIZE, &limited);
+      screen = CaptureScreen([] { FlushInfFile(); });
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, savedHandler);
+    }
+    EXPECT_EQ(screen, "");
+    EXPECT_EQ(ReportText(), c.warnings);
+    const std::size_t written = c.room < 0 ? 0 : static_cast<std::size_t>(c.room);
+    EXPECT_EQ(Contents().size(), kInfHeadersSize + written);
+    // The run goes on: the next record is written after what got through.
+    WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+    EXPECT_EQ(Contents().size(), kInfHeadersSize + written + 253);
+    CloseReport();
     platform::FileClose(file_);
     file_ = -1;
   }

@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "userxfer/expiration.h"
+#include "userxfer/output_file.h"
 #include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
@@ -22,6 +23,39 @@ constexpr int kExitNotWritten = 9;
 
 // User numbers of the VBBS user file are 16-bit.
 constexpr int kHighestUserNumber = 32767;
+
+// USERS records waiting to be written, and the path for the message of a
+// failed write.
+OutputFile usersFile;
+const char* usersPath = "";
+
+std::string WritingError(const char* path) {
+  return std::string("\n\n***  ERROR writing ") + path + " ***\n";
+}
+
+// Writes the waiting USERS records. Returns false, after the message on the
+// screen and in the report, when the write failed.
+bool FlushUsers() {
+  const std::size_t waiting = usersFile.used;
+  if (FlushOutput(usersFile) == waiting) return true;
+  ShowAndReport(WritingError(usersPath).c_str());
+  return false;
+}
+
+// Appends one USERS record. Returns false when writing the block before it
+// failed (see FlushUsers).
+bool PutUsersRecord(const PcbUserRecord& record) {
+  bool written = OutputFits(usersFile, sizeof record) || FlushUsers();
+  AppendOutput(usersFile, &record, sizeof record);
+  return written;
+}
+
+// When the program ends early (the VBBS library's errors end it), what was
+// converted is still written.
+void FlushOutputsAtExit() {
+  FlushInfFile();
+  if (usersFile.handle != 0) FlushUsers();
+}
 
 std::string OpeningError(const char* path) {
   return std::string("\n\n***  ERROR opening ") + path + " ***\n";
@@ -92,11 +126,15 @@ int ConvertUsers(int argc, char** argv) {
     return kExitAborted;
   }
 
-  int usersFile = platform::FileCreate(settings.PCBuser);
-  if (usersFile < 0) {
+  int usersHandle = platform::FileCreate(settings.PCBuser);
+  if (usersHandle < 0) {
     ShowAndReport(OpeningError(settings.PCBuser).c_str());
     return kExitNotWritten;
   }
+  usersFile.handle = usersHandle;
+  usersFile.used = 0;
+  usersPath = settings.PCBuser;
+  platform::AddExitHook(FlushOutputsAtExit);
   int infFile = platform::FileCreate(infPath.c_str());
   if (infFile < 0) {
     ShowAndReport(OpeningError(infPath.c_str()).c_str());
@@ -120,16 +158,20 @@ int ConvertUsers(int argc, char** argv) {
     PcbUserRecord pcbRecord = ConvertVBBSUser(n, record);
     WriteInfUser(record, pcbRecord, infFile);
     WriteReportUserLine(n, pcbRecord);
-    if (platform::FileWrite(usersFile, &pcbRecord, sizeof pcbRecord) !=
-        static_cast<long>(sizeof pcbRecord)) {
-      ShowAndReport((std::string("\n\n***  ERROR writing ") + settings.PCBuser + " ***\n").c_str());
+    if (!PutUsersRecord(pcbRecord)) {
+      FlushInfFile();
+      usersFile.handle = 0;
       return kExitNotWritten;
     }
   }
 
+  FlushInfFile();
+  const bool usersWritten = FlushUsers();
+  usersFile.handle = 0;
+  if (!usersWritten) return kExitNotWritten;
   WriteSecurityTable();
   if (infFile != 0) platform::FileClose(infFile);
-  platform::FileClose(usersFile);
+  platform::FileClose(usersHandle);
   return exitCode;
 }
 

@@ -203,19 +203,38 @@ TEST_F(UserxferRunTest, HighestConferenceBeyondTheAreaEndsBeforeAnyFile) {
 
 TEST_F(UserxferRunTest, FailedUsersWriteEndsWithNine) {
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), SampleVBBSUser()});
-  // Writes: the report's banner, 4 headers, per user 3 USERS.INF parts, the
-  // report line and the USERS record; the 10th is user 1's USERS record.
-  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:10:29"});
+  // Writes: the 4 USERS.INF headers, then a block each of USERS.INF
+  // records and of USERS records; the 6th is the USERS block. The report is
+  // written last.
+  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:6:29"});
   EXPECT_EQ(r.status, 9);
   EXPECT_TRUE(EndsWith(r.out, "\n\n***  ERROR writing USERS ***\n")) << r.out;
   EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), "\n\n***  ERROR writing USERS ***\n"));
   EXPECT_EQ(r.out.find("SEC   No. of Users"), std::string::npos);
 }
 
+TEST_F(UserxferRunTest, FailedUsersBlockInTheMiddleEndsTheRunThere) {
+  // 200 users: USERS records fill a block after 163 users, while the
+  // USERS.INF records of all 200 still fit in theirs.
+  std::vector<VBBSUserRecord> users(200, SampleVBBSUser());
+  vbbsfixture::WriteUserFile(vbbs_, users);
+  // Writes: the 4 USERS.INF headers, then the first block of USERS records.
+  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:5:29"});
+  EXPECT_EQ(r.status, 9);
+  const std::string error = "\n\n***  ERROR writing USERS ***\n";
+  EXPECT_TRUE(EndsWith(r.out, error)) << r.out.substr(r.out.size() - 200);
+  EXPECT_NE(r.out.find("\n164 "), std::string::npos);  // the user whose record did not fit
+  EXPECT_EQ(r.out.find("\n165 "), std::string::npos);
+  EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), error));
+  EXPECT_EQ(Out("USERS"), "");
+  // USERS.INF holds the records of the users converted up to there.
+  EXPECT_EQ(Out("USERS.INF").size(), 118u + 164u * 253u);
+}
+
 TEST_F(UserxferRunTest, FailedInfHeaderStopsOnlyUsersInf) {
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), SampleVBBSUser()});
-  // The 2nd write is the USERS.INF header, after the report's banner.
-  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:2:29"});
+  // The 1st write is the USERS.INF header; the report is written last.
+  ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:1:29"});
   EXPECT_EQ(r.status, 0);
   const std::string warning = "\n *** Warning,  Unable to write INF file header ***\n";
   EXPECT_EQ(r.out.substr(0, warning.size()), warning);
