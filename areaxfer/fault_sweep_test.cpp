@@ -264,8 +264,8 @@ TEST_P(AreaxferFaultSweep, EveryFailedCallTakesItsDocumentedPath) {
   const Files clean = Outputs();
 
   // The streak of undisturbed runs that ends a sweep is longer than any
-  // stretch of calls whose failure changes nothing (the settings file looked
-  // for eleven times, a buffered open tried again).
+  // stretch of calls whose failure changes nothing after the first that does
+  // (a buffered open tried again, say).
   const faultsweep::Sweep sweep = faultsweep::SweepCalls(
       c.kind, c.dosError, c.sticky, c.firstCall, [&](const std::string& fault) {
         return CheckRun(Run({"SYSMIG_FAULT=" + fault}, c.replace), clean, fault);

@@ -45,18 +45,20 @@ struct Sweep {
 };
 
 // Calls run with the fault "kind:N:dosError[:sticky]" for N = first, first
-// + 1, ... until streak runs in a row were undisturbed (run returned true):
-// then N lies beyond the calls a run makes. Gives up after most runs.
+// + 1, ... until, after a disturbed run, streak runs in a row were
+// undisturbed (run returned true): then N lies beyond the calls a run makes.
+// The calls before the first disturbed run (a settings file looked for in
+// vain, say) do not count. Gives up after most runs.
 inline Sweep SweepCalls(const std::string& kind, int dosError, bool sticky, int first,
                         const std::function<bool(const std::string& fault)>& run,
-                        int streak = 30, int most = 300) {
+                        int streak = 10, int most = 300) {
   Sweep sweep;
   int undisturbed = 0;
   for (int n = first; n < first + most; ++n) {
     const std::string fault = kind + ":" + std::to_string(n) + ":" + std::to_string(dosError) +
                               (sticky ? ":sticky" : "");
     if (run(fault)) {
-      if (++undisturbed == streak) {
+      if (sweep.disturbed > 0 && ++undisturbed == streak) {
         sweep.finished = true;
         break;
       }
