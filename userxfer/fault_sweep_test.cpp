@@ -198,6 +198,44 @@ TEST_F(UserxferFaults, LostReportAndInfTextIsShownOnTheScreen) {
   }
 }
 
+// Each message of a failed create or write goes where it is documented to
+// go (the screen, the report or both) and ends the run as documented.
+TEST_F(UserxferFaults, FailureMessagesGoToScreenAndReportAsDocumented) {
+  struct Placement {
+    const char* text;
+    bool screen;
+    bool report;
+    int status;
+  } placements[] = {
+      {"\n\n***  ERROR opening USERXFER.RPT ***\n", true, false, 0},
+      {"\n\n***  ERROR opening USERS ***\n", true, true, 9},
+      {"\n\n***  ERROR writing USERS ***\n", true, true, 9},
+      {"\n\n***  ERROR opening USERS.INF ***\n", true, true, 0},
+      {"\n *** Warning,  Unable to write INF file header ***\n", true, true, 0},
+      {"\n *** Warning,  Unable to write INF user data ***\n", false, true, 0},
+      {"\n *** Warning,  Unable to write INF dynamic conf data ***\n", false, true, 0},
+  };
+  std::map<std::string, int> seen;
+  for (const char* kind : {"create", "write"}) {
+    for (int n = 1; n <= 16; ++n) {
+      const std::string fault = std::string(kind) + ":" + std::to_string(n) + ":5";
+      SCOPED_TRACE(fault);
+      ProcessResult result = Run({}, {"SYSMIG_FAULT=" + fault});
+      const std::string report = ReadHostFile(work_ / "USERXFER.RPT");
+      for (const Placement& p : placements) {
+        const bool onScreen = Shows(result, p.text);
+        const bool inReport = report.find(p.text) != std::string::npos;
+        if (!onScreen && !inReport) continue;
+        ++seen[p.text];
+        EXPECT_EQ(onScreen, p.screen) << p.text;
+        EXPECT_EQ(inReport, p.report) << p.text;
+        EXPECT_EQ(result.status, p.status) << p.text;
+      }
+    }
+  }
+  for (const Placement& p : placements) EXPECT_GT(seen[p.text], 0) << "never shown: " << p.text;
+}
+
 struct SweepCase {
   const char* name;
   const char* kind;
