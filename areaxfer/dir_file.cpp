@@ -200,10 +200,11 @@ void NoteFailure(const char* format, const char* path) {
 
 // Shows the progress of record j of n now and then (at most once a BIOS
 // tick, about 18 times a second) and reads a waiting key; ESC ends the run.
-// The clock is looked at every 16th record only: reading it costs more than
-// listing a short record.
+// Without FILE_ID.DIZ extraction the clock is looked at every 16th record
+// only: reading it costs more than listing a record, and 16 records take
+// well under a millisecond.
 void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
-  if (j != 1 && j % 16 != 0) return;
+  if (j != 1 && j % 16 != 0 && !FlagOn(run.settings->UseDIZ)) return;
   const uint32_t tick = platform::BiosTicks();
   if (j != 1 && tick == run.lastTick) return;
   run.lastTick = tick;
