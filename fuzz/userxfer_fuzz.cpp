@@ -96,7 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vbbsfixture::ResetVBBSLibrary();
   const int status =
       fuzzsupport::RunToEnd([&] { RunUserxfer(static_cast<int>(args.size()), argv.data()); });
+  // What the program end's hooks would do before the files are closed: a
+  // run the VBBS library ended still holds USERS.INF records and the report.
   platform::ConsoleFlush();
+  FlushInfFile();
   CloseReport();
   vbbsfixture::ResetVBBSLibrary();
   fuzzsupport::CloseOpenedSince(before);
@@ -114,8 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (name == "PU" || name == "HC") return 0;
   }
   const std::string written = platform::testing::ReadHostFile(runDir + "/USERS");
-  Check(written.size() == static_cast<std::size_t>(users) * sizeof(PcbUserRecord),
-        "one USERS record per user");
+  if (written.size() != static_cast<std::size_t>(users) * sizeof(PcbUserRecord)) {
+    std::fprintf(stderr, "input of %zu bytes: %ld users in a user file of %zu bytes, USERS of %zu bytes\n", size, users,
+                 userFile.size(), written.size());
+    fuzzsupport::Fail("one USERS record per user");
+  }
   // USERS.INF: the headers, then per user its fixed part, the conference
   // area of conferences 0 to 39 and the application data.
   const std::string inf = platform::testing::ReadHostFile(runDir + "/USERS.INF");
