@@ -57,9 +57,11 @@ TEST(ConsoleTest, PositionIsTrackedFromTheText) {
 }
 
 TEST(ConsoleTest, KeysFromAPipeAndEndOfInput) {
-  auto result = RunProcess(kProbe, {"poll", "key", "key", "poll", "key"},
+  // The first key waits for the input to arrive (it comes in one write);
+  // then the next byte is waiting, and after the last no key is.
+  auto result = RunProcess(kProbe, {"key", "poll", "key", "poll", "key"},
                            WithEnv({"LC_ALL=C"}, "\x1bq"));
-  EXPECT_EQ(result.out, "[poll 1][key 27][key 113][poll 0][key -1]");
+  EXPECT_EQ(result.out, "[key 27][poll 1][key 113][poll 0][key -1]");
   result = RunProcess(kProbe, {"line", "line", "line"}, WithEnv({"LC_ALL=C"}, "yes\r\nno"));
   EXPECT_EQ(result.out, "[line 1 'yes'][line 1 'no'][line 0 '']");
 }
