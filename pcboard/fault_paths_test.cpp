@@ -161,7 +161,9 @@ TEST_F(PcbFaultPaths, PcboardDatReadFailureInTheMiddleIsLoggedAndLoadGoesOn) {
     EXPECT_STREQ(CurrentPcbConfig.ConferenceDataFile, "C:\\PCB\\CNAMES");
     const std::vector<std::string> records = CallerLog();
     ASSERT_GE(records.size(), c.leastRecords);
-    if (!c.sticky) EXPECT_EQ(records.size(), 1u);
+    if (!c.sticky) {
+      EXPECT_EQ(records.size(), 1u);
+    }
     for (const std::string& record : records) {
       EXPECT_EQ(record.substr(0, 10), "      (30:") << record;
       EXPECT_NE(record.find(") Error Reading File C:\\PCB\\PCBOARD.DAT (Read"),
