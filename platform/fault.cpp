@@ -24,14 +24,14 @@ bool environmentRead = false;
 // Reads SYSMIG_FAULT="kind:nth:code[:sticky]" once.
 void ReadEnvironment() {
   environmentRead = true;
-  const char* spec = getenv("SYSMIG_FAULT");
-  if (spec == nullptr) return;
+  const char* setting = getenv("SYSMIG_FAULT");
+  if (setting == nullptr) return;
   static const char* const names[kKinds] = {"open", "create", "read", "write", "seek"};
   for (int kind = 0; kind < kKinds; ++kind) {
     std::size_t length = strlen(names[kind]);
-    if (strncmp(spec, names[kind], length) != 0 || spec[length] != ':') continue;
+    if (strncmp(setting, names[kind], length) != 0 || setting[length] != ':') continue;
     char* end = nullptr;
-    long nth = strtol(spec + length + 1, &end, 10);
+    long nth = strtol(setting + length + 1, &end, 10);
     if (*end != ':') return;
     long code = strtol(end + 1, &end, 10);
     bool sticky = *end == ':' && strncmp(end + 1, "sticky", 6) == 0;
