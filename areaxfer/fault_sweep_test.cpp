@@ -7,9 +7,7 @@
 // out. A run that ends with 0 and is missing output is a fault.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -33,13 +31,13 @@ const char kRealDlPath[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DLPATH.
 
 const char kNoConference[] = "\n\n*** ERROR, Unable to get PCBoard configuration info ***\n\n";
 
-// The files a run writes, by their host path below the board's root.
-using Files = std::map<std::string, std::string>;
+using faultsweep::Files;
+using faultsweep::kMissing;
 
-const char* const kOutputs[] = {"PCB/GEN/FILES", "PCB/GEN/GAMES", "PCB/DIR.LST",
-                                "PCB/DLPATH.LST"};
+// The files a run writes, by their host path below the board's root.
+const std::vector<std::string> kOutputs = {"PCB/GEN/FILES", "PCB/GEN/GAMES", "PCB/DIR.LST",
+                                           "PCB/DLPATH.LST"};
 const char kCallerLog[] = "PCB/CALLER";
-const char kMissing[] = "<missing>";
 
 std::string Padded(const std::string& text) { return text + std::string(32 - text.size(), ' '); }
 
@@ -92,7 +90,7 @@ class AreaxferFaults : public ::testing::Test {
   // Puts the board back as it was before any run.
   void ResetBoard() {
     pcb_.Write(root_.path());
-    for (const char* output : kOutputs) std::remove((root_ / output).c_str());
+    for (const std::string& output : kOutputs) std::remove((root_ / output).c_str());
     std::remove((root_ / kCallerLog).c_str());
     for (const auto& [name, bytes] : before_) WriteHostFile(root_ / name, bytes);
     WriteHostFile(root_ / "PCB/GEN/README", "");
@@ -116,19 +114,11 @@ class AreaxferFaults : public ::testing::Test {
     std::vector<std::string> args = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT",
                                      "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"};
     if (replace) args.push_back("/AB=N");
-    if (limit >= 0) return faultsweep::RunWithDiskSize(limit, kProgram, args, options);
-    return platform::testing::RunProcess(kProgram, args, options);
+    return faultsweep::RunWithDiskSize(limit, kProgram, args, options);
   }
 
-  // The output files as they are now; a missing one is kept apart from an
-  // empty one by a marker.
-  Files Outputs() const {
-    Files files;
-    for (const char* output : kOutputs) {
-      files[output] = HostPathExists(root_ / output) ? ReadHostFile(root_ / output) : kMissing;
-    }
-    return files;
-  }
+  // The output files as they are now.
+  Files Outputs() const { return faultsweep::ReadOutputs(root_.path(), kOutputs); }
 
   // Checks a disturbed run against the undisturbed one; returns true when it
   // is the same run (status 0 and the very same files).
@@ -304,15 +294,10 @@ TEST_F(AreaxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
     ProcessResult cleanRun = Run({}, replace);
     ASSERT_EQ(cleanRun.status, 0) << cleanRun.out;
     const Files clean = Outputs();
-    std::vector<long> boundaries;
-    long largest = 0;
-    for (const auto& [name, bytes] : clean) {
-      boundaries.push_back(static_cast<long>(bytes.size()));
-      largest = std::max(largest, static_cast<long>(bytes.size()));
-    }
-    for (const auto& [name, bytes] : before_) boundaries.push_back(static_cast<long>(bytes.size()));
+    std::vector<long> before;
+    for (const auto& [name, bytes] : before_) before.push_back(static_cast<long>(bytes.size()));
     int disturbed = 0;
-    for (long limit : faultsweep::LimitsUpTo(largest, 23, boundaries)) {
+    for (long limit : faultsweep::LimitsFor(clean, 23, before)) {
       ProcessResult result = Run({}, replace, limit);
       if (!CheckRun(result, clean, "disk full at " + std::to_string(limit))) ++disturbed;
     }

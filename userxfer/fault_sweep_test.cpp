@@ -6,7 +6,6 @@
 // short in a run that ends with 0.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,16 +18,15 @@
 
 namespace {
 
-using platform::testing::HostPathExists;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
 
 const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
-const char kMissing[] = "<missing>";
+using faultsweep::Files;
 
-const char* const kOutputs[] = {"USERS", "USERS.INF", "USERXFER.RPT"};
+const std::vector<std::string> kOutputs = {"USERS", "USERS.INF", "USERXFER.RPT"};
 
 // What is shown when USERS.INF cannot be made or written.
 const char* const kInfWarnings[] = {
@@ -69,7 +67,7 @@ class UserxferFaults : public ::testing::Test {
   // that fills up) when limit is not negative.
   ProcessResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                     long limit = -1) {
-    for (const char* output : kOutputs) std::remove((work_ / output).c_str());
+    for (const std::string& output : kOutputs) std::remove((work_ / output).c_str());
     ProcessOptions options;
     options.workingDirectory = work_.path();
     options.env = env;
@@ -77,22 +75,19 @@ class UserxferFaults : public ::testing::Test {
     options.timeoutSeconds = 20;
     std::vector<std::string> all = {"/VM=V:\\VBBS", "/VE=3", "/VF=MM/DD/YY"};
     all.insert(all.end(), args.begin(), args.end());
-    if (limit >= 0) return faultsweep::RunWithDiskSize(limit, kProgram, all, options);
-    return platform::testing::RunProcess(kProgram, all, options);
+    return faultsweep::RunWithDiskSize(limit, kProgram, all, options);
   }
 
-  std::map<std::string, std::string> Outputs() const {
-    std::map<std::string, std::string> files;
-    for (const char* output : kOutputs) {
-      files[output] = HostPathExists(work_ / output) ? ReadHostFile(work_ / output) : kMissing;
-    }
+  // The output files as they are now, the report's run time blanked.
+  Files Outputs() const {
+    Files files = faultsweep::ReadOutputs(work_.path(), kOutputs);
     files["USERXFER.RPT"] = WithoutRunTime(files["USERXFER.RPT"]);
     return files;
   }
 
   // Checks a disturbed run against the undisturbed one; returns true when it
   // is the same run.
-  bool CheckRun(const ProcessResult& result, const std::map<std::string, std::string>& clean,
+  bool CheckRun(const ProcessResult& result, const Files& clean,
                 const std::string& what) {
     SCOPED_TRACE(what);
     const auto files = Outputs();
@@ -131,7 +126,7 @@ class UserxferFaults : public ::testing::Test {
   // A USERS.INF that is not the undisturbed one: its failure was told, on
   // the screen or in the report.
   static void ExpectInfFailureShown(const ProcessResult& result,
-                                    const std::map<std::string, std::string>& files) {
+                                    const Files& files) {
     const std::string& report = files.at("USERXFER.RPT");
     for (const char* text : kInfWarnings) {
       if (Shows(result, text) || report.find(text) != std::string::npos) return;
@@ -151,7 +146,7 @@ class UserxferFaults : public ::testing::Test {
   }
 
   // Runs the undisturbed conversion and keeps its files and screen.
-  std::map<std::string, std::string> CleanRun(const std::vector<std::string>& args) {
+  Files CleanRun(const std::vector<std::string>& args) {
     ProcessResult result = Run(args);
     EXPECT_EQ(result.status, 0) << result.out;
     cleanScreen_ = result.out;
@@ -288,14 +283,8 @@ TEST_F(UserxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
     const auto clean = CleanRun(scenario.args);
-    std::vector<long> boundaries;
-    long largest = 0;
-    for (const auto& [name, bytes] : clean) {
-      boundaries.push_back(static_cast<long>(bytes.size()));
-      largest = std::max(largest, static_cast<long>(bytes.size()));
-    }
     int disturbed = 0;
-    for (long limit : faultsweep::LimitsUpTo(largest, 37, boundaries)) {
+    for (long limit : faultsweep::LimitsFor(clean, 37)) {
       if (!CheckRun(Run(scenario.args, {}, limit), clean, "disk full at " + std::to_string(limit))) {
         ++disturbed;
       }

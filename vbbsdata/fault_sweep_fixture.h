@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,11 @@
 namespace faultsweep {
 
 // Runs program like platform::testing::RunProcess with every file it writes
-// limited to limitBytes bytes.
+// limited to limitBytes bytes (no limit when limitBytes is negative).
 inline platform::testing::ProcessResult RunWithDiskSize(
     long limitBytes, const std::string& program, const std::vector<std::string>& args,
     const platform::testing::ProcessOptions& options) {
+  if (limitBytes < 0) return platform::testing::RunProcess(program, args, options);
   struct rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
   struct rlimit limited = saved;
@@ -82,6 +85,39 @@ inline std::vector<long> LimitsUpTo(long largest, long step, const std::vector<l
     }
   }
   return limits;
+}
+
+// The files a run writes, by their host path below its folder.
+using Files = std::map<std::string, std::string>;
+
+// Stands for an output that does not exist, to keep it apart from an empty one.
+inline constexpr char kMissing[] = "<missing>";
+
+// Returns the outputs (paths below folder) as they are now, kMissing for
+// each one that does not exist.
+inline Files ReadOutputs(const std::string& folder, const std::vector<std::string>& outputs) {
+  Files files;
+  for (const std::string& output : outputs) {
+    const std::string path = folder + "/" + output;
+    files[output] = platform::testing::HostPathExists(path)
+                        ? platform::testing::ReadHostFile(path)
+                        : std::string(kMissing);
+  }
+  return files;
+}
+
+// Returns LimitsUpTo for the files of an undisturbed run: up to the largest
+// of them, with each file's size and then each of more as boundaries.
+inline std::vector<long> LimitsFor(const Files& clean, long step,
+                                   const std::vector<long>& more = {}) {
+  std::vector<long> boundaries;
+  long largest = 0;
+  for (const auto& [name, bytes] : clean) {
+    boundaries.push_back(static_cast<long>(bytes.size()));
+    largest = std::max(largest, static_cast<long>(bytes.size()));
+  }
+  boundaries.insert(boundaries.end(), more.begin(), more.end());
+  return LimitsUpTo(largest, step, boundaries);
 }
 
 // A documented end of a run: its exit status and message.
