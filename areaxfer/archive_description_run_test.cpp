@@ -8,6 +8,7 @@
 
 #include "areaxfer/archive_fixture.h"
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -20,7 +21,6 @@ using platform::testing::RunProcess;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const std::string kProgram = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
 const std::string kRealArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/archives/";
 const char* const kVbbsText = "The VBBS description";
 
@@ -65,11 +65,9 @@ class DizRunTest : public ::testing::Test {
   ProcessResult Run(const std::vector<std::string>& switches, const std::string& path = "") {
     std::vector<std::string> args = {"/UP=N", "/VM=V:\\VBBS", "/DL=V:\\GEN", "/TEMP=V:\\TEMP"};
     args.insert(args.end(), switches.begin(), switches.end());
-    ProcessOptions options;
-    options.workingDirectory = work_.path();
-    options.env.push_back(vbbsfixture::DriveEnv(vbbs_));
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, work_.path());
     if (!path.empty()) options.env.push_back("PATH=" + path);
-    return RunProcess(kProgram, args, options);
+    return RunProcess(vbbsfixture::kAreaxfer, args, options);
   }
 
   // Returns the description column (34-77, blanks cut) of the DIR line of

@@ -13,6 +13,7 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/converter_switches.h"
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ using platform::testing::RunProcess;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const std::string kProgram = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
+using vbbsfixture::kAreaxfer;
 
 // --- Golden screen texts (CP437) ---
 
@@ -277,7 +278,7 @@ TEST(AreaxferProgramTest, UsageBoxExitsWithOne) {
   TempDir work;
   for (const char* arg : {"/?", "-h", "/HELP", "?", "help"}) {
     SCOPED_TRACE(arg);
-    ProcessResult r = RunProcess(kProgram, {arg}, PlainOptions(work));
+    ProcessResult r = RunProcess(kAreaxfer, {arg}, PlainOptions(work));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kTitleBox + kUsageBox);  // raw CP437, no control sequences
   }
@@ -285,12 +286,12 @@ TEST(AreaxferProgramTest, UsageBoxExitsWithOne) {
 
 TEST(AreaxferProgramTest, MissingPcboardDatEndsWithFour) {
   TempDir work;
-  ProcessResult r = RunProcess(kProgram, {"/X=1", "FOO"}, PlainOptions(work));
+  ProcessResult r = RunProcess(kAreaxfer, {"/X=1", "FOO"}, PlainOptions(work));
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, kTitleBox + "\n\n*** Unable to open \\PCB\\PCBOARD.DAT ***\n\n");
 
   // Arguments of any length and content are taken or ignored as usual.
-  r = RunProcess(kProgram, {"/DIR=" + std::string(100000, 'A'), "/" + std::string(100000, 'Z'),
+  r = RunProcess(kAreaxfer, {"/DIR=" + std::string(100000, 'A'), "/" + std::string(100000, 'Z'),
                             "\xFF\x01\x1B[2J", "/FL=\xFF"},
                  PlainOptions(work));
   EXPECT_EQ(r.status, 4);
@@ -300,10 +301,10 @@ TEST(AreaxferProgramTest, MissingPcboardDatEndsWithFour) {
   WriteHostFile(work / "cfg/SYSMIG.INI", "[AREAXFER]\r\nPCBDAT=" + work.path() + "/NONE.DAT\r\n");
   ProcessOptions options = PlainOptions(work);
   options.env.push_back("INIT=" + work.path() + "/cfg");
-  r = RunProcess(kProgram, {}, options);
+  r = RunProcess(kAreaxfer, {}, options);
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.out.find("*** Unable to open " + work.path() + "/NONE.DAT ***"), std::string::npos);
-  r = RunProcess(kProgram, {"/PD=\\ELSEWHERE\\PCBOARD.DAT"}, options);
+  r = RunProcess(kAreaxfer, {"/PD=\\ELSEWHERE\\PCBOARD.DAT"}, options);
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.out.find("*** Unable to open \\ELSEWHERE\\PCBOARD.DAT ***"), std::string::npos);
 }
@@ -317,7 +318,7 @@ TEST(AreaxferProgramTest, CompleteRunShowsTheClosingBox) {
   ProcessOptions options = PlainOptions(work);
   options.env.push_back(vbbsfixture::DriveEnv(vbbs));
   ProcessResult r =
-      RunProcess(kProgram, {"/UP=N", "/UD=N", "/VM=" + vbbs.mainDir}, options);
+      RunProcess(kAreaxfer, {"/UP=N", "/UD=N", "/VM=" + vbbs.mainDir}, options);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.substr(0, 2 * kTitleBox.size()), kTitleBox + kTitleBox);
   ASSERT_GE(r.out.size(), kClosingBox.size());
@@ -337,7 +338,7 @@ TEST(AreaxferProgramTest, BoxesAreBoxDrawingInUtf8) {
   ProcessOptions options;
   options.workingDirectory = work.path();
   options.env = {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
-  ProcessResult r = platform::testing::RunInTerminal(kProgram, {"/?"}, options, "");
+  ProcessResult r = platform::testing::RunInTerminal(kAreaxfer, {"/?"}, options, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(top), std::string::npos);
   EXPECT_NE(r.out.find(row), std::string::npos);
@@ -345,7 +346,7 @@ TEST(AreaxferProgramTest, BoxesAreBoxDrawingInUtf8) {
 
   // Asked for explicitly, also into a pipe.
   options.env = {"LC_ALL=C", "SYSMIG_CONSOLE=utf8"};
-  r = RunProcess(kProgram, {"/?"}, options);
+  r = RunProcess(kAreaxfer, {"/?"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find(top), 1u);
   EXPECT_NE(r.out.find(row), std::string::npos);

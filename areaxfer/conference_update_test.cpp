@@ -16,6 +16,7 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -30,7 +31,6 @@ using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
 const char kSelf[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer_lib_conference_update_test";
 const char kRealDirList[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DIR.LST";
 const char kRealDlPath[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DLPATH.LST";
@@ -468,15 +468,14 @@ class ConferenceRun : public ConferenceBoard {
 
   ProcessResult RunProgram(const std::string& keys, std::vector<std::string> args = {}) {
     pcb_.Write(root_.path());
-    ProcessOptions options;
-    options.workingDirectory = root_ / "WORK";
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, root_ / "WORK");
     options.input = keys;
-    options.env = {"SYSMIG_DRIVE_C=" + root_.path(), vbbsfixture::DriveEnv(vbbs_),
-                   "SYSMIG_CONSOLE=cp437"};
+    options.env.insert(options.env.end(),
+                       {"SYSMIG_DRIVE_C=" + root_.path(), "SYSMIG_CONSOLE=cp437"});
     std::vector<std::string> all = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT", "/DL=C:\\PCB\\GEN",
                                     "/UD=N", "/FC=1"};
     all.insert(all.end(), args.begin(), args.end());
-    return platform::testing::RunProcess(kProgram, all, options);
+    return platform::testing::RunProcess(vbbsfixture::kAreaxfer, all, options);
   }
 
   // The records the run writes for FILES and GAMES.

@@ -17,6 +17,7 @@
 #include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -572,12 +573,10 @@ class Program : public Conversion {
                                        const std::string& keys = "") {
     std::vector<std::string> args = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"};
     args.insert(args.end(), switches.begin(), switches.end());
-    platform::testing::ProcessOptions options;
-    options.workingDirectory = work.path();
+    platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, work.path());
     options.input = keys;
-    options.env.push_back(vbbsfixture::DriveEnv(vbbs));
     options.env.push_back("SYSMIG_CONSOLE=cp437");
-    return platform::testing::RunProcess(SYSMIG_BINARY_DIR "/areaxfer/areaxfer", args, options);
+    return platform::testing::RunProcess(vbbsfixture::kAreaxfer, args, options);
   }
 
   platform::testing::TempDir work;  // no SYSMIG.INI here: the defaults apply
@@ -623,12 +622,10 @@ TEST_F(Program, ProgressStandsInColumn56OfTheDatabaseLineOnATerminal) {
   Databases({{.name = "FILES", .description = "Files"}});
   vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"},
                                              {.fileName = "B.ZIP", .description = "B"}});
-  platform::testing::ProcessOptions options;
-  options.workingDirectory = work.path();
-  options.env.push_back(vbbsfixture::DriveEnv(vbbs));
+  platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, work.path());
   options.env.push_back("SYSMIG_CONSOLE=cp437");
   const auto result = platform::testing::RunInTerminal(
-      SYSMIG_BINARY_DIR "/areaxfer/areaxfer",
+      vbbsfixture::kAreaxfer,
       {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"}, options, "");
   EXPECT_EQ(result.status, 0) << result.out;
   // The first record's progress, then the closing 100% line, each placed

@@ -13,6 +13,7 @@
 
 #include "pcboard/pcb_fixture.h"
 #include "vbbsdata/fault_sweep_fixture.h"
+#include "vbbsdata/program_fixture.h"
 #include "platform/test_support.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -25,7 +26,6 @@ using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
 const char kRealDirList[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DIR.LST";
 const char kRealDlPath[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DLPATH.LST";
 
@@ -104,17 +104,16 @@ class AreaxferFaults : public ::testing::Test {
                     long limit = -1) {
     ResetBoard();
     replace_ = replace;
-    ProcessOptions options;
-    options.workingDirectory = root_ / "WORK";
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, root_ / "WORK");
     options.input = replace ? "" : "AA";
-    options.env = {"SYSMIG_DRIVE_C=" + root_.path(), vbbsfixture::DriveEnv(vbbs_),
-                   "SYSMIG_CONSOLE=cp437"};
+    options.env.insert(options.env.end(),
+                       {"SYSMIG_DRIVE_C=" + root_.path(), "SYSMIG_CONSOLE=cp437"});
     options.env.insert(options.env.end(), env.begin(), env.end());
     options.timeoutSeconds = 20;
     std::vector<std::string> args = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT",
                                      "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"};
     if (replace) args.push_back("/AB=N");
-    return faultsweep::RunWithDiskSize(limit, kProgram, args, options);
+    return faultsweep::RunWithDiskSize(limit, vbbsfixture::kAreaxfer, args, options);
   }
 
   // The output files as they are now.

@@ -10,6 +10,7 @@
 
 #include "areaxfer/dir_file.h"
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/live_files_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -19,7 +20,6 @@ using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::ReadHostFile;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
 const char kReadError[] = "\n *** Error -99, Reading from: V:\\VBBS\\DB\\FILES.DAT   *** \n";
 
 VBBSFileRecord FileRecord(int n) {
@@ -55,11 +55,9 @@ class LiveDatabase : public ::testing::Test {
   }
 
   ProcessResult Run() {
-    ProcessOptions options;
-    options.workingDirectory = vbbs_.Host("V:\\GEN");
-    options.env = {vbbsfixture::DriveEnv(vbbs_)};
-    return platform::testing::RunProcess(kProgram,
-                                         {"/VM=V:\\VBBS", "/DL=V:\\GEN", "/UD=N", "/UP=N"}, options);
+    return platform::testing::RunProcess(vbbsfixture::kAreaxfer,
+                                         {"/VM=V:\\VBBS", "/DL=V:\\GEN", "/UD=N", "/UP=N"},
+                                         vbbsfixture::ProgramOptions(vbbs_, vbbs_.Host("V:\\GEN")));
   }
 
   // Checks that the DIR file lists records 1, 2, ... k in order, each line

@@ -18,6 +18,7 @@
 #include "bench/synthetic_database.h"
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::RunProcess;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer";
+using vbbsfixture::kAreaxfer;
 const char kTime[] = "/usr/bin/time";
 constexpr int kDatabases = 20;
 
@@ -60,9 +61,7 @@ Board& BoardOf(int records) {
 }
 
 ProcessOptions OptionsFor(const Board& board) {
-  ProcessOptions options;
-  options.workingDirectory = board.work.path();
-  options.env.push_back(vbbsfixture::DriveEnv(board.vbbs));
+  ProcessOptions options = vbbsfixture::ProgramOptions(board.vbbs, board.work.path());
   options.timeoutSeconds = 300;
   return options;
 }
@@ -85,7 +84,7 @@ void BM_AreaxferProgram(benchmark::State& state) {
       }
       state.ResumeTiming();
     }
-    ProcessResult r = RunProcess(kProgram, ProgramArgs(board), OptionsFor(board));
+    ProcessResult r = RunProcess(kAreaxfer, ProgramArgs(board), OptionsFor(board));
     if (r.status != 0) {
       state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
     }
@@ -94,7 +93,7 @@ void BM_AreaxferProgram(benchmark::State& state) {
 
   // Peak memory of one more run, in kilobytes.
   if (platform::testing::HostPathExists(kTime)) {
-    std::vector<std::string> args = {"-f", "%M", kProgram};
+    std::vector<std::string> args = {"-f", "%M", kAreaxfer};
     for (const std::string& a : ProgramArgs(board)) args.push_back(a);
     ProcessResult r = RunProcess(kTime, args, OptionsFor(board));
     state.counters["peakKB"] =

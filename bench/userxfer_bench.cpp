@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::RunProcess;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
+using vbbsfixture::kUserxfer;
 const char kTime[] = "/usr/bin/time";
 
 // One generated installation per user count, kept for all runs.
@@ -64,10 +65,8 @@ Board& BoardOf(int users) {
 }
 
 ProcessOptions OptionsFor(const Board& board) {
-  ProcessOptions options;
-  options.workingDirectory = board.out.path();
+  ProcessOptions options = vbbsfixture::ProgramOptions(board.vbbs, board.out.path());
   options.input = "y\n";  // USERS exists from the second run on
-  options.env.push_back(vbbsfixture::DriveEnv(board.vbbs));
   return options;
 }
 
@@ -79,14 +78,14 @@ void BM_UserxferProgram(benchmark::State& state) {
   int users = static_cast<int>(state.range(0));
   Board& board = BoardOf(users);
   for (auto _ : state) {
-    ProcessResult r = RunProcess(kProgram, ProgramArgs(board), OptionsFor(board));
+    ProcessResult r = RunProcess(kUserxfer, ProgramArgs(board), OptionsFor(board));
     if (r.status != 0) state.SkipWithError(("userxfer ended with " + std::to_string(r.status)).c_str());
   }
   state.SetItemsProcessed(state.iterations() * users);
 
   // Peak memory of one more run, in kilobytes.
   if (platform::testing::HostPathExists(kTime)) {
-    std::vector<std::string> args = {"-f", "%M", kProgram};
+    std::vector<std::string> args = {"-f", "%M", kUserxfer};
     for (const std::string& a : ProgramArgs(board)) args.push_back(a);
     ProcessResult r = RunProcess(kTime, args, OptionsFor(board));
     state.counters["peakKB"] = std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));

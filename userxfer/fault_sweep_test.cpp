@@ -14,6 +14,7 @@
 #include "platform/test_support.h"
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/fault_sweep_fixture.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -23,7 +24,6 @@ using platform::testing::ProcessResult;
 using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
 using faultsweep::Files;
 
 const std::vector<std::string> kOutputs = {"USERS", "USERS.INF", "USERXFER.RPT"};
@@ -68,14 +68,12 @@ class UserxferFaults : public ::testing::Test {
   ProcessResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                     long limit = -1) {
     for (const std::string& output : kOutputs) std::remove((work_ / output).c_str());
-    ProcessOptions options;
-    options.workingDirectory = work_.path();
-    options.env = env;
-    options.env.push_back(vbbsfixture::DriveEnv(vbbs_));
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, work_.path());
+    options.env.insert(options.env.end(), env.begin(), env.end());
     options.timeoutSeconds = 20;
     std::vector<std::string> all = {"/VM=V:\\VBBS", "/VE=3", "/VF=MM/DD/YY"};
     all.insert(all.end(), args.begin(), args.end());
-    return faultsweep::RunWithDiskSize(limit, kProgram, all, options);
+    return faultsweep::RunWithDiskSize(limit, vbbsfixture::kUserxfer, all, options);
   }
 
   // The output files as they are now, the report's run time blanked.

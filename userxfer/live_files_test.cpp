@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/live_files_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -17,7 +18,6 @@ using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::ReadHostFile;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
 const char kReadError[] = "\n *** Error -99, Reading from: V:\\VBBS\\DATA\\USERFILE.DAT   *** \n";
 constexpr std::size_t kUsersRecord = 400;
 
@@ -37,10 +37,8 @@ class LiveUserFile : public ::testing::Test {
   void SetUp() override { vbbsfixture::WriteSysPaths(vbbs_); }
 
   ProcessResult Run() {
-    ProcessOptions options;
-    options.workingDirectory = work_.path();
-    options.env = {vbbsfixture::DriveEnv(vbbs_)};
-    return platform::testing::RunProcess(kProgram, {"/VM=V:\\VBBS", "/Rpt=NONE"}, options);
+    return platform::testing::RunProcess(vbbsfixture::kUserxfer, {"/VM=V:\\VBBS", "/Rpt=NONE"},
+                                         vbbsfixture::ProgramOptions(vbbs_, work_.path()));
   }
 
   // Checks that USERS holds users 1, 2, ... k in order, each record whole;

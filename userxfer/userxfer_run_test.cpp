@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "vbbsdata/program_fixture.h"
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -25,7 +26,6 @@ using userxferfixture::SampleUsersRecord;
 using userxferfixture::SampleVBBSUser;
 using userxferfixture::Spaces;
 
-const char kProgram[] = SYSMIG_BINARY_DIR "/userxfer/userxfer";
 
 const std::string kQuestion =
     "\n\nWARNING, USERS file already exists!\n\n"
@@ -43,13 +43,11 @@ class UserxferRunTest : public ::testing::Test {
   // Runs userxfer in the output folder with the VBBS drive mapped.
   ProcessResult Run(std::vector<std::string> args, const std::string& input = "",
                     std::vector<std::string> env = {}) {
-    platform::testing::ProcessOptions options;
-    options.workingDirectory = out_.path();
+    platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, out_.path());
     options.input = input;
-    options.env = std::move(env);
-    options.env.push_back(vbbsfixture::DriveEnv(vbbs_));
+    options.env.insert(options.env.end(), env.begin(), env.end());
     args.insert(args.begin(), "/VM=" + vbbs_.mainDir);
-    return platform::testing::RunProcess(kProgram, args, options);
+    return platform::testing::RunProcess(vbbsfixture::kUserxfer, args, options);
   }
   std::string Out(const std::string& name) const { return ReadHostFile(out_ / name); }
 
