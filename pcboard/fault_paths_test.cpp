@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pcboard/conference.h"
+#include "pcboard/console_fixture.h"
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_console.h"
 #include "pcboard/pcb_file.h"
@@ -21,17 +22,14 @@
 namespace {
 
 using pcbfixture::ConferenceData;
+using pcbfixture::ExitCalled;
 using pcbfixture::Installation;
 using pcbfixture::MainRecord;
+using pcbfixture::ScreenRow;
+using pcbfixture::ThrowOnExit;
 using platform::FaultKind;
 using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
-
-struct ExitCalled {
-  int status;
-};
-
-[[noreturn]] void ThrowOnExit(int status) { throw ExitCalled{status}; }
 
 // Returns the caller log's records, each without its CR LF and trailing
 // blanks; a record that is not 64 bytes ending in CR LF fails the test.
@@ -44,15 +42,6 @@ std::vector<std::string> Records(const std::string& log) {
     records.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
   }
   return records;
-}
-
-// Returns the text on the first row of the screen, trailing blanks removed.
-std::string FirstScreenRow() {
-  std::string text;
-  for (int column = 0; column < kScreenColumns; ++column) {
-    text += static_cast<char>(VideoBuffer[column] & 0xFF);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // Conference records whose bytes tell them apart, of recordLength bytes.
@@ -129,7 +118,7 @@ TEST_F(PcbFaultPaths, PcboardDatThatCannotBeOpenedEndsWith99) {
     platform::InjectFault(FaultKind::kOpen, 1, c.dosError, c.sticky);
     ASSERT_EQ(Load(), c.status);
     if (c.status == 99) {
-      EXPECT_EQ(FirstScreenRow(), "Unable to open PCBOARD.DAT");
+      EXPECT_EQ(ScreenRow(0), "Unable to open PCBOARD.DAT");
     } else {
       EXPECT_STREQ(CurrentPcbConfig.ConferenceDataFile, "C:\\PCB\\CNAMES");
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pcboard/console_fixture.h"
 #include "pcboard/pcb_startup.h"
 #include "platform/console.h"
 #include "platform/system.h"
@@ -12,20 +13,9 @@
 
 namespace {
 
-struct ExitCalled {
-  int status;
-};
-
-[[noreturn]] void ThrowOnExit(int status) { throw ExitCalled{status}; }
-
-// Returns the characters of a row of the shadow screen, trailing blanks removed.
-std::string ScreenRow(int row) {
-  std::string text;
-  for (int column = 0; column < kScreenColumns; ++column) {
-    text += static_cast<char>(VideoBuffer[row * kScreenColumns + column] & 0xFF);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using pcbfixture::ExitCalled;
+using pcbfixture::ScreenRow;
+using pcbfixture::ThrowOnExit;
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "pcboard/console_fixture.h"
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_console.h"
 #include "pcboard/pcb_startup.h"
@@ -21,29 +22,17 @@
 
 namespace {
 
+using pcbfixture::ExitCalled;
+using pcbfixture::ScreenRow;
+using pcbfixture::ThrowOnExit;
 using platform::testing::ReadHostFile;
 using platform::testing::WriteHostFile;
-
-struct ExitCalled {
-  int status;
-};
-
-[[noreturn]] void ThrowOnExit(int status) { throw ExitCalled{status}; }
 
 // One caller log record: text padded with spaces to 62, then CR LF.
 std::string Record(const std::string& text) {
   std::string record = text.substr(0, 62);
   record.resize(62, ' ');
   return record + "\r\n";
-}
-
-// Returns the text on a row of the shadow screen, trailing blanks removed.
-std::string ScreenRow(int row) {
-  std::string text;
-  for (int column = 0; column < kScreenColumns; ++column) {
-    text += static_cast<char>(VideoBuffer[row * kScreenColumns + column] & 0xFF);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // Drive C: is a fresh folder; no caller log until a test names one.

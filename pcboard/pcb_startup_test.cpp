@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pcboard/console_fixture.h"
 #include "pcboard/pcb_config.h"
 #include "platform/console.h"
 #include "platform/system.h"
@@ -16,24 +17,12 @@
 
 namespace {
 
+using pcbfixture::ExitCalled;
+using pcbfixture::ScreenRow;
+using pcbfixture::ThrowOnExit;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::WriteHostFile;
-
-struct ExitCalled {
-  int status;
-};
-
-[[noreturn]] void ThrowOnExit(int status) { throw ExitCalled{status}; }
-
-// Returns the text on a row of the shadow screen, trailing blanks removed.
-std::string ScreenRow(int row) {
-  std::string text;
-  for (int column = 0; column < kScreenColumns; ++column) {
-    text += static_cast<char>(VideoBuffer[row * kScreenColumns + column] & 0xFF);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 // Sets or, for nullptr, removes an environment variable for this process.
 void SetVariable(const char* name, const char* value) {
