@@ -88,3 +88,12 @@ void ShowClosingBox() {
   PrintBox(kClosingRows);
   CursorOn();
 }
+
+void ScreenText(const char* text, char* out, std::size_t size) {
+  std::size_t n = 0;
+  for (; text[n] != '\0' && n + 1 < size; ++n) {
+    const unsigned char c = static_cast<unsigned char>(text[n]);
+    out[n] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  out[n] = '\0';
+}

@@ -33,17 +33,6 @@ struct ConferenceUpdate {
 };
 ConferenceUpdate update;
 
-// Copies text for the screen: control characters from outside files become
-// '?', so that a path cannot drive the terminal.
-void ScreenText(const char* text, char* out, std::size_t size) {
-  std::size_t i = 0;
-  for (; text[i] != '\0' && i + 1 < size; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    out[i] = c < 0x20 || c == 0x7F ? '?' : text[i];
-  }
-  out[i] = '\0';
-}
-
 // Prints format with one path argument, shown safely.
 void PrintWithPath(const char* format, const char* path) {
   char shown[128];

@@ -71,17 +71,6 @@ void FieldText(const char* field, std::size_t width, char* out) {
   out[n] = '\0';
 }
 
-// A copy of text for the screen: control characters shown as '?', so that a
-// name or description from the data files cannot steer the terminal.
-void ScreenText(const char* text, char* out, std::size_t size) {
-  std::size_t n = 0;
-  for (; text[n] != '\0' && n + 1 < size; ++n) {
-    const unsigned char c = static_cast<unsigned char>(text[n]);
-    out[n] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-  }
-  out[n] = '\0';
-}
-
 char* PutBlanks(char* p, std::size_t n) {
   std::memset(p, ' ', n);
   return p + n;
