@@ -9,6 +9,7 @@
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
+#include "areaxfer/converter_switches.h"
 #include "areaxfer/reflow.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -51,8 +52,6 @@ Conversion run;
 char descriptionText[kDescriptionBufferSize];
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool FlagOn(const char* value) { return value[0] == 'Y' || value[0] == 'y'; }
 
 // True when a and b agree, without regard to case, over n characters (or up
 // to a NUL both have at the same place).
@@ -193,7 +192,7 @@ void NoteFailure(const char* format, const char* path) {
 // only: reading it costs more than listing a record, and 16 records take
 // well under a millisecond.
 void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
-  if (j != 1 && j % 16 != 0 && !FlagOn(run.settings->UseDIZ)) return;
+  if (j != 1 && j % 16 != 0 && !SettingIsYes(run.settings->UseDIZ)) return;
   const uint32_t tick = platform::BiosTicks();
   if (j != 1 && tick == run.lastTick) return;
   run.lastTick = tick;
@@ -220,7 +219,7 @@ void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
 // Writes the file line and the continuation lines of one listed file.
 void WriteListedFile(const VBBSFileRecord& record, const char* dbName, const char* filePathField) {
   const bool lineMode = BuildDescription(record, dbName, filePathField,
-                                         FlagOn(run.settings->UseDIZ), run.loadBuffer,
+                                         SettingIsYes(run.settings->UseDIZ), run.loadBuffer,
                                          descriptionText);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   char first[kTokenSize];
@@ -295,7 +294,7 @@ void ConvertDatabase(const VBBSDbConfig& config) {
   FieldText(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
-  if (safe && FlagOn(settings.UpdatePCBDir) &&
+  if (safe && SettingIsYes(settings.UpdatePCBDir) &&
       WriteDirListRecord(dirPath, downloadPath, config.description, settings.sortValue) != 0) {
     NoteFailure("\n\n*** Error, Directory list record for %s not written ***\n\n", dirPath);
   }
