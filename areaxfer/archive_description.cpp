@@ -88,14 +88,12 @@ bool FileExists(const char* path) {
   return platform::PathExists(path) && !platform::IsDirectory(path);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Compares the path's extension with an upper-case one over 4 characters
 // (the dot and three letters), without regard to case.
 bool HasExtension(const char* path, const char* extension) {
   const char* ext = Extension(path);
   for (std::size_t i = 0; i < 4; ++i) {
-    if (Upper(ext[i]) != extension[i]) return false;
+    if (UpperAscii(ext[i]) != extension[i]) return false;
     if (ext[i] == '\0') break;
   }
   return true;

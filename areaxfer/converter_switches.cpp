@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "settings/helpers.h"
 #include "settings/ini_settings.h"
 
 namespace {
@@ -75,13 +76,11 @@ char* Field(ConverterSettings& settings, std::size_t offset) {
   return reinterpret_cast<char*>(&settings) + offset;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // True when text begins with name followed by separator, case-blind.
 bool MatchesForm(const char* text, const char* name, char separator) {
   std::size_t n = std::strlen(name);
   for (std::size_t i = 0; i < n; ++i) {
-    if (Upper(text[i]) != name[i]) return false;  // also stops at the end of text
+    if (UpperAscii(text[i]) != name[i]) return false;  // also stops at the end of text
   }
   return text[n] == separator;
 }

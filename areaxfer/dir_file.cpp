@@ -51,8 +51,6 @@ DirFile dirFile;
 Conversion run;
 char descriptionText[kDescriptionBufferSize];
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // True when a and b agree, without regard to case, over n characters (or up
 // to a NUL both have at the same place).
 bool SameNoCase(const char* a, const char* b, std::size_t n) {

@@ -8,10 +8,9 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 
-namespace {
-
-// ASCII upper case; DOS names and signatures compare case-blind in ASCII only.
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+namespace {
 
 // Returns the length of text up to its first NUL or space.
 std::size_t LengthToBlank(const char* text) {

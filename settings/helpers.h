@@ -1,6 +1,7 @@
 // Small shared helpers: DOS path joining, self-extracting archive signatures,
-// file name comparison, a whole-second wait and the four console calls of the
-// file-area converter (80x25 text screen, rows and columns counted from 0).
+// ASCII upper case, file name comparison, a whole-second wait and the four
+// console calls of the file-area converter (80x25 text screen, rows and
+// columns counted from 0).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,10 @@ int16_t IsZipSelfExtractor(const char* path);
 // Looks for "JSX" (any case) in the first 128 bytes of the file at path.
 // Returns the same codes as IsZipSelfExtractor.
 int16_t IsArjSelfExtractor(const char* path);
+
+// Returns c upper-cased when it is one of the letters a to z, else c: DOS
+// names, switches and signatures compare case-blind in ASCII only.
+char UpperAscii(char c);
 
 // Cuts a and b in place at their first space within the first 260
 // characters, then compares them without regard to case. Returns 0 when

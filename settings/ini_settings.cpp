@@ -40,14 +40,13 @@ constexpr int kNoText = -9;
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 bool IsPrintable(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 // True when text[at..] begins with name, case-blind, over name's length.
 bool MatchesAt(const unsigned char* text, long length, long at, const char* name) {
   std::size_t n = std::strlen(name);
   if (at < 0 || static_cast<std::size_t>(length - at) < n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (Upper(text[at + i]) != Upper(static_cast<unsigned char>(name[i]))) return false;
+    if (UpperAscii(static_cast<char>(text[at + i])) != UpperAscii(name[i])) return false;
   }
   return true;
 }

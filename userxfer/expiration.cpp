@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "settings/helpers.h"
 #include "userxfer/field_text.h"
 #include "userxfer/report.h"
 

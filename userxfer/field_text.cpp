@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "settings/helpers.h"
+
 std::string_view FieldText(const char* field, std::size_t width) {
   const void* nul = std::memchr(field, '\0', width);
   std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : width;
@@ -15,8 +17,6 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && IsFieldBlank(text.back())) text.remove_suffix(1);
   return text;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void PutField(char* dest, std::size_t width, std::string_view text, char pad, bool upper) {
   std::size_t n = text.size() < width ? text.size() : width;

@@ -11,9 +11,6 @@ std::string_view FieldText(const char* field, std::size_t width);
 // Returns text without its trailing blanks (space and 0x09 to 0x0D).
 std::string_view TrimTrailingBlanks(std::string_view text);
 
-// Returns c upper-cased when it is one of the letters a to z, else c.
-char UpperAscii(char c);
-
 // Returns true for the white space of the text fields: 0x09 to 0x0D and 0x20.
 bool IsFieldBlank(char c);
 

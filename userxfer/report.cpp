@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "settings/helpers.h"
 #include "userxfer/field_text.h"
 #include "userxfer/output_file.h"
 #include "userxfer/user_record.h"

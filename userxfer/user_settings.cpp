@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "settings/helpers.h"
 #include "settings/ini_settings.h"
 #include "userxfer/field_text.h"
 
