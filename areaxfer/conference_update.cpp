@@ -77,14 +77,6 @@ int AskAboutFile(const ConverterSettings& settings, const char* path, const char
   return key;
 }
 
-// Copies a path field of the conference record (33 bytes, terminated when
-// shorter) into dest.
-void CopyPathField(char* dest, const char* field) {
-  std::size_t length = strnlen(field, kPathSize - 1);
-  std::memcpy(dest, field, length);
-  dest[length] = '\0';
-}
-
 // Copies text into a field of width bytes, blank-padded, cut to width.
 void PadInto(char* field, std::size_t width, const char* text, std::size_t textBound) {
   std::size_t length = strnlen(text, textBound < width ? textBound : width);
@@ -120,8 +112,9 @@ void PrepareConferenceUpdate(ConverterSettings& settings) {
     GiveUpConference(settings);
     return;
   }
-  CopyPathField(update.dirListFile, record.DirListFile);
-  CopyPathField(update.dlPathListFile, record.DlPathListFile);
+  // The path fields are 33 bytes, terminated when shorter.
+  CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
+  CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
 
   if (!platform::PathExists(update.dirListFile)) {
     // Created by the first record; the download path list is left alone.
