@@ -7,6 +7,8 @@
 // .BIN files, all parted by the separator.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +40,91 @@ std::string DatabaseName(const std::string& cfg, std::size_t i) {
     return "";
   }
   return name;
+}
+
+// The characters a listing must keep from a description: all but blanks,
+// line breaks and end-of-file characters, the first one in capitals.
+std::string Kept(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != ' ' && c != '\r' && c != '\n' && c != '\x1A') kept += c;
+  }
+  if (!kept.empty() && kept[0] >= 'a' && kept[0] <= 'z') kept[0] = static_cast<char>(kept[0] - 32);
+  return kept;
+}
+
+// The text of a fixed field up to its NUL, trailing blanks dropped.
+std::string Trimmed(const char* field, std::size_t width) {
+  std::string text(field, strnlen(field, width));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// One file as its DIR file lists it: the name column and the description
+// lines, or as the database's records say it must be listed.
+struct Listed {
+  std::string name;         // the 12 name columns
+  std::string description;  // kept characters of the description
+  std::size_t lines = 0;    // description lines
+};
+
+// The files a database's .DAT and .BIN give, in order; false when the check
+// does not apply (records cut short, descriptions past the end of the .BIN,
+// names that hold line breaks).
+bool ExpectedListing(const std::string& dat, const std::string& bin, std::vector<Listed>* files) {
+  if (dat.size() % sizeof(VBBSFileRecord) != 0) return false;
+  for (std::size_t at = 0; at < dat.size(); at += sizeof(VBBSFileRecord)) {
+    VBBSFileRecord record;
+    std::memcpy(&record, dat.data() + at, sizeof record);
+    const int16_t status = record.status;
+    const bool unused = Trimmed(record.description, sizeof record.description).empty() &&
+                        Trimmed(record.fileName, sizeof record.fileName).empty();
+    if (status != 0 || unused) continue;
+    std::string name(record.fileName, strnlen(record.fileName, 12));
+    if (name.find_first_of("\r\n") != std::string::npos) return false;
+    name.resize(12, ' ');
+    const std::string shortText = Trimmed(record.description, sizeof record.description);
+    std::string longText;
+    const int32_t binLength = record.binLength;
+    const int32_t binOffset = record.binOffset;
+    if (binLength > 1) {
+      const std::size_t start = shortText.empty() ? 0 : shortText.size() + 1;
+      const std::size_t length =
+          std::min<std::size_t>(static_cast<std::size_t>(binLength) - 1,
+                                kDescriptionBufferSize - 1 - start);
+      if (binOffset < 0) return false;
+      if (static_cast<std::size_t>(binOffset) < bin.size()) {
+        if (binOffset + length > bin.size()) return false;
+        longText = bin.substr(static_cast<std::size_t>(binOffset), length);
+        longText = longText.substr(0, longText.find('\0'));
+      }
+    }
+    files->push_back({name, Kept(shortText + longText)});
+  }
+  return true;
+}
+
+// The files a DIR file lists.
+std::vector<Listed> Listing(const std::string& dir) {
+  std::vector<Listed> files;
+  std::size_t at = 0;
+  for (int heading = 0; heading < 5 && at < dir.size(); ++heading) at = dir.find("\r\n", at) + 2;
+  std::string text;
+  while (at < dir.size()) {
+    const std::size_t end = dir.find("\r\n", at);
+    const std::string line = dir.substr(at, end - at);
+    at = end + 2;
+    if (line.rfind(std::string(31, ' ') + "| ", 0) == 0) {
+      text += line.substr(33);
+    } else {
+      if (!files.empty()) files.back().description = Kept(text);
+      files.push_back({line.substr(0, 12), ""});
+      text = line.size() >= 44 ? line.substr(line.size() - 44) : line;
+    }
+    ++files.back().lines;
+  }
+  if (!files.empty()) files.back().description = Kept(text);
+  return files;
 }
 
 // Copies up to most characters of text into a settings field.
@@ -126,6 +213,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
       Check(line.size() == 77, "continuation line of 77 characters");
       Check(++continuations <= kMaxContinuationLines, "at most 59 continuation lines");
+    }
+  }
+
+  // Every file the records list stands in its DIR file, in order, with the
+  // characters of its description (cut only after 59 continuation lines).
+  if (status >= 0) return 0;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i * sizeof(VBBSDbConfig) < parts[1].size(); ++i) {
+    std::string name = parts[1].substr(i * sizeof(VBBSDbConfig), 8);
+    name = name.substr(0, name.find('\0'));
+    if (name.empty()) break;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.push_back(name);
+  }
+  for (std::size_t i = 0; i < kDatabaseFiles; ++i) {
+    const std::string name = DatabaseName(parts[1], i);
+    if (name.empty() || name.find(' ') != std::string::npos) continue;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::count(names.begin(), names.end(), upper) != 1) continue;
+    if (!platform::testing::HostPathExists(genDir + "/" + name)) continue;
+    std::vector<Listed> expected;
+    if (!ExpectedListing(parts[3 + 2 * i], parts[4 + 2 * i], &expected)) continue;
+    const std::vector<Listed> listed =
+        Listing(platform::testing::ReadHostFile(genDir + "/" + name));
+    Check(listed.size() == expected.size(), "every listed file has its file line");
+    for (std::size_t f = 0; f < listed.size(); ++f) {
+      Check(listed[f].name == expected[f].name, "file name in columns 1-12");
+      const std::string& got = listed[f].description;
+      const std::string& want = expected[f].description;
+      Check(want.compare(0, got.size(), got) == 0, "description as the records give it");
+      if (listed[f].lines <= kMaxContinuationLines) Check(got == want, "whole description listed");
     }
   }
   return 0;
