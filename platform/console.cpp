@@ -168,10 +168,12 @@ bool InputReady(int timeoutMs) {
   return poll(&poller, 1, timeoutMs) > 0 && (poller.revents & (POLLIN | POLLHUP)) != 0;
 }
 
-// Reads one byte of standard input; -1 at end of input.
+// Reads one byte of standard input; -1 at end of input, kKeyInterrupted when
+// an interrupt signal is pending.
 int ReadByte() {
   unsigned char c;
   for (;;) {
+    if (PendingInterrupt() != 0) return kKeyInterrupted;
     ssize_t n = read(0, &c, 1);
     if (n == 1) return c;
     if (n < 0 && errno == EINTR) continue;
@@ -328,8 +330,9 @@ bool KeyWaiting() {
   ConsoleFlush();
   EnterRawMode();
   if (!InputReady(0)) return false;
-  waitingKey = ReadByte();
-  return waitingKey >= 0;
+  int key = ReadByte();
+  if (key >= 0) waitingKey = key;
+  return key >= 0;
 }
 
 int ReadKey() {
@@ -352,10 +355,12 @@ bool ReadInputLine(char* line, std::size_t size) {
   int c = waitingKey;
   waitingKey = -1;
   if (c < 0 && !inputEnded) c = ReadByte();
+  if (c == kKeyInterrupted) c = -1;
   while (c >= 0 && c != '\n') {
     any = true;
     if (c != '\r' && kept + 1 < size) line[kept++] = static_cast<char>(c);
     c = inputEnded ? -1 : ReadByte();
+    if (c == kKeyInterrupted) c = -1;
   }
   if (c == '\n') any = true;
   if (size > 0) line[kept] = '\0';
@@ -371,6 +376,14 @@ void RestoreTerminal() {
   }
   attributeSet = false;
   cursorVisible = true;
+}
+
+void RestoreTerminalFromSignal() {
+  if (rawMode) tcsetattr(0, TCSANOW, &savedTermios);
+  if (StdoutIsTerminal()) {
+    if (attributeSet) WriteAll(1, "\x1b[0m", 4);
+    if (!cursorVisible) WriteAll(1, "\x1b[?25h", 6);
+  }
 }
 
 }  // namespace platform

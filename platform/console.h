@@ -55,8 +55,11 @@ void ConsoleBeep(int milliseconds);
 // each byte is a key; at end of input no key is waiting.
 bool KeyWaiting();
 
-// Reads one key without echo, waiting for it. Returns the byte, or -1 at end
-// of input.
+// ReadKey's result when an interrupt signal was caught while it waited.
+constexpr int kKeyInterrupted = -2;
+
+// Reads one key without echo, waiting for it. Returns the byte, -1 at end
+// of input, or kKeyInterrupted when an interrupt signal is pending.
 int ReadKey();
 
 // Reads one line of standard input (without its line end) into line, at most
@@ -65,5 +68,9 @@ bool ReadInputLine(char* line, std::size_t size);
 
 // Puts the terminal back into the mode found at start (used on every exit).
 void RestoreTerminal();
+
+// What RestoreTerminal does, with only async-signal-safe calls and without
+// flushing pending output: for a handler of a signal that ends the program.
+void RestoreTerminalFromSignal();
 
 }  // namespace platform

@@ -32,6 +32,15 @@ bool hooksRun = false;
 struct sigaction savedInt, savedQuit;
 bool breakSignalsIgnored = false;
 
+// The first interrupt signal caught; written only by the handler.
+volatile sig_atomic_t pendingInterrupt = 0;
+bool interruptsCaught = false;
+
+// Records an interrupt request; nothing else is safe in a signal handler.
+void OnInterruptSignal(int signalNumber) {
+  if (pendingInterrupt == 0) pendingInterrupt = signalNumber;
+}
+
 // Runs the exit hooks once, newest first, then puts the terminal back.
 void RunExitHooks() {
   if (hooksRun) return;
@@ -41,9 +50,10 @@ void RunExitHooks() {
   RestoreTerminal();
 }
 
-// A terminating signal: put the terminal back, then die of the signal.
+// A terminating signal: put the terminal back (async-signal-safe), then die
+// of the signal.
 void OnFatalSignal(int signalNumber) {
-  RestoreTerminal();
+  RestoreTerminalFromSignal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -58,6 +68,7 @@ void InstallSignalHandlers() {
     struct sigaction current;
     sigaction(signalNumber, nullptr, &current);
     if (current.sa_handler == SIG_IGN) continue;  // keep what the caller chose
+    if (current.sa_handler == OnInterruptSignal) continue;
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
@@ -134,6 +145,24 @@ void RestoreBreakSignals() {
   sigaction(SIGQUIT, &savedQuit, nullptr);
   breakSignalsIgnored = false;
 }
+
+void CatchInterruptSignals() {
+  InstallSignalHandlers();
+  interruptsCaught = true;
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = OnInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: blocking reads and waits return EINTR
+    struct sigaction previous;
+    sigaction(signalNumber, &action, &previous);
+    if (signalNumber == SIGINT && breakSignalsIgnored) savedInt = previous;
+  }
+}
+
+int PendingInterrupt() { return static_cast<int>(pendingInterrupt); }
+
+void ClearInterruptForTesting() { pendingInterrupt = 0; }
 
 void AddExitHook(void (*hook)()) {
   InstallSignalHandlers();
@@ -229,6 +258,12 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
+    if (pendingInterrupt != 0) {
+      kill(child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return -1;
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);

@@ -47,6 +47,19 @@ void IgnoreBreakSignals();
 // Puts back the signal dispositions found before IgnoreBreakSignals.
 void RestoreBreakSignals();
 
+// Interrupt signals (SIGINT, SIGTERM, SIGHUP) become requests from now on
+// instead of ending the process: the handler only records the first signal
+// (async-signal-safe), and blocking waits (keys, outside programs) return
+// early. The program looks at PendingInterrupt and ends its own clean way.
+void CatchInterruptSignals();
+
+// Returns the interrupt signal caught since CatchInterruptSignals (SIGINT,
+// SIGTERM or SIGHUP), or 0 when none was.
+int PendingInterrupt();
+
+// Tests only: forgets a caught interrupt.
+void ClearInterruptForTesting();
+
 // Registers a hook run at program end (ExitProgram, normal exit, a fatal
 // signal); hooks run in reverse order of registration.
 void AddExitHook(void (*hook)());
@@ -69,7 +82,9 @@ std::string FindProgram(const char* name, const std::vector<std::string>& extraD
 // Runs a program (host path) with an argument vector, never through a shell,
 // with standard output (and error output) redirected into the host file
 // stdoutHostPath (created or truncated), and waits for it. Returns its exit
-// status, or -1 when it could not be started.
+// status, or -1 when it could not be started. When an interrupt signal is
+// caught meanwhile (see CatchInterruptSignals) the program is ended and -1
+// returned.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& stdoutHostPath);
 

@@ -2,7 +2,9 @@
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -93,6 +95,37 @@ TEST(SystemTest, RunProgramPassesArgumentsWithoutAShell) {
   EXPECT_EQ(RunProgram("/bin/sh", {"-c", "echo oops >&2; exit 3"}, out), 3);
   EXPECT_EQ(ReadHostFile(out), "oops\n");
   EXPECT_EQ(RunProgram(dir / "missing", {}, out), -1);
+}
+
+// Each interrupt signal is recorded instead of ending the process, and an
+// outside program running meanwhile is ended instead of waited for.
+TEST(SystemTest, InterruptSignalsBecomeRequests) {
+  EXPECT_EXIT(
+      {
+        CatchInterruptSignals();
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+          ClearInterruptForTesting();
+          raise(signalNumber);
+          if (PendingInterrupt() != signalNumber) ExitProgram(10);
+          raise(SIGINT);  // the first one caught is kept
+          if (PendingInterrupt() != signalNumber) ExitProgram(11);
+        }
+        ClearInterruptForTesting();
+        // A child that would run for a minute; the parent is interrupted
+        // from a helper process after a moment.
+        pid_t parent = getpid();
+        if (fork() == 0) {
+          SleepMilliseconds(200);
+          kill(parent, SIGTERM);
+          _exit(0);
+        }
+        int64_t start = NowSeconds();
+        int result = RunProgram("/bin/sleep", {"60"}, "/dev/null");
+        if (result != -1 || NowSeconds() - start > 10) ExitProgram(12);
+        if (KeyWaiting() && ReadKey() != kKeyInterrupted) ExitProgram(13);
+        ExitProgram(PendingInterrupt() == SIGTERM ? 0 : 14);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
