@@ -17,23 +17,50 @@
 namespace {
 
 constexpr int kExitUsage = 1;
+constexpr int kExitAborted = 3;
+
+// The run whose files the exit hook finishes when the VBBS data library or
+// the PCBoard layer ends the program; nullptr once the run ended its own way.
+AreaxferRun* unfinishedRun = nullptr;
+
+// Keeps what an unfinished run converted and removes what it made: the DIR
+// file being written gets every listed file, the scratch directory goes.
+void FinishUnfinishedRun() {
+  AreaxferRun* run = unfinishedRun;
+  unfinishedRun = nullptr;
+  if (run == nullptr) return;
+  FinishDirFile(run->dir);
+  if (run->scratchSetUp) RemoveScratchDirectory();
+}
 
 // Removes what the run made, shows the early end and ends the program with
 // its exit code.
-[[noreturn]] void EndRun(AreaxferRun& run, const RunEnd& end) {
-  if (run.scratchSetUp) RemoveScratchDirectory();
+[[noreturn]] void EndRun(const RunEnd& end) {
+  FinishUnfinishedRun();
   ShowRunEnd(end);
   platform::ExitProgram(end.exitCode);
+}
+
+// The end of a run stopped by an interrupt signal before the conversion.
+RunEnd Interrupted() {
+  return EarlyEnd(InterruptExitCode(kExitAborted), true,
+                  "\n\n*** Conversion aborted by user ***\n\n");
 }
 
 }  // namespace
 
 int RunAreaxfer(int argc, char** argv) {
+  // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
+  // next question, record or outside program.
+  platform::CatchInterruptSignals();
   ShowBanner();
 
   // The record holds the 64 KB DIR buffer: it lives on the heap.
   const std::unique_ptr<AreaxferRun> state = std::make_unique<AreaxferRun>();
   AreaxferRun& run = *state;
+  unfinishedRun = &run;
+  platform::AddExitHook(FinishUnfinishedRun);
+
   ConverterSettings& settings = run.settings;
   ReadConverterSettings(settings);
   if (ApplyConverterSwitches(settings, argc, argv)) {
@@ -44,8 +71,9 @@ int RunAreaxfer(int argc, char** argv) {
 
   if (SettingIsYes(settings.UpdatePCBDir)) {
     const RunEnd end = PrepareConferenceUpdate(settings, run.conference);
-    if (end.exitCode != 0) EndRun(run, end);
+    if (end.exitCode != 0) EndRun(end);
   }
+  if (platform::PendingInterrupt() != 0) EndRun(Interrupted());
   ShowBanner();
 
   SetVBBSMainDir(settings.MainVBBSDir);
@@ -55,10 +83,10 @@ int RunAreaxfer(int argc, char** argv) {
   }
 
   const RunEnd end = ConvertFileDatabases(run);
-  if (end.exitCode != 0) EndRun(run, end);
+  if (end.exitCode != 0) EndRun(end);
 
   CursorOn();
-  if (run.scratchSetUp) RemoveScratchDirectory();
+  FinishUnfinishedRun();
   ShowClosingBox();
   return 0;
 }

@@ -438,20 +438,27 @@ TEST_F(ConferenceBoard, PathShownInQuestionCannotDriveTheTerminal) {
   EXPECT_EQ(result.out.find("\x1B[2J"), std::string::npos);
 }
 
-TEST_F(ConferenceBoard, FailedWritesEndWithCode5) {
+// A failed write is reported as such, with the path, and leaves the list
+// as it was before the record or line.
+TEST_F(ConferenceBoard, FailedWritesEndWithCode5AndKeepTheListsWhole) {
   struct Case {
     const char* fault;  // which file write fails: the first is the first record
     const char* expected;
+    std::size_t recordsAdded;  // whole records the directory list gained
   } cases[] = {
-      {"write:1:29", "\n\n*** Error, Unable to open or create C:\\PCB\\DIR.LST ***\n\n"},
-      {"write:2:29", "\n\n*** Error, Unable to open or create C:\\PCB\\DLPATH.LST ***\n\n"},
+      {"write:1:29", "\n\n*** Error, Unable to write C:\\PCB\\DIR.LST ***\n\n", 0},
+      {"write:2:29", "\n\n*** Error, Unable to write C:\\PCB\\DLPATH.LST ***\n\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    ProcessResult result = Run("", {std::string("SYSMIG_FAULT=") + c.fault, "CONFTEST_ASK=N"});
+    WithRealDirList();
+    WithRealDlPath();
+    ProcessResult result = Run("AA", {std::string("SYSMIG_FAULT=") + c.fault});
     EXPECT_EQ(result.status, 5) << result.out;
     EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("[refused]"), std::string::npos);
+    EXPECT_EQ(ReadHostFile(DirList()), realDirList_ + NewRecords().substr(0, 96 * c.recordsAdded));
+    EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
   }
 }
 
