@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -183,9 +184,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const ProcessOptions& options, const std::string& keys,
-                            int delayMilliseconds) {
+namespace {
+
+// Runs program inside an 80x25 pseudo-terminal and collects its output; once
+// ready(output so far, time since start) says so, writes keys to the
+// terminal and then sends signalNumber (when not 0) to the program.
+ProcessResult RunTerminalSession(const std::string& program, const std::vector<std::string>& args,
+                                 const ProcessOptions& options,
+                                 const std::function<bool(const std::string&, Clock::duration)>& ready,
+                                 const std::string& keys, int signalNumber) {
   std::vector<std::string> env = ChildEnvironment(options);
   struct winsize size = {};
   size.ws_row = 25;
@@ -198,12 +205,13 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
   ProcessResult result;
   auto start = Clock::now();
   auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
-  bool keysSent = keys.empty();
+  bool sent = keys.empty() && signalNumber == 0;
   for (;;) {
-    if (!keysSent && Clock::now() - start >= std::chrono::milliseconds(delayMilliseconds)) {
+    if (!sent && ready(result.out, Clock::now() - start)) {
       ssize_t ignored = write(master, keys.data(), keys.size());
       (void)ignored;
-      keysSent = true;
+      if (signalNumber != 0) kill(child, signalNumber);
+      sent = true;
     }
     if (Clock::now() > deadline) {
       kill(child, SIGKILL);
@@ -219,6 +227,28 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
   close(master);
   result.status = WaitStatus(child);
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const std::string& keys,
+                            int delayMilliseconds) {
+  return RunTerminalSession(
+      program, args, options,
+      [&](const std::string&, Clock::duration elapsed) {
+        return elapsed >= std::chrono::milliseconds(delayMilliseconds);
+      },
+      keys, 0);
+}
+
+ProcessResult RunInTerminalOnCue(const std::string& program, const std::vector<std::string>& args,
+                                 const ProcessOptions& options, const std::string& cue,
+                                 const std::string& keys, int signalNumber) {
+  return RunTerminalSession(
+      program, args, options,
+      [&](const std::string& out, Clock::duration) { return out.find(cue) != std::string::npos; },
+      keys, signalNumber);
 }
 
 }  // namespace platform::testing
