@@ -59,7 +59,7 @@ class PcbFaultPaths : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetEnv("SYSMIG_DRIVE_C", root_.path().c_str());
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+    platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
     platform::ClearFaults();
     ReportingError = false;
     platform::SetExitInterceptorForTesting(ThrowOnExit);

@@ -375,7 +375,7 @@ TEST(PcboardDatFailure, WrongVersionDeathTest) {
   WriteHostFile(dir / "PCBOARD.DAT", DatText("13.0", {}));
   static std::string path;
   path = dir / "PCBOARD.DAT";
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   EXPECT_EXIT(
       {
         PcboardDatPath = path.c_str();

@@ -27,12 +27,6 @@ constexpr uint16_t kCursorShapes[3][4] = {
     {0x2000, 0x0607, 0x0007, 0x0307},
 };
 
-// True unless the tests asked for no pauses.
-bool PausesWanted() {
-  const char* pause = platform::GetEnv("SYSMIG_TEST_PAUSE");
-  return pause == nullptr || strcmp(pause, "0") != 0;
-}
-
 }  // namespace
 
 void SetCursorPosition(int column, int row) { platform::ConsoleMoveCursor(row, column); }
@@ -112,6 +106,6 @@ void FatalExit(const char* message) {
   WriteTextAt(0, 1, "Exiting to DOS!", kBrightWhite);
   SetCursorPosition(0, 3);
   SetCursorShape(kCursorNormal);
-  if (PausesWanted()) Delay(300);
+  Delay(300);
   platform::ExitProgram(99);
 }

@@ -21,7 +21,6 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitVideo();
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
     platform::SetExitInterceptorForTesting(ThrowOnExit);
   }
   void TearDown() override { platform::SetExitInterceptorForTesting(nullptr); }
@@ -68,17 +67,14 @@ TEST_F(ConsoleTest, LongFatalMessageContinuesUnderExitingToDos) {
 }
 
 TEST_F(ConsoleTest, FatalExitPausesAboutThreeSeconds) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "1");
-  uint32_t start = platform::BiosTicks();
+  platform::testing::SimulatedClockScope clock;
   std::string out;
   EXPECT_EQ(RunFatalExit("pause", &out), 99);
-  double seconds = (platform::BiosTicks() - start) / 18.2;
-  EXPECT_GE(seconds, 3.0);
-  EXPECT_LT(seconds, 5.0);
+  // The beep's 300 ms, then the pause of 3 s.
+  EXPECT_EQ(clock.Elapsed(), 3300);
 }
 
 TEST(FatalExitDeathTest, RealExitStatusIs99) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
   EXPECT_EXIT(FatalExit("Wrong version of PCBOARD.DAT file"), ::testing::ExitedWithCode(99), "");
 }
 
@@ -124,9 +120,9 @@ TEST_F(ConsoleTest, SpeakerSoundsAbove18Hz) {
   EXPECT_EQ(SpeakerDivisor, 1193181 / 19);
   SpeakerOff();
   EXPECT_EQ(SpeakerGate, 0);
-  uint32_t start = platform::BiosTicks();
-  Beep(1000, 22);  // about 4 ticks
-  EXPECT_GE(platform::BiosTicks() - start, 3u);
+  platform::testing::SimulatedClockScope clock;
+  Beep(1000, 22);
+  EXPECT_EQ(clock.Elapsed(), 220);
   EXPECT_EQ(SpeakerGate, 0);
   EXPECT_EQ(SpeakerDivisor, 1193);
 }

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
-#include <thread>
 
 #include "pcboard/console_fixture.h"
 #include "pcboard/pcb_config.h"
@@ -40,7 +37,7 @@ class FileLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetEnv("SYSMIG_DRIVE_C", drive.path().c_str());
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+    platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
     CurrentPcbConfig = PcbConfig{};
     platform::ClearFaults();
     ReportingError = false;
@@ -59,8 +56,6 @@ class FileLayerTest : public ::testing::Test {
   platform::testing::TempDir drive;
 };
 
-// Seconds since start, by the BIOS tick count.
-double Seconds(uint32_t startTicks) { return (platform::BiosTicks() - startTicks) / 18.2; }
 
 // ------------------------------------------------------------ error texts
 
@@ -129,15 +124,21 @@ TEST(TickTimerTest, TicksLeftCountsMidnight) {
   }
 }
 
-TEST(TickTimerTest, WaitTicksWaitsWithoutSpinning) {
+TEST(TickTimerTest, WaitTicksWaitsTheTicksGivingTimeAway) {
+  platform::testing::SimulatedClockScope clock;
+  int pauses = 0;
+  platform::SetSimulatedClockListener([&pauses](int64_t) { ++pauses; });
   SetTimer(5, 9);
-  EXPECT_GT(TimeLeft(5), 0);
+  EXPECT_EQ(TimeLeft(5), 9);
   uint32_t start = platform::BiosTicks();
-  std::clock_t cpu = std::clock();
   WaitTicks(9);  // about half a second
-  EXPECT_GE(platform::BiosTicks() - start, 9u);
-  EXPECT_LE(TimeLeft(5), 0);
-  EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.25);
+  EXPECT_EQ(platform::BiosTicks() - start, 9u);
+  EXPECT_EQ(TimeLeft(5), 0);
+  // Given away in time slices of a millisecond: 9 ticks are 495 ms.
+  EXPECT_EQ(clock.Elapsed(), 495);
+  EXPECT_EQ(pauses, 495);
+  WaitTicks(0);
+  EXPECT_EQ(clock.Elapsed(), 495);
 }
 
 // --------------------------------------------------------------- raw level
@@ -201,9 +202,9 @@ TEST_F(FileLayerTest, MediumFailureComesBackAsFailOnCriticalError) {
 
 TEST_F(FileLayerTest, MissingFileIsReportedAtOnceIntoTheCallerLog) {
   UseCallerLog("C:\\CALLER");
-  uint32_t start = platform::BiosTicks();
+  platform::testing::SimulatedClockScope clock;
   EXPECT_EQ(GuardedOpen("C:\\MISSING.DAT", kModeReadDenyNone), -1);
-  EXPECT_LT(platform::BiosTicks() - start, 4u);  // no retry wait
+  EXPECT_EQ(clock.Elapsed(), 0);  // no retry wait
   // The error of the open survives the report (the log's own open succeeded).
   EXPECT_EQ(DosErrorCode, 2);
   std::string log = ReadHostFile(Host("CALLER"));
@@ -279,10 +280,10 @@ TEST_F(FileLayerTest, UnownedHandleFailureIsNeverRetried) {
   ASSERT_GT(handle, 0);
   // A sharing violation would be retried, but there is no path to name.
   platform::InjectFault(platform::FaultKind::kRead, 1, 32);
-  uint32_t start = platform::BiosTicks();
+  platform::testing::SimulatedClockScope clock;
   char bytes[4];
   EXPECT_EQ(GuardedRead(handle, bytes, 4), -1);
-  EXPECT_LT(platform::BiosTicks() - start, 4u);
+  EXPECT_EQ(clock.Elapsed(), 0);
   platform::FileClose(handle);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (32:10:2:8) Error Reading File  (Sharing violation)"));
@@ -326,14 +327,12 @@ TEST_F(FileLayerTest, BusyFileGivesUpAfterNinthAttemptWithOneReport) {
   int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
   ASSERT_GT(holder, 0);
   CurrentPcbConfig.BusyFileSeconds = 0;
+  platform::testing::SimulatedClockScope clock;
   uint32_t start = platform::BiosTicks();
-  std::clock_t cpu = std::clock();
   EXPECT_EQ(GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone), -1);
   // Nine attempts 4 ticks apart, a one-second pause at the report and one
-  // more second before giving up: 72 ticks.
-  EXPECT_GE(Seconds(start), 3.8);
-  EXPECT_LT(Seconds(start), 5.5);
-  EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 1.0);
+  // more second before giving up: 9 x 4 + 18 + 18 = 72 ticks.
+  EXPECT_EQ(platform::BiosTicks() - start, 72u);
   EXPECT_EQ(DosErrorCode, 32);
   platform::FileClose(holder);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
@@ -346,21 +345,49 @@ TEST_F(FileLayerTest, BusyFileOpensOnceItIsReleasedWithinThePeriod) {
   int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
   ASSERT_GT(holder, 0);
   CurrentPcbConfig.BusyFileSeconds = 10;
-  std::thread release([holder] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    platform::FileClose(holder);
+  platform::testing::SimulatedClockScope clock;
+  // The other program lets go of the file three seconds on.
+  int64_t released = -1;
+  platform::SetSimulatedClockListener([&](int64_t elapsed) {
+    if (released < 0 && elapsed >= 3000) {
+      platform::FileClose(holder);
+      released = elapsed;
+    }
   });
-  uint32_t start = platform::BiosTicks();
   int handle = GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone);
-  double waited = Seconds(start);
-  release.join();
   EXPECT_GT(handle, 0);
-  // Retried once a second after the report, so it opens soon after release.
-  EXPECT_GE(waited, 3.0);
-  EXPECT_LT(waited, 5.0);
+  ASSERT_GE(released, 3000);
+  // Retried once a second after the report, so it opens within the second
+  // after the release.
+  EXPECT_GE(clock.Elapsed(), released);
+  EXPECT_LE(clock.Elapsed(), released + 1000);
   DosClose(handle);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (32:10:2:2) Error Opening File C:\\BUSY.DAT (Sharing violation)"));
+}
+
+TEST_F(FileLayerTest, BusyFileIsRetriedForTheWholeBusyPeriod) {
+  UseCallerLog("C:\\CALLER");
+  WriteHostFile(Host("BUSY.DAT"), "data");
+  int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
+  ASSERT_GT(holder, 0);
+  const struct {
+    uint8_t seconds;
+    uint32_t ticks;  // until the open gives up
+  } cases[] = {
+      // Nine waits of 4 ticks, the report's 18 and one of 18: 72 ticks; the
+      // period (seconds x 18.2 ticks) starts at the report, and while it
+      // lasts each further attempt costs 4 + 18 ticks.
+      {0, 72}, {2, 72}, {3, 94}, {5, 138},
+  };
+  for (const auto& c : cases) {
+    CurrentPcbConfig.BusyFileSeconds = c.seconds;
+    platform::testing::SimulatedClockScope clock;
+    uint32_t start = platform::BiosTicks();
+    EXPECT_EQ(GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone), -1);
+    EXPECT_EQ(platform::BiosTicks() - start, c.ticks) << int{c.seconds};
+  }
+  platform::FileClose(holder);
 }
 
 TEST_F(FileLayerTest, TooManyOpenFilesLogsMaxHandleAndEnds) {

@@ -146,13 +146,14 @@ TEST(StartupHelpersTest, FileAttributeIsTheExistenceTest) {
 
 TEST(StartupHelpersTest, DelayCountsTensOfMilliseconds) {
   InitVideo();
-  uint32_t start = platform::BiosTicks();
-  Delay(22);  // about 4 ticks
-  EXPECT_GE(platform::BiosTicks() - start, 3u);
+  platform::testing::SimulatedClockScope clock;
+  Delay(22);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  Delay(0);
+  EXPECT_EQ(clock.Elapsed(), 220);
   DelayUnits = 0;
-  start = platform::BiosTicks();
   Delay(1000);
-  EXPECT_LT(platform::BiosTicks() - start, 2u);
+  EXPECT_EQ(clock.Elapsed(), 220);
   CalibrateDelay();
   EXPECT_GT(DelayUnits, 0);
 }

@@ -38,7 +38,7 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
     }
     env.push_back(item);
   }
-  env.push_back("SYSMIG_TEST_PAUSE=0");
+  env.push_back("SYSMIG_TEST_CLOCK=simulated");
   for (const std::string& change : options.env) {
     std::string name = change.substr(0, change.find('='));
     for (auto it = env.begin(); it != env.end();) {

@@ -92,8 +92,6 @@ int16_t CompareFilePaths(char* a, char* b) {
 }
 
 void WaitSeconds(int16_t seconds) {
-  const char* pause = platform::GetEnv("SYSMIG_TEST_PAUSE");
-  if (pause != nullptr && std::strcmp(pause, "0") == 0) return;
   platform::ConsoleFlush();
   int64_t start = platform::NowSeconds();
   while (platform::NowSeconds() - start < seconds) platform::ReleaseTimeSlice();

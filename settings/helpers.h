@@ -36,8 +36,8 @@ char UpperAscii(char c);
 int16_t CompareFilePaths(char* a, char* b);
 
 // Waits until the clock shows at least seconds more whole seconds than at
-// the start (between seconds - 1 and seconds). Returns at once when the
-// environment variable SYSMIG_TEST_PAUSE is "0".
+// the start (between seconds - 1 and seconds), giving the processor away
+// meanwhile.
 void WaitSeconds(int16_t seconds);
 
 // Clears the 80x25 screen to blanks; the cursor stays where it was.
