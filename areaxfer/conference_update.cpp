@@ -97,8 +97,7 @@ void PrepareConferenceUpdate(ConverterSettings& settings) {
   if (!platform::PathExists(settings.PCBDAT)) {
     EndWithPath("\n\n*** Unable to open %s ***\n\n", settings.PCBDAT, kExitNoPcboardDat);
   }
-  platform::SetEnv("PCBDAT", settings.PCBDAT);
-  InitPcbEnvironment();
+  InitPcbEnvironment(settings.PCBDAT);
 
   update = ConferenceUpdate{};
   if (OpenConferenceFiles() != 0) {

@@ -12,6 +12,7 @@
 #include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_file.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -51,7 +52,7 @@ class ConferenceFiles : public ::testing::Test {
   // Writes the installation and loads its PCBOARD.DAT.
   void Install(const Installation& installation) {
     installation.Write(root_.path());
-    PcboardDatPath = "C:\\PCB\\PCBOARD.DAT";
+    PcbState().pcboardDatPath = "C:\\PCB\\PCBOARD.DAT";
     LoadPcboardDat();
   }
 
@@ -75,7 +76,7 @@ TEST_F(ConferenceFiles, Version150RecordIsMainPlusAdditionalBytes) {
   Install(pcb);
 
   ASSERT_EQ(OpenConferenceFiles(), 0);
-  EXPECT_TRUE(AddFileOpen);
+  EXPECT_TRUE(PcbState().addFileOpen);
   const std::string expected[] = {
       Records(3)[0] + std::string(127, 'X'),  // offset 2 and offset 0
       Records(3)[1] + std::string(127, 'Y'),  // offset 550 and offset 256
@@ -143,7 +144,7 @@ TEST_F(ConferenceFiles, Version145NeverUsesTheAdditionalFile) {
   pcb.additionalData = AdditionalData("XY");
   Install(pcb);
   EXPECT_EQ(ReadOne(1), 0);
-  EXPECT_FALSE(AddFileOpen);
+  EXPECT_FALSE(PcbState().addFileOpen);
   EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, '\0'));
 }
 
@@ -153,7 +154,7 @@ TEST_F(ConferenceFiles, MissingAdditionalFileLeavesItsPartZero) {
   pcb.conferenceData = ConferenceData(Records(2));
   Install(pcb);
   EXPECT_EQ(ReadOne(1), 0);
-  EXPECT_FALSE(AddFileOpen);
+  EXPECT_FALSE(PcbState().addFileOpen);
   EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, '\0'));
 }
 

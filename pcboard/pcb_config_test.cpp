@@ -9,6 +9,7 @@
 
 #include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -27,9 +28,9 @@ const PcbConfig& Load(const std::string& text) {
   static std::string path;
   path = dir / "PCBOARD.DAT";
   WriteHostFile(path, text);
-  PcboardDatPath = path.c_str();
+  PcbState().pcboardDatPath = path.c_str();
   LoadPcboardDat();
-  return CurrentPcbConfig;
+  return PcbState().config;
 }
 
 // ---- Every line into its field ------------------------------------------
@@ -269,7 +270,7 @@ TEST(PcboardDatLine96, LeadingDotsAreRemoved) {
 TEST(PcboardDatVersion, VersionTextAnywhereInLineOne) {
   std::map<int, std::string> lines = {{199, "EXTENDED"}, {242, "512"}};
   EXPECT_STREQ(Load(DatText("PCBoard Version 15.0 (beta)", lines)).Line199, "EXTENDED");
-  EXPECT_EQ(CurrentPcbConfig.ShellEnvironmentSize, 512);
+  EXPECT_EQ(PcbState().config.ShellEnvironmentSize, 512);
   EXPECT_STREQ(Load(DatText("PCBoard 14.5a", lines)).Line199, "");
   // A title naming both is read as 15.0.
   EXPECT_STREQ(Load(DatText("14.5 upgraded to 15.0", lines)).Line199, "EXTENDED");
@@ -332,9 +333,9 @@ TEST(PcboardDatShape, LoneLineFeedsDoNotEndLines) {
 TEST(PcboardDatChild, LoadNamedFile) {
   const char* path = platform::GetEnv("PCBCONF_CHILD_DAT");
   if (path == nullptr) GTEST_SKIP() << "runs only as a child";
-  PcboardDatPath = path;
+  PcbState().pcboardDatPath = path;
   LoadPcboardDat();
-  platform::ConsolePrintf("loaded %s\n", CurrentPcbConfig.Version);
+  platform::ConsolePrintf("loaded %s\n", PcbState().config.Version);
 }
 
 platform::testing::ProcessResult LoadInChild(const std::string& path) {
@@ -378,7 +379,7 @@ TEST(PcboardDatFailure, WrongVersionDeathTest) {
   platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   EXPECT_EXIT(
       {
-        PcboardDatPath = path.c_str();
+        PcbState().pcboardDatPath = path.c_str();
         LoadPcboardDat();
       },
       ::testing::ExitedWithCode(99), "");

@@ -7,6 +7,7 @@
 
 #include "pcboard/console_fixture.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -49,10 +50,10 @@ TEST_F(ConsoleTest, FatalExitShowsMessageAndEndsWith99) {
   EXPECT_EQ(ScreenRow(0), "Unable to open PCBOARD.DAT");
   EXPECT_EQ(ScreenRow(1), "Exiting to DOS!");
   EXPECT_EQ(ScreenRow(5), "");  // the screen was cleared first
-  EXPECT_EQ(VideoBuffer[0] >> 8, 0x0F);
-  EXPECT_EQ(VideoBuffer[kScreenColumns] >> 8, 0x0F);
-  EXPECT_EQ(VideoBuffer[2 * kScreenColumns], 0x0720);
-  EXPECT_EQ(CursorShape, 0x0607);  // normal cursor for the DOS prompt
+  EXPECT_EQ(PcbState().screen[0] >> 8, 0x0F);
+  EXPECT_EQ(PcbState().screen[kScreenColumns] >> 8, 0x0F);
+  EXPECT_EQ(PcbState().screen[2 * kScreenColumns], 0x0720);
+  EXPECT_EQ(PcbState().cursorShape, 0x0607);  // normal cursor for the DOS prompt
   // Not a terminal: the texts as plain lines.
   EXPECT_EQ(out, "Unable to open PCBOARD.DAT\nExiting to DOS!\n");
 }
@@ -87,7 +88,7 @@ TEST_F(ConsoleTest, WriteTextAtWrapsAndStopsAtTheEndOfTheScreen) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0123456789\nXYZW\n");
   EXPECT_EQ(ScreenRow(3), std::string(75, ' ') + "01234");
   EXPECT_EQ(ScreenRow(4), "56789");
-  EXPECT_EQ(VideoBuffer[4 * kScreenColumns] >> 8, 0x1E);
+  EXPECT_EQ(PcbState().screen[4 * kScreenColumns] >> 8, 0x1E);
   EXPECT_EQ(ScreenRow(24), std::string(78, ' ') + "XY");
 }
 
@@ -103,10 +104,10 @@ TEST_F(ConsoleTest, CursorShapesByCard) {
       {true, true, kCursorBlock, 0x0007},    {true, true, kCursorHidden, 0x2000},
   };
   for (const auto& c : cases) {
-    ColorCard = c.colorCard;
-    EgaVgaCard = c.egaVga;
+    PcbState().colorCard = c.colorCard;
+    PcbState().egaVgaCard = c.egaVga;
     SetCursorShape(c.kind);
-    EXPECT_EQ(CursorShape, c.shape) << c.colorCard << c.egaVga << c.kind;
+    EXPECT_EQ(PcbState().cursorShape, c.shape) << c.colorCard << c.egaVga << c.kind;
     EXPECT_EQ(platform::ConsoleCursorVisible(), c.kind != kCursorHidden);
   }
   SetCursorShape(kCursorNormal);
@@ -114,17 +115,31 @@ TEST_F(ConsoleTest, CursorShapesByCard) {
 
 TEST_F(ConsoleTest, SpeakerSoundsAbove18Hz) {
   SpeakerOn(18);
-  EXPECT_EQ(SpeakerGate, 0);
+  EXPECT_EQ(PcbState().speakerGate, 0);
   SpeakerOn(19);
-  EXPECT_EQ(SpeakerGate, 3);
-  EXPECT_EQ(SpeakerDivisor, 1193181 / 19);
+  EXPECT_EQ(PcbState().speakerGate, 3);
+  EXPECT_EQ(PcbState().speakerDivisor, 1193181 / 19);
   SpeakerOff();
-  EXPECT_EQ(SpeakerGate, 0);
+  EXPECT_EQ(PcbState().speakerGate, 0);
   platform::testing::SimulatedClockScope clock;
   Beep(1000, 22);
   EXPECT_EQ(clock.Elapsed(), 220);
-  EXPECT_EQ(SpeakerGate, 0);
-  EXPECT_EQ(SpeakerDivisor, 1193);
+  EXPECT_EQ(PcbState().speakerGate, 0);
+  EXPECT_EQ(PcbState().speakerDivisor, 1193);
+}
+
+TEST(DelayTest, DelayCountsTensOfMilliseconds) {
+  InitVideo();
+  platform::testing::SimulatedClockScope clock;
+  Delay(22);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  Delay(0);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  PcbState().delayUnits = 0;
+  Delay(1000);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  CalibrateDelay();
+  EXPECT_GT(PcbState().delayUnits, 0);
 }
 
 // On a terminal: runs FatalExit inside a pseudo-terminal (child only).

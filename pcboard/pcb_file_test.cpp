@@ -12,6 +12,7 @@
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_console.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/system.h"
@@ -38,9 +39,9 @@ class FileLayerTest : public ::testing::Test {
   void SetUp() override {
     platform::SetEnv("SYSMIG_DRIVE_C", drive.path().c_str());
     platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
-    CurrentPcbConfig = PcbConfig{};
+    PcbState().fileSettings = PcbFileSettings{};
     platform::ClearFaults();
-    ReportingError = false;
+    PcbState().reportingError = false;
     platform::SetExitInterceptorForTesting(ThrowOnExit);
   }
   void TearDown() override {
@@ -49,7 +50,8 @@ class FileLayerTest : public ::testing::Test {
     platform::SetExitInterceptorForTesting(nullptr);
   }
   void UseCallerLog(const char* name) {
-    CopyBounded(CurrentPcbConfig.CallerLogFile, name, sizeof(CurrentPcbConfig.CallerLogFile));
+    CopyBounded(PcbState().fileSettings.callerLogFile, name,
+                sizeof(PcbState().fileSettings.callerLogFile));
   }
   std::string Host(const std::string& name) { return drive / name; }
 
@@ -97,7 +99,7 @@ TEST(DosErrorTextTest, TableTextsByCode) {
       {1000, "unknown error"},
   };
   for (const auto& c : cases) {
-    DosErrorCode = static_cast<int16_t>(c.code);
+    PcbState().dosErrorCode = static_cast<int16_t>(c.code);
     EXPECT_STREQ(DosErrorText(), c.text) << "code " << c.code;
   }
 }
@@ -141,31 +143,42 @@ TEST(TickTimerTest, WaitTicksWaitsTheTicksGivingTimeAway) {
   EXPECT_EQ(clock.Elapsed(), 495);
 }
 
+TEST(FileAttributeTest, FileAttributeIsTheExistenceTest) {
+  platform::testing::TempDir dir;
+  WriteHostFile(dir / "FILE.DAT", "x");
+  WriteHostFile(dir / "SUB/INNER", "x");
+  EXPECT_EQ(FileAttribute((dir / "FILE.DAT").c_str()), 0x20);
+  EXPECT_EQ(FileAttribute((dir / "file.dat").c_str()), 0x20);
+  EXPECT_EQ(FileAttribute((dir / "SUB").c_str()), 0x10);
+  EXPECT_EQ(FileAttribute((dir / "MISSING").c_str()), 0xFF);
+  EXPECT_EQ(FileAttribute(""), 0xFF);
+}
+
 // --------------------------------------------------------------- raw level
 
 TEST_F(FileLayerTest, RawCallsTrackHandleNames) {
   WriteHostFile(Host("DATA.DAT"), "0123456789");
   int handle = DosOpen("C:\\DATA.DAT", kModeReadDenyNone);
   ASSERT_GT(handle, 0);
-  EXPECT_EQ(DosErrorCode, 0);
-  EXPECT_EQ(MaxHandle, handle);
-  EXPECT_STREQ(HandleNames[handle], "C:\\DATA.DAT");
+  EXPECT_EQ(PcbState().dosErrorCode, 0);
+  EXPECT_EQ(PcbState().maxHandle, handle);
+  EXPECT_STREQ(PcbState().handleNames[handle], "C:\\DATA.DAT");
 
   int copy = DosDup(handle);
   ASSERT_GT(copy, 0);
-  EXPECT_EQ(MaxHandle, copy);
-  EXPECT_STREQ(HandleNames[copy], "C:\\DATA.DAT");
+  EXPECT_EQ(PcbState().maxHandle, copy);
+  EXPECT_STREQ(PcbState().handleNames[copy], "C:\\DATA.DAT");
 
   EXPECT_EQ(DosClose(copy), 0);
-  EXPECT_STREQ(HandleNames[copy], "");
+  EXPECT_STREQ(PcbState().handleNames[copy], "");
   char bytes[4];
   EXPECT_EQ(DosRead(handle, bytes, 4), 4);
   EXPECT_EQ(DosSeek(handle, 0, 2), 10);
   EXPECT_EQ(DosSeek(handle, 8, 0), 8);
   // A short read at the end is not a failure, only marked.
   EXPECT_EQ(DosRead(handle, bytes, 4), 2);
-  EXPECT_EQ(DosErrorCode, kErrorShortRead);
-  EXPECT_EQ(DosErrorAction, 3);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorShortRead);
+  EXPECT_EQ(PcbState().dosErrorAction, 3);
   EXPECT_EQ(DosClose(handle), 0);
 }
 
@@ -183,7 +196,7 @@ TEST_F(FileLayerTest, DosCreateTruncatesAndOpensWithMode) {
   WriteHostFile(Host("OUT.DAT"), "old contents");
   int handle = DosCreate("C:\\OUT.DAT", kModeReadWriteDenyNone, 0);
   ASSERT_GT(handle, 0);
-  EXPECT_STREQ(HandleNames[handle], "C:\\OUT.DAT");
+  EXPECT_STREQ(PcbState().handleNames[handle], "C:\\OUT.DAT");
   EXPECT_EQ(DosWrite(handle, "new", 3), 3);
   EXPECT_EQ(DosCommit(handle), 0);
   EXPECT_EQ(DosClose(handle), 0);
@@ -193,9 +206,9 @@ TEST_F(FileLayerTest, DosCreateTruncatesAndOpensWithMode) {
 TEST_F(FileLayerTest, MediumFailureComesBackAsFailOnCriticalError) {
   platform::InjectFault(platform::FaultKind::kOpen, 1, 21);  // drive not ready
   EXPECT_EQ(DosOpen("C:\\DATA.DAT", kModeReadDenyNone), -1);
-  EXPECT_EQ(DosErrorCode, kErrorFailOnInt24);
-  EXPECT_EQ(CriticalErrorCode, 2);
-  EXPECT_EQ(CriticalErrorAction, 4);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorFailOnInt24);
+  EXPECT_EQ(PcbState().criticalErrorCode, 2);
+  EXPECT_EQ(PcbState().criticalErrorAction, 4);
 }
 
 // ------------------------------------------------------ reports and retries
@@ -206,7 +219,7 @@ TEST_F(FileLayerTest, MissingFileIsReportedAtOnceIntoTheCallerLog) {
   EXPECT_EQ(GuardedOpen("C:\\MISSING.DAT", kModeReadDenyNone), -1);
   EXPECT_EQ(clock.Elapsed(), 0);  // no retry wait
   // The error of the open survives the report (the log's own open succeeded).
-  EXPECT_EQ(DosErrorCode, 2);
+  EXPECT_EQ(PcbState().dosErrorCode, 2);
   std::string log = ReadHostFile(Host("CALLER"));
   ASSERT_EQ(log.size(), 64u);
   EXPECT_EQ(log, "      (C:\\MISSING.DAT) is missing!" + std::string(28, ' ') + "\r\n");
@@ -214,7 +227,7 @@ TEST_F(FileLayerTest, MissingFileIsReportedAtOnceIntoTheCallerLog) {
 
 TEST_F(FileLayerTest, WithoutCallerLogNothingIsWritten) {
   EXPECT_EQ(GuardedOpen("C:\\MISSING.DAT", kModeReadDenyNone), -1);
-  EXPECT_EQ(DosErrorCode, 2);
+  EXPECT_EQ(PcbState().dosErrorCode, 2);
   EXPECT_FALSE(platform::testing::HostPathExists(Host("CALLER")));
   EXPECT_FALSE(platform::PathExists("C:\\MISSING.DAT"));
 }
@@ -225,7 +238,7 @@ TEST_F(FileLayerTest, ReportsOfNonRetriedFailures) {
   // Codes 19-31 are media failures; the host gives no retry for them.
   platform::InjectFault(platform::FaultKind::kOpen, 1, 21);
   EXPECT_EQ(GuardedOpen("C:\\DATA.DAT", kModeReadDenyNone), -1);
-  EXPECT_EQ(DosErrorCode, 21);
+  EXPECT_EQ(PcbState().dosErrorCode, 21);
   int handle = DosOpen("C:\\DATA.DAT", kModeReadWriteDenyNone);
   ASSERT_GT(handle, 0);
   platform::InjectFault(platform::FaultKind::kWrite, 1, 19);
@@ -243,7 +256,7 @@ TEST_F(FileLayerTest, ReportsOfNonRetriedFailures) {
 TEST_F(FileLayerTest, CreateInMissingDirectoryIsPathNotFound) {
   UseCallerLog("C:\\CALLER");
   EXPECT_EQ(GuardedCreate("C:\\NODIR\\OUT.DAT", kModeReadWriteDenyNone, 0), -1);
-  EXPECT_EQ(DosErrorCode, 3);
+  EXPECT_EQ(PcbState().dosErrorCode, 3);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (3:8:2:3) Error Opening File C:\\NODIR\\OUT.DAT (Path not found)"));
 }
@@ -255,7 +268,7 @@ TEST_F(FileLayerTest, ShortReadIsSuccessWithoutReport) {
   ASSERT_GT(handle, 0);
   char bytes[100];
   EXPECT_EQ(GuardedRead(handle, bytes, sizeof(bytes)), 10);
-  EXPECT_EQ(DosErrorCode, kErrorShortRead);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorShortRead);
   EXPECT_EQ(GuardedRead(handle, bytes, sizeof(bytes)), 0);
   DosClose(handle);
   EXPECT_FALSE(platform::testing::HostPathExists(Host("CALLER")));
@@ -267,7 +280,7 @@ TEST_F(FileLayerTest, ShortWriteIsDiskFull) {
   int handle = GuardedOpen("/dev/full", platform::kAccessWrite | platform::kShareDenyNone);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(GuardedWrite(handle, "0123456789", 10), -1);
-  EXPECT_EQ(DosErrorCode, kErrorShortWrite);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorShortWrite);
   DosClose(handle);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (39:0:0:3) Error Writing File /dev/full (Possible disk full condition)"));
@@ -306,17 +319,17 @@ TEST_F(FileLayerTest, TransientFailureIsRetriedUntilItClears) {
 TEST_F(FileLayerTest, CriticalErrorIsRetriedOnlyWhenAllowed) {
   UseCallerLog("C:\\CALLER");
   CriticalErrorHandler(2, true);
-  DosErrorCode = kErrorFailOnInt24;
+  PcbState().dosErrorCode = kErrorFailOnInt24;
   EXPECT_EQ(RetryFileOperation(0, "A:\\FILE", "Reading"), 1);
-  EXPECT_EQ(DosErrorCode, 21);
-  EXPECT_EQ(DosErrorAction, 2);
+  EXPECT_EQ(PcbState().dosErrorCode, 21);
+  EXPECT_EQ(PcbState().dosErrorAction, 2);
 
   CriticalErrorHandler(0, false);
-  DosErrorCode = kErrorFailOnInt24;
-  DosErrorClass = 11;
-  DosErrorLocus = 2;
+  PcbState().dosErrorCode = kErrorFailOnInt24;
+  PcbState().dosErrorClass = 11;
+  PcbState().dosErrorLocus = 2;
   EXPECT_EQ(RetryFileOperation(0, "A:\\FILE", "Writing"), -1);
-  EXPECT_EQ(DosErrorCode, 19);
+  EXPECT_EQ(PcbState().dosErrorCode, 19);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (19:11:2:4) Error Writing File A:\\FILE (Write protect fault)"));
 }
@@ -326,14 +339,14 @@ TEST_F(FileLayerTest, BusyFileGivesUpAfterNinthAttemptWithOneReport) {
   WriteHostFile(Host("BUSY.DAT"), "data");
   int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
   ASSERT_GT(holder, 0);
-  CurrentPcbConfig.BusyFileSeconds = 0;
+  PcbState().fileSettings.busyFileSeconds = 0;
   platform::testing::SimulatedClockScope clock;
   uint32_t start = platform::BiosTicks();
   EXPECT_EQ(GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone), -1);
   // Nine attempts 4 ticks apart, a one-second pause at the report and one
   // more second before giving up: 9 x 4 + 18 + 18 = 72 ticks.
   EXPECT_EQ(platform::BiosTicks() - start, 72u);
-  EXPECT_EQ(DosErrorCode, 32);
+  EXPECT_EQ(PcbState().dosErrorCode, 32);
   platform::FileClose(holder);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (32:10:2:2) Error Opening File C:\\BUSY.DAT (Sharing violation)"));
@@ -344,7 +357,7 @@ TEST_F(FileLayerTest, BusyFileOpensOnceItIsReleasedWithinThePeriod) {
   WriteHostFile(Host("BUSY.DAT"), "data");
   int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
   ASSERT_GT(holder, 0);
-  CurrentPcbConfig.BusyFileSeconds = 10;
+  PcbState().fileSettings.busyFileSeconds = 10;
   platform::testing::SimulatedClockScope clock;
   // The other program lets go of the file three seconds on.
   int64_t released = -1;
@@ -381,7 +394,7 @@ TEST_F(FileLayerTest, BusyFileIsRetriedForTheWholeBusyPeriod) {
       {0, 72}, {2, 72}, {3, 94}, {5, 138},
   };
   for (const auto& c : cases) {
-    CurrentPcbConfig.BusyFileSeconds = c.seconds;
+    PcbState().fileSettings.busyFileSeconds = c.seconds;
     platform::testing::SimulatedClockScope clock;
     uint32_t start = platform::BiosTicks();
     EXPECT_EQ(GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone), -1);
@@ -455,9 +468,9 @@ TEST_F(FileLayerTest, CallerLogNameAndFlushVariants) {
   };
   for (const auto& c : cases) {
     UseCallerLog("C:\\CALLER");
-    CurrentPcbConfig.NetworkNode = c.network;
-    CurrentPcbConfig.NodeNumber = static_cast<int16_t>(c.node);
-    CurrentPcbConfig.CallerLogFlush = c.flush;
+    PcbState().fileSettings.networkNode = c.network;
+    PcbState().fileSettings.nodeNumber = static_cast<int16_t>(c.node);
+    PcbState().fileSettings.callerLogFlush = c.flush;
     WriteCallerLog("entry", false);
     EXPECT_EQ(ReadHostFile(Host(c.file)), Record("entry")) << c.file;
     // The log is closed again after each record.
