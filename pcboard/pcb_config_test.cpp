@@ -136,6 +136,19 @@ TEST(PcboardDatLines, NamedFieldsComeFromTheirLines) {
   EXPECT_EQ(config.ComBaseAddress, 0x3E8);
   EXPECT_TRUE(config.CallerLogFlush);
   EXPECT_EQ(config.ShellEnvironmentSize, 1024);
+  // The file layer's part of it.
+  const PcbFileSettings& file = PcbState().fileSettings;
+  EXPECT_STREQ(file.callerLogFile, "C:\\PCB\\MAIN\\CALLER");
+  EXPECT_TRUE(file.networkNode);
+  EXPECT_EQ(file.nodeNumber, 7);
+  EXPECT_EQ(file.busyFileSeconds, 15);
+  EXPECT_TRUE(file.callerLogFlush);
+
+  // A file of one line leaves the file layer without a caller log again.
+  Load("15.0\r\n");
+  EXPECT_STREQ(PcbState().fileSettings.callerLogFile, "");
+  EXPECT_FALSE(PcbState().fileSettings.networkNode);
+  EXPECT_EQ(PcbState().fileSettings.busyFileSeconds, 0);
 }
 
 // ---- Conversions of each kind -------------------------------------------

@@ -39,10 +39,10 @@ int DosDup(int handle);
 // Closes a handle the library owns (others are left alone). Returns 0, or -1
 // when the close failed (recorded).
 int DosClose(int handle);
-// Reads up to count bytes. Returns the count read (short: DosErrorCode 40),
+// Reads up to count bytes. Returns the count read (short: dosErrorCode 40),
 // or -1 on failure.
 long DosRead(int handle, void* buffer, unsigned count);
-// Writes count bytes. Returns the count written (short: DosErrorCode 39), or
+// Writes count bytes. Returns the count written (short: dosErrorCode 39), or
 // -1 on failure.
 long DosWrite(int handle, const void* buffer, unsigned count);
 // Moves the file position (whence 0 start, 1 current, 2 end). Returns the new
@@ -84,7 +84,7 @@ int RetryFileOperation(int attempt, const char* path, const char* operation);
 // Reports the recorded failure into the caller log (pause: wait about a
 // second first). The error state is unchanged afterwards.
 void ReportFileError(const char* path, const char* operation, bool pause);
-// Returns the text of DosErrorCode ("unknown error" above 88).
+// Returns the text of PcbState().dosErrorCode ("unknown error" above 88).
 const char* DosErrorText();
 // Returns the text of a DOS error code.
 const char* DosErrorTextOf(int code);

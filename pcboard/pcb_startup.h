@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+// The text helpers (CopyBounded and the rest) come with the start-up for its
+// callers.
 #include "pcboard/pcb_text.h"
 
 // Prepares the library and loads PCBOARD.DAT into PcbState().config.
