@@ -3,16 +3,6 @@
 
 #include <cstring>
 
-void CopyBounded(char* dest, const char* src, std::size_t size) {
-  if (size == 0) return;
-  std::size_t length = 0;
-  while (length + 1 < size && src[length] != '\0') {
-    dest[length] = src[length];
-    ++length;
-  }
-  dest[length] = '\0';
-}
-
 void EnsureTrailingBackslash(char* path, std::size_t size) {
   std::size_t length = std::strlen(path);
   // Room is needed for the backslash and the terminator.
@@ -53,13 +43,5 @@ uint16_t HexToInt(const char* text) {
 }
 
 int32_t DecimalValue(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > INT32_MAX) value = INT32_MAX;
-  }
-  return static_cast<int32_t>(negative ? -value : value);
+  return static_cast<int32_t>(texttools::ReadDecimal(text, texttools::kSymmetricInt32Range));
 }
