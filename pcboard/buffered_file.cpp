@@ -105,7 +105,7 @@ int OpenBufferedFile(const char* path, int mode, BufferedFile& file) {
   bool writeAccess = (mode & kBufferAccessMask) != 0;
   int handle = DosOpen(path, mode);
   if (handle < 0) {
-    handle = writeAccess && FileAttribute(path) == 0xFF ? GuardedCreate(path, mode, 0)
+    handle = writeAccess && FileAttribute(path) == kNoFileAttribute ? GuardedCreate(path, mode, 0)
                                                         : GuardedOpen(path, mode);
   }
   if (handle < 0) {

@@ -10,7 +10,7 @@
 #include "pcboard/pcb_file.h"
 #include "pcboard/pcb_state.h"
 
-constexpr char kEndOfFileChar = '\x1A';        // ends a text file's data
+constexpr char kEndOfFileChar = '\x1A';  // ends a text file's data
 
 // The record of a buffered file, BufferedFile, and the buffer table
 // (PcbState().fileBuffers, released by FreeFileBuffers) are in pcb_state.h;

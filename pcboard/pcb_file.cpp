@@ -36,7 +36,6 @@ constexpr int kLogRecordSize = 64;
 constexpr int kLogTextWidth = 62;
 constexpr int kLogIndent = 6;
 
-constexpr uint8_t kNotFound = 0xFF;
 constexpr uint8_t kAttributeDirectory = 0x10;
 constexpr uint8_t kAttributeArchive = 0x20;
 
@@ -132,7 +131,7 @@ int OpenCallerLog() {
   int handle = DosOpen(name, kModeReadWriteDenyNone);
   // Create only a log that does not exist: truncating one that merely could
   // not be opened would throw its records away.
-  if (handle < 0 && FileAttribute(name) == kNotFound) handle = DosCreate(name, kModeReadWriteDenyNone, 0);
+  if (handle < 0 && FileAttribute(name) == kNoFileAttribute) handle = DosCreate(name, kModeReadWriteDenyNone, 0);
   if (handle < 0) {
     char message[sizeof(name) + 32];
     snprintf(message, sizeof(message), "Can't create caller log: [%s]", name);
@@ -180,7 +179,7 @@ void CriticalErrorHandler(uint8_t errorCode, bool retryAllowed) {
 }
 
 uint8_t FileAttribute(const char* path) {
-  if (path == nullptr || path[0] == '\0' || !platform::PathExists(path)) return kNotFound;
+  if (path == nullptr || path[0] == '\0' || !platform::PathExists(path)) return kNoFileAttribute;
   return platform::IsDirectory(path) ? kAttributeDirectory : kAttributeArchive;
 }
 

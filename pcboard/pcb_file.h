@@ -56,9 +56,10 @@ void RecordDosError();
 // failed file call then reports DOS error 83 and the retry policy turns it
 // into 19 + code.
 void CriticalErrorHandler(uint8_t errorCode, bool retryAllowed);
-// Returns the DOS attribute byte of the file or directory at path, or 0xFF
-// when nothing is there (the existence test).
+// Returns the DOS attribute byte of the file or directory at path, or
+// kNoFileAttribute when nothing is there (the existence test).
 uint8_t FileAttribute(const char* path);
+constexpr uint8_t kNoFileAttribute = 0xFF;
 
 // Opens with retries. Returns the handle, or -1 after the failure was reported.
 int GuardedOpen(const char* path, int mode);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kNotFound = 0xFF;
-
 // Adapter kinds.
 constexpr int16_t kAdapterNone = 0;
 constexpr int16_t kAdapterMono = 1;
@@ -84,12 +82,12 @@ void InitPcbEnvironment(const char* pcboardDatPath) {
 
 void LocatePcboardDat(const char* pcboardDatPath) {
   PcbLibraryState& state = PcbState();
-  if (FileAttribute("PCBOARD.DAT") != kNotFound) {
+  if (FileAttribute("PCBOARD.DAT") != kNoFileAttribute) {
     state.pcboardDatPath = "PCBOARD.DAT";
     state.nodeDirectory[0] = '\0';
     return;
   }
-  if (pcboardDatPath == nullptr || FileAttribute(pcboardDatPath) == kNotFound) {
+  if (pcboardDatPath == nullptr || FileAttribute(pcboardDatPath) == kNoFileAttribute) {
     ClearVideoScreen();
     WriteTextAt(0, 0, "Can't find pcboard.dat", 0x0F);
     platform::ExitProgram(99);
