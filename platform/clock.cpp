@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -36,6 +37,9 @@ void HostSleepMilliseconds(int milliseconds) {
 constexpr Clock kHostClock = {HostWallMicroseconds, HostMonotonicMicroseconds,
                               HostSleepMilliseconds};
 
+// Monotonic count of the clock in use at program start, BiosTicks' origin.
+std::atomic<int64_t> tickOrigin{0};
+
 // The simulated clock's time: its monotonic count, and the wall time at
 // monotonic 0. Atomic, so a test's helper thread may read it meanwhile.
 std::atomic<int64_t> simulatedMonotonic{0};
@@ -62,12 +66,18 @@ constexpr Clock kSimulatedClock = {SimulatedWallMicroseconds, SimulatedMonotonic
                                    SimulatedSleepMilliseconds};
 
 std::atomic<const Clock*> clockInUse{nullptr};
-// Monotonic count of the clock in use at program start, BiosTicks' origin.
-std::atomic<int64_t> tickOrigin{0};
 
-// Starts the simulated clock at wallMicros, its count going on from current.
+// Starts the simulated clock at wallMicros, its count going on from current
+// at the next start of a BIOS tick, so that a pause of a given length moves
+// BiosTicks by the same count in every run.
 void StartSimulatedClock(int64_t wallMicros, const Clock& current) {
   int64_t monotonic = current.monotonicMicroseconds();
+  int64_t sinceOrigin = monotonic - tickOrigin;
+  if (sinceOrigin >= 0) {
+    double tick = std::ceil(static_cast<double>(sinceOrigin) / kMicrosPerSecond * kTicksPerSecond);
+    double start = std::ceil(tick / kTicksPerSecond * kMicrosPerSecond);
+    monotonic = tickOrigin + static_cast<int64_t>(start);
+  }
   simulatedMonotonic = monotonic;
   simulatedStart = monotonic;
   simulatedWallBase = wallMicros - monotonic;
@@ -140,7 +150,10 @@ int64_t NowSeconds() { return CurrentClock().wallMicroseconds() / kMicrosPerSeco
 uint32_t BiosTicks() {
   (void)clockAtLoad;
   int64_t elapsed = CurrentClock().monotonicMicroseconds() - tickOrigin;
-  return static_cast<uint32_t>(static_cast<double>(elapsed) / kMicrosPerSecond * kTicksPerSecond);
+  // A clock put in place later may count from another origin: the count
+  // wraps like the BIOS's own instead of leaving the range.
+  double ticks = std::floor(static_cast<double>(elapsed) / kMicrosPerSecond * kTicksPerSecond);
+  return static_cast<uint32_t>(static_cast<int64_t>(ticks));
 }
 
 void ReleaseTimeSlice() { CurrentClock().sleepMilliseconds(1); }

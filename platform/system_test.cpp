@@ -31,8 +31,9 @@ TEST(ClockTest, HostClockReadsTheSystemClocks) {
   const Clock& previous = SetClockForTesting(HostClock());
   int64_t before = static_cast<int64_t>(time(nullptr));
   int64_t now = NowSeconds();
+  // time() may lag the precise clock by a coarse tick.
   EXPECT_GE(now, before);
-  EXPECT_LE(now, static_cast<int64_t>(time(nullptr)));
+  EXPECT_LE(now, static_cast<int64_t>(time(nullptr)) + 1);
   LocalDateTime local = LocalNow();
   EXPECT_GE(local.year, 2024);
   EXPECT_GE(local.month, 1);
@@ -73,6 +74,34 @@ TEST(ClockTest, SimulatedClockMovesByThePausesAlone) {
   EXPECT_EQ(local.day, expected.tm_mday);
   EXPECT_EQ(local.hour, expected.tm_hour);
   EXPECT_EQ(local.second, 0);
+}
+
+// A clock of the test's own: every reading and pause goes to it.
+int64_t customMicros = 0;
+int customSleeps = 0;
+int64_t CustomWall() { return 86400 * int64_t{1000000} + customMicros; }
+int64_t CustomMonotonic() { return customMicros; }
+void CustomSleep(int milliseconds) {
+  ++customSleeps;
+  customMicros += milliseconds * 1000;
+}
+const Clock kCustomClock = {CustomWall, CustomMonotonic, CustomSleep};
+
+TEST(ClockTest, ACustomClockTakesEveryReadingAndPause) {
+  customMicros = 0;
+  customSleeps = 0;
+  const Clock& previous = SetClockForTesting(kCustomClock);
+  EXPECT_EQ(&ClockInUse(), &kCustomClock);
+  uint32_t ticks = BiosTicks();
+  SleepMilliseconds(1000);
+  ReleaseTimeSlice();
+  SleepMilliseconds(-1);
+  EXPECT_EQ(customSleeps, 2);
+  EXPECT_EQ(NowSeconds(), 86401);
+  EXPECT_GE(BiosTicks() - ticks, 18u);  // 18.2 ticks, from wherever in a tick it stood
+  EXPECT_LE(BiosTicks() - ticks, 19u);
+  EXPECT_EQ(&SetClockForTesting(previous), &kCustomClock);
+  EXPECT_EQ(&ClockInUse(), &previous);
 }
 
 TEST(ClockTest, ListenerSeesEveryPause) {
