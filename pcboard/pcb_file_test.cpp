@@ -316,6 +316,19 @@ TEST_F(FileLayerTest, TransientFailureIsRetriedUntilItClears) {
   EXPECT_FALSE(platform::testing::HostPathExists(Host("CALLER")));
 }
 
+TEST_F(FileLayerTest, TransientIsWhatDosSuggestsToRetry) {
+  const struct {
+    uint8_t action;
+    bool transient;
+  } cases[] = {
+      {0, true}, {1, true}, {2, true}, {3, false}, {4, false}, {kActionNoRetry, false},
+  };
+  for (const auto& c : cases) {
+    PcbState().dosErrorAction = c.action;
+    EXPECT_EQ(IsTransientFailure(), c.transient) << int{c.action};
+  }
+}
+
 TEST_F(FileLayerTest, CriticalErrorIsRetriedOnlyWhenAllowed) {
   UseCallerLog("C:\\CALLER");
   CriticalErrorHandler(2, true);
