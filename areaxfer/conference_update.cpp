@@ -99,8 +99,7 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     PrintWithPath("\n\n*** Unable to open %s ***\n\n", settings.PCBDAT);
     return EarlyEnd(kExitNoPcboardDat);
   }
-  platform::SetEnv("PCBDAT", settings.PCBDAT);
-  InitPcbEnvironment();
+  InitPcbEnvironment(settings.PCBDAT);
   // The start-up makes Ctrl-C harmless; here it is to abort as X does.
   platform::CatchInterruptSignals();
 

@@ -63,8 +63,10 @@ function(sysmig_module name)
     if(M_PROGRAM)
       add_dependencies(${test_target} ${M_PROGRAM})
     endif()
+    # Every test runs on the simulated clock: waits take no time.
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         PROPERTIES ENVIRONMENT SYSMIG_TEST_CLOCK=simulated)
   endforeach()
 endfunction()
 

@@ -14,6 +14,7 @@
 #include "pcboard/buffered_file.h"
 #include "pcboard/conference.h"
 #include "pcboard/pcb_config.h"
+#include "pcboard/pcb_state.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int16_t highest = control.ConsumeIntegral<int16_t>();
   // Buffer memory for both files: 64 to 2048 bytes each.
   static const std::size_t kMemory[] = {0, 192, 384, 3072};
-  FileBufferMemory = kMemory[control.ConsumeIntegralInRange<int>(0, 3)];
+  PcbState().fileBufferMemory = kMemory[control.ConsumeIntegralInRange<int>(0, 3)];
   const std::string& main = parts[1];
   const std::string& add = parts[2];
 
@@ -53,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::testing::WriteHostFile(drive->Host("PCB/CNAMES.@@@"), main);
   if (withAdd) platform::testing::WriteHostFile(drive->Host("PCB/CNAMES.ADD"), add);
 
-  std::memset(&CurrentPcbConfig, 0, sizeof CurrentPcbConfig);
-  std::strcpy(CurrentPcbConfig.Version, version15 ? "15.0" : "14.5");
-  std::strcpy(CurrentPcbConfig.ConferenceDataFile, "Q:\\PCB\\CNAMES");
-  CurrentPcbConfig.HighestConference = highest;
+  std::memset(&PcbState().config, 0, sizeof PcbState().config);
+  std::strcpy(PcbState().config.Version, version15 ? "15.0" : "14.5");
+  std::strcpy(PcbState().config.ConferenceDataFile, "Q:\\PCB\\CNAMES");
+  PcbState().config.HighestConference = highest;
 
   const int status = fuzzsupport::RunToEnd([&] {
     Check(OpenConferenceFiles() == 0, "conference data file opens");
-    Check(AddFileOpen == (version15 && withAdd), "additional file open for 15.0 only");
+    Check(PcbState().addFileOpen == (version15 && withAdd), "additional file open for 15.0 only");
     uint64_t recordLength = kConferenceMainSize;
     if (main.size() >= 2) {
       const uint64_t header = static_cast<uint8_t>(main[0]) | static_cast<uint8_t>(main[1]) << 8;
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const uint64_t offset = 2 + n * recordLength;
       const bool mainThere = offset + kConferenceMainSize <= main.size();
       const uint64_t addOffset = uint64_t{n} * kConferenceAdditionalStride;
-      const bool addThere = !AddFileOpen || addOffset + kConferenceAdditionalSize <= add.size();
+      const bool addThere = !PcbState().addFileOpen || addOffset + kConferenceAdditionalSize <= add.size();
       if (!mainThere || !addThere) {
         Check(result == -1, "a record not there in full is -1");
         continue;
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check(result == 0, "a record there in full is read");
       Check(std::memcmp(&record, main.data() + offset, kConferenceMainSize) == 0,
             "main record from its offset");
-      if (AddFileOpen) {
+      if (PcbState().addFileOpen) {
         Check(std::memcmp(record.AdditionalData, add.data() + addOffset,
                           kConferenceAdditionalSize) == 0,
               "additional record from its offset");
@@ -102,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   });
   CloseConferenceFiles();
   Check(status < 0, "the reader never ends the program");
-  for (int i = 0; i < kHandleCount; ++i) Check(FileBuffers[i] == nullptr, "file buffer released");
+  for (int i = 0; i < kHandleCount; ++i) Check(PcbState().fileBuffers[i] == nullptr, "file buffer released");
   return 0;
 }

@@ -27,9 +27,10 @@ struct ProgramEnded {
 
 [[noreturn]] inline void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
 
-// Makes every program end throw ProgramEnded and skips the error pauses.
+// Makes every program end throw ProgramEnded; the error pauses run on the
+// simulated clock and take no time.
 inline void InterceptProgramEnd() {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());
   platform::SetExitInterceptorForTesting(ThrowProgramEnded);
 }
 

@@ -13,6 +13,7 @@
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_file.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void CheckLines(const std::string& bytes, int size) {
     const std::string want = expected[n].text.substr(0, expected[n].text.find('\0'));
     if (result != expected[n].result || std::string(dest.data()) != want) {
       std::fprintf(stderr, "size %d (buffer memory %zu), line %zu: got %d \"%s\", modelled %d \"%s\"\n",
-                   size, FileBufferMemory, n, result, dest.data(), expected[n].result,
+                   size, PcbState().fileBufferMemory, n, result, dest.data(), expected[n].result,
                    want.c_str());
       fuzzsupport::Fail("line as modelled");
     }
@@ -161,7 +162,7 @@ int32_t ModelNumber(const std::string& line) {
 #define CHECK_FIELD(line, kind, size, name) CHECK_TEXT_##kind(size, name)
 
 void CheckConfig(const std::string& bytes) {
-  const PcbConfig& config = CurrentPcbConfig;
+  const PcbConfig& config = PcbState().config;
   PCB_CONFIG_LINES(CHECK_FIELD)
   const bool version15 = std::strstr(config.Version, "15.0") != nullptr;
   Check(version15 || std::strstr(config.Version, "14.5") != nullptr, "loaded only 14.5 or 15.0");
@@ -199,15 +200,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // Small buffers put block ends inside small inputs.
   static const std::size_t kMemory[] = {0, 64, 128, 200, 1000};
-  FileBufferMemory = kMemory[size > 0 ? data[size - 1] % 5 : 0];
-  PcboardDatPath = datPath.c_str();
+  PcbState().fileBufferMemory = kMemory[size > 0 ? data[size - 1] % 5 : 0];
+  PcbState().pcboardDatPath = datPath.c_str();
   const int status = fuzzsupport::RunToEnd([] { LoadPcboardDat(); });
   if (status >= 0) {
     Check(status == 99, "PCBOARD.DAT ends the program only through FatalExit");
   } else {
     CheckConfig(bytes);
   }
-  for (int i = 0; i < kHandleCount; ++i) Check(FileBuffers[i] == nullptr, "file buffer released");
+  for (int i = 0; i < kHandleCount; ++i) Check(PcbState().fileBuffers[i] == nullptr, "file buffer released");
 
   CheckLines(bytes, 2048);
   CheckLines(bytes, 10);

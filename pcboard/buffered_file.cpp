@@ -4,15 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "pcboard/pcb_startup.h"
-
-uint8_t* FileBuffers[kHandleCount] = {};
-std::size_t FileBufferMemory = 0;
+#include "pcboard/pcb_file.h"
+#include "pcboard/pcb_state.h"
 
 namespace {
-
-std::size_t bufferBytesInUse = 0;
-uint16_t bufferSizes[kHandleCount] = {};
 
 bool IsOpen(const BufferedFile& file) { return file.handle > 0 && file.buffer != nullptr; }
 
@@ -21,22 +16,18 @@ bool HasWriteAccess(const BufferedFile& file) { return (file.flags & kBufferAcce
 // Allocates the largest buffer of 2048 bytes or a smaller power of two down
 // to 64 that memory allows. Returns it (its size in *capacity) or nullptr.
 uint8_t* AllocateBuffer(uint16_t* capacity) {
+  PcbLibraryState& state = PcbState();
   for (uint16_t size = kFileBufferSize; size >= kFileBufferMinimum; size /= 2) {
-    if (FileBufferMemory != 0 && bufferBytesInUse + size > FileBufferMemory) continue;
+    if (state.fileBufferMemory != 0 && state.bufferBytesInUse + size > state.fileBufferMemory) {
+      continue;
+    }
     uint8_t* buffer = new (std::nothrow) uint8_t[size];
     if (buffer == nullptr) continue;
-    bufferBytesInUse += size;
+    state.bufferBytesInUse += size;
     *capacity = size;
     return buffer;
   }
   return nullptr;
-}
-
-void ReleaseBuffer(int handle) {
-  delete[] FileBuffers[handle];
-  FileBuffers[handle] = nullptr;
-  bufferBytesInUse -= bufferSizes[handle];
-  bufferSizes[handle] = 0;
 }
 
 // Writes the bytes waiting in a dirty buffer. Returns 0 or -1.
@@ -72,7 +63,7 @@ long Refill(BufferedFile& file, bool text) {
   if (file.flags & kBufferEndOfFile) return 0;
   long got = GuardedRead(file.handle, file.buffer, file.capacity);
   if (got < 0) return -1;
-  if (got < file.capacity && DosErrorCode == kErrorShortRead) file.flags |= kBufferEndOfFile;
+  if (got < file.capacity && PcbState().dosErrorCode == kErrorShortRead) file.flags |= kBufferEndOfFile;
   file.fill = static_cast<uint16_t>(got);
   if (text) {
     const void* mark = memchr(file.buffer, kEndOfFileChar, file.fill);
@@ -114,7 +105,7 @@ int OpenBufferedFile(const char* path, int mode, BufferedFile& file) {
   bool writeAccess = (mode & kBufferAccessMask) != 0;
   int handle = DosOpen(path, mode);
   if (handle < 0) {
-    handle = writeAccess && FileAttribute(path) == 0xFF ? GuardedCreate(path, mode, 0)
+    handle = writeAccess && FileAttribute(path) == kNoFileAttribute ? GuardedCreate(path, mode, 0)
                                                         : GuardedOpen(path, mode);
   }
   if (handle < 0) {
@@ -125,11 +116,11 @@ int OpenBufferedFile(const char* path, int mode, BufferedFile& file) {
   uint8_t* buffer = AllocateBuffer(&capacity);
   if (buffer == nullptr) {
     DosClose(handle);
-    DosErrorCode = kErrorNoBufferMemory;
+    PcbState().dosErrorCode = kErrorNoBufferMemory;
     return -1;
   }
-  FileBuffers[handle] = buffer;
-  bufferSizes[handle] = capacity;
+  PcbState().fileBuffers[handle] = buffer;
+  PcbState().bufferSizes[handle] = capacity;
   file.handle = static_cast<int16_t>(handle);
   file.buffer = buffer;
   file.capacity = capacity;
@@ -208,8 +199,8 @@ int WriteBufferedBytes(BufferedFile& file, unsigned count, const void* source) {
   if (!IsOpen(file)) return -1;
   if (!HasWriteAccess(file)) {
     // Bytes that could never reach the file are refused at once.
-    DosErrorCode = 5;
-    DosErrorAction = 3;
+    PcbState().dosErrorCode = 5;
+    PcbState().dosErrorAction = 3;
     return -1;
   }
   if (!(file.flags & kBufferDirty)) {
@@ -274,24 +265,18 @@ void RewindBufferedFile(BufferedFile& file) {
   file.position = 0;
   file.fill = 0;
   file.flags &= static_cast<uint8_t>(~(kBufferDirty | kBufferEndOfFile));
-  DosErrorCode = 0;
+  PcbState().dosErrorCode = 0;
 }
 
 int CloseBufferedFile(BufferedFile& file) {
   int result = 0;
   int handle = file.handle;
-  if (handle > 0 && handle < kHandleCount && FileBuffers[handle] != nullptr &&
-      FileBuffers[handle] == file.buffer) {
+  if (handle > 0 && handle < kHandleCount && PcbState().fileBuffers[handle] != nullptr &&
+      PcbState().fileBuffers[handle] == file.buffer) {
     if (HasWriteAccess(file) && WriteDirty(file) < 0) result = -1;
-    ReleaseBuffer(handle);
+    ReleaseFileBuffer(handle);
     DosClose(handle);
   }
   file = BufferedFile{};
   return result;
-}
-
-void FreeFileBuffers() {
-  for (int handle = 0; handle < kHandleCount; ++handle) {
-    if (FileBuffers[handle] != nullptr) ReleaseBuffer(handle);
-  }
 }

@@ -8,34 +8,17 @@
 #include <cstdint>
 
 #include "pcboard/pcb_file.h"
+#include "pcboard/pcb_state.h"
 
-constexpr uint16_t kFileBufferSize = 2048;    // buffer size when memory allows
-constexpr uint16_t kFileBufferMinimum = 64;    // smallest buffer before an open fails
-constexpr uint8_t kBufferAccessMask = 0x03;    // flags: access bits of the open mode
-constexpr uint8_t kBufferDirty = 0x40;         // flags: bytes not yet written
-constexpr uint8_t kBufferEndOfFile = 0x80;     // flags: end of file reached
-constexpr char kEndOfFileChar = '\x1A';        // ends a text file's data
+constexpr char kEndOfFileChar = '\x1A';  // ends a text file's data
 
-// A caller-owned buffered file; all fields zero means closed.
-struct BufferedFile {
-  int16_t handle;     // DOS handle, or -1 after a failed open
-  uint8_t* buffer;    // the file buffer, also entered in FileBuffers
-  uint16_t capacity;  // buffer size: 2048, or a smaller power of two down to 64
-  uint16_t position;  // next byte to deliver (reading) or to fill (writing)
-  uint16_t fill;      // valid bytes in the buffer when reading
-  uint8_t flags;      // bits 0-1 access mode, kBufferDirty, kBufferEndOfFile
-  int32_t blockStart; // file offset of buffer[0]; the DOS position is
-                      // blockStart + fill when reading, blockStart when writing
-};
-
-// The buffer of each handle's BufferedFile, or nullptr.
-extern uint8_t* FileBuffers[kHandleCount];
-// Bytes all file buffers together may take (0 = no limit); a buffer that
-// does not fit is halved down to 64 bytes.
-extern std::size_t FileBufferMemory;
+// The record of a buffered file, BufferedFile, and the buffer table
+// (PcbState().fileBuffers, released by FreeFileBuffers) are in pcb_state.h;
+// PcbState().fileBufferMemory limits the bytes all buffers together may take
+// (0 = no limit): a buffer that does not fit is halved down to 64 bytes.
 
 // Opens path with a DOS open mode into file (created when write access is
-// asked and it does not exist). Returns 0, or -1 (handle -1, or DosErrorCode
+// asked and it does not exist). Returns 0, or -1 (handle -1, or dosErrorCode
 // 41 when no buffer could be had).
 int OpenBufferedFile(const char* path, int mode, BufferedFile& file);
 // Reads the next line (at most size - 1 characters) into dest. Returns 0 for
@@ -58,5 +41,3 @@ void RewindBufferedFile(BufferedFile& file);
 // record. Returns 0, or -1 when writing the last buffer failed; a closed
 // record is left alone.
 int CloseBufferedFile(BufferedFile& file);
-// Releases every buffer still entered in FileBuffers.
-void FreeFileBuffers();

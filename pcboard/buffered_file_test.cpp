@@ -10,6 +10,7 @@
 
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_file.h"
+#include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/system.h"
@@ -28,13 +29,14 @@ class BufferedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetEnv("SYSMIG_DRIVE_C", drive.path().c_str());
-    CurrentPcbConfig = PcbConfig{};
+    PcbState().config = PcbConfig{};
+    PcbState().fileSettings = PcbFileSettings{};
     platform::ClearFaults();
-    FileBufferMemory = 0;
+    PcbState().fileBufferMemory = 0;
   }
   void TearDown() override {
     platform::ClearFaults();
-    FileBufferMemory = 0;
+    PcbState().fileBufferMemory = 0;
   }
   std::string Host(const std::string& name) { return drive / name; }
 
@@ -123,7 +125,7 @@ TEST_F(BufferedFileTest, LinesDoNotDependOnWhereBlocksEnd) {
       {"cr then end of file", "\r", {}},
   };
   for (std::size_t memory : {std::size_t{0}, std::size_t{64}, std::size_t{128}}) {
-    FileBufferMemory = memory;
+    PcbState().fileBufferMemory = memory;
     // The CR falls on the last byte of the first block.
     const std::string first((memory == 0 ? 2048 : memory) - 1, 'a');
     for (const auto& c : cases) {
@@ -142,7 +144,7 @@ TEST_F(BufferedFileTest, FailedReadEndsTheLineRead) {
   platform::InjectFault(platform::FaultKind::kRead, 1, 5);
   char line[80];
   EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), -1);
-  EXPECT_EQ(DosErrorCode, 5);
+  EXPECT_EQ(PcbState().dosErrorCode, 5);
   // The next call reads again.
   EXPECT_EQ(ReadBufferedLine(line, sizeof(line), file), 0);
   EXPECT_STREQ(line, "A");
@@ -172,7 +174,7 @@ TEST_F(BufferedFileTest, RealDownloadPathListLineByLine) {
   ASSERT_EQ(expected.size(), 602u);
   // Full buffers, then the smallest buffer, which splits many CR LF pairs.
   for (std::size_t memory : {std::size_t{0}, std::size_t{64}}) {
-    FileBufferMemory = memory;
+    PcbState().fileBufferMemory = memory;
     EXPECT_EQ(ReadLines(kDlPathList, 2048), expected) << "memory " << memory;
   }
 }
@@ -295,7 +297,7 @@ TEST_F(BufferedFileTest, FlushSeekAndRewindWriteDirtyBytes) {
   EXPECT_EQ(std::string(bytes, 5), "bcdef");
   ASSERT_EQ(WriteBufferedBytes(file, 1, "!"), 0);
   RewindBufferedFile(file);
-  EXPECT_EQ(DosErrorCode, 0);
+  EXPECT_EQ(PcbState().dosErrorCode, 0);
   EXPECT_EQ(ReadBufferedBytes(bytes, 8, file), 7);
   EXPECT_EQ(std::string(bytes, 7), "abcdef!");
   EXPECT_EQ(CloseBufferedFile(file), 0);
@@ -346,16 +348,16 @@ TEST_F(BufferedFileTest, CloseIsHarmlessOnClosedRecords) {
   BufferedFile file{};
   ASSERT_EQ(OpenBufferedFile("C:\\DATA.DAT", kModeReadDenyNone, file), 0);
   int handle = file.handle;
-  EXPECT_EQ(FileBuffers[handle], file.buffer);
+  EXPECT_EQ(PcbState().fileBuffers[handle], file.buffer);
   EXPECT_EQ(CloseBufferedFile(file), 0);
-  EXPECT_EQ(FileBuffers[handle], nullptr);
-  EXPECT_STREQ(HandleNames[handle], "");
+  EXPECT_EQ(PcbState().fileBuffers[handle], nullptr);
+  EXPECT_STREQ(PcbState().handleNames[handle], "");
   EXPECT_EQ(CloseBufferedFile(file), 0);
 }
 
 TEST_F(BufferedFileTest, BufferHalvesWhenMemoryIsShort) {
   WriteHostFile(Host("DATA.DAT"), std::string(300, 'x'));
-  FileBufferMemory = 1000;
+  PcbState().fileBufferMemory = 1000;
   BufferedFile first{}, second{}, third{};
   ASSERT_EQ(OpenBufferedFile("C:\\DATA.DAT", kModeReadDenyNone, first), 0);
   EXPECT_EQ(first.capacity, 512);
@@ -367,12 +369,12 @@ TEST_F(BufferedFileTest, BufferHalvesWhenMemoryIsShort) {
   CloseBufferedFile(first);
 
   // Not even 64 bytes left: no buffer, the handle is closed, nothing reported.
-  FileBufferMemory = 256 + 63;
+  PcbState().fileBufferMemory = 256 + 63;
   EXPECT_EQ(OpenBufferedFile("C:\\DATA.DAT", kModeReadDenyNone, third), -1);
-  EXPECT_EQ(DosErrorCode, kErrorNoBufferMemory);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorNoBufferMemory);
   EXPECT_EQ(third.handle, 0);
   EXPECT_EQ(third.buffer, nullptr);
-  EXPECT_STREQ(HandleNames[MaxHandle], "");
+  EXPECT_STREQ(PcbState().handleNames[PcbState().maxHandle], "");
   CloseBufferedFile(second);
 }
 
@@ -382,9 +384,9 @@ TEST_F(BufferedFileTest, FreeFileBuffersReleasesEveryBuffer) {
   ASSERT_EQ(OpenBufferedFile("C:\\DATA.DAT", kModeReadDenyNone, file), 0);
   int handle = file.handle;
   FreeFileBuffers();
-  EXPECT_EQ(FileBuffers[handle], nullptr);
+  EXPECT_EQ(PcbState().fileBuffers[handle], nullptr);
   // The whole memory is free again.
-  FileBufferMemory = 2048;
+  PcbState().fileBufferMemory = 2048;
   BufferedFile again{};
   ASSERT_EQ(OpenBufferedFile("C:\\DATA.DAT", kModeReadDenyNone, again), 0);
   EXPECT_EQ(again.capacity, 2048);

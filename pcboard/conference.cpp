@@ -4,23 +4,16 @@
 #include <cstring>
 
 #include "pcboard/buffered_file.h"
-#include "pcboard/pcb_config.h"
 #include "pcboard/pcb_file.h"
-#include "pcboard/pcb_startup.h"
-
-bool AddFileOpen = false;
+#include "pcboard/pcb_state.h"
+#include "pcboard/pcb_text.h"
 
 namespace {
-
-BufferedFile mainFile;
-BufferedFile addFile;
-// Distance between records of the conference data file.
-uint32_t mainRecordLength = kConferenceMainSize;
 
 // Opens ConferenceDataFile + extension. Returns 0 or -1.
 int OpenWithExtension(const char* extension, BufferedFile& file) {
   char path[kPathSize];
-  CopyBounded(path, CurrentPcbConfig.ConferenceDataFile, sizeof path);
+  CopyBounded(path, PcbState().config.ConferenceDataFile, sizeof path);
   std::strncat(path, extension, sizeof path - std::strlen(path) - 1);
   return OpenBufferedFile(path, kModeReadDenyNone, file);
 }
@@ -35,7 +28,7 @@ int OpenWithExtension(const char* extension, BufferedFile& file) {
 uint32_t ReadRecordLength(BufferedFile& file) {
   uint8_t header[2];
   const long got = ReadBufferedBytes(header, sizeof header, file);
-  if (got < 0 && DosErrorCode != kErrorShortRead) return 0;
+  if (got < 0 && PcbState().dosErrorCode != kErrorShortRead) return 0;
   if (got != sizeof header) return kConferenceMainSize;
   uint32_t length = header[0] | static_cast<uint32_t>(header[1]) << 8;
   return length >= kConferenceMainSize ? length : kConferenceMainSize;
@@ -44,19 +37,20 @@ uint32_t ReadRecordLength(BufferedFile& file) {
 }  // namespace
 
 int OpenConferenceFiles() {
-  AddFileOpen = false;
-  if (OpenWithExtension(".@@@", mainFile) != 0) return -1;
+  PcbLibraryState& state = PcbState();
+  state.addFileOpen = false;
+  if (OpenWithExtension(".@@@", state.mainFile) != 0) return -1;
   // Without the record length no record can be found: a guessed one would
   // give another conference's bytes. The failed read is already reported.
-  const uint32_t recordLength = ReadRecordLength(mainFile);
+  const uint32_t recordLength = ReadRecordLength(state.mainFile);
   if (recordLength == 0) {
-    CloseBufferedFile(mainFile);
+    CloseBufferedFile(state.mainFile);
     return -1;
   }
-  mainRecordLength = recordLength;
-  if (std::strstr(CurrentPcbConfig.Version, "15.0") != nullptr &&
-      OpenWithExtension(".ADD", addFile) == 0) {
-    AddFileOpen = true;
+  state.mainRecordLength = recordLength;
+  if (std::strstr(state.config.Version, "15.0") != nullptr &&
+      OpenWithExtension(".ADD", state.addFile) == 0) {
+    state.addFileOpen = true;
   }
   return 0;
 }
@@ -64,17 +58,20 @@ int OpenConferenceFiles() {
 // Additional conference file layout: no header; the record of conference n
 // starts at n*256, and its first 127 bytes are kept.
 int ReadConferenceRecord(uint16_t n, ConferenceRecord& record) {
+  PcbLibraryState& state = PcbState();
   std::memset(&record, 0, sizeof record);
-  if (n > static_cast<uint16_t>(CurrentPcbConfig.HighestConference)) return 1;
+  if (n > static_cast<uint16_t>(state.config.HighestConference)) return 1;
 
-  uint64_t offset = 2 + static_cast<uint64_t>(n) * mainRecordLength;
+  uint64_t offset = 2 + static_cast<uint64_t>(n) * state.mainRecordLength;
   if (offset > INT32_MAX) return -1;
-  SeekBufferedFile(mainFile, static_cast<int32_t>(offset), 0);
-  if (ReadBufferedBytes(&record, kConferenceMainSize, mainFile) != kConferenceMainSize) return -1;
+  SeekBufferedFile(state.mainFile, static_cast<int32_t>(offset), 0);
+  if (ReadBufferedBytes(&record, kConferenceMainSize, state.mainFile) != kConferenceMainSize) {
+    return -1;
+  }
 
-  if (AddFileOpen) {
-    SeekBufferedFile(addFile, static_cast<int32_t>(n) * kConferenceAdditionalStride, 0);
-    if (ReadBufferedBytes(record.AdditionalData, kConferenceAdditionalSize, addFile) !=
+  if (state.addFileOpen) {
+    SeekBufferedFile(state.addFile, static_cast<int32_t>(n) * kConferenceAdditionalStride, 0);
+    if (ReadBufferedBytes(record.AdditionalData, kConferenceAdditionalSize, state.addFile) !=
         kConferenceAdditionalSize) {
       return -1;
     }
@@ -83,6 +80,7 @@ int ReadConferenceRecord(uint16_t n, ConferenceRecord& record) {
 }
 
 void CloseConferenceFiles() {
-  CloseBufferedFile(mainFile);
-  if (AddFileOpen) CloseBufferedFile(addFile);
+  PcbLibraryState& state = PcbState();
+  CloseBufferedFile(state.mainFile);
+  if (state.addFileOpen) CloseBufferedFile(state.addFile);
 }

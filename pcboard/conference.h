@@ -1,6 +1,7 @@
 // Conference records of a PCBoard installation: the conference data file
 // (ConferenceDataFile + ".@@@") and, for version 15.0, the additional
 // conference file (ConferenceDataFile + ".ADD"). PCBOARD.DAT must be loaded.
+// The open files are kept in PcbState() (mainFile, addFile, addFileOpen).
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,6 @@ static_assert(sizeof(ConferenceRecord) == 675);
 static_assert(offsetof(ConferenceRecord, DirListFile) == 482);
 static_assert(offsetof(ConferenceRecord, DlPathListFile) == 515);
 static_assert(offsetof(ConferenceRecord, AdditionalData) == kConferenceMainSize);
-
-// True while the additional conference file is open.
-extern bool AddFileOpen;
 
 // Opens the conference data file, and for version 15.0 the additional file.
 // Returns 0, or -1 when the conference data file cannot be opened (already

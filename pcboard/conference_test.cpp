@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_file.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -26,8 +25,6 @@ using pcbfixture::Installation;
 using pcbfixture::MainRecord;
 using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
-
-const char kSelf[] = SYSMIG_BINARY_DIR "/pcboard/pcboard_conference_test";
 
 std::string Bytes(const ConferenceRecord& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
@@ -55,7 +52,7 @@ class ConferenceFiles : public ::testing::Test {
   // Writes the installation and loads its PCBOARD.DAT.
   void Install(const Installation& installation) {
     installation.Write(root_.path());
-    PcboardDatPath = "C:\\PCB\\PCBOARD.DAT";
+    PcbState().pcboardDatPath = "C:\\PCB\\PCBOARD.DAT";
     LoadPcboardDat();
   }
 
@@ -79,7 +76,7 @@ TEST_F(ConferenceFiles, Version150RecordIsMainPlusAdditionalBytes) {
   Install(pcb);
 
   ASSERT_EQ(OpenConferenceFiles(), 0);
-  EXPECT_TRUE(AddFileOpen);
+  EXPECT_TRUE(PcbState().addFileOpen);
   const std::string expected[] = {
       Records(3)[0] + std::string(127, 'X'),  // offset 2 and offset 0
       Records(3)[1] + std::string(127, 'Y'),  // offset 550 and offset 256
@@ -147,7 +144,7 @@ TEST_F(ConferenceFiles, Version145NeverUsesTheAdditionalFile) {
   pcb.additionalData = AdditionalData("XY");
   Install(pcb);
   EXPECT_EQ(ReadOne(1), 0);
-  EXPECT_FALSE(AddFileOpen);
+  EXPECT_FALSE(PcbState().addFileOpen);
   EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, '\0'));
 }
 
@@ -157,7 +154,7 @@ TEST_F(ConferenceFiles, MissingAdditionalFileLeavesItsPartZero) {
   pcb.conferenceData = ConferenceData(Records(2));
   Install(pcb);
   EXPECT_EQ(ReadOne(1), 0);
-  EXPECT_FALSE(AddFileOpen);
+  EXPECT_FALSE(PcbState().addFileOpen);
   EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, '\0'));
 }
 
@@ -234,36 +231,26 @@ TEST_F(ConferenceFiles, ClosingTwiceIsHarmlessAndFilesReopen) {
 
 // ---- A conference data file locked by another program --------------------
 
-// Run as a child by the tests below: holds CONFTEST_LOCK open with deny-all
-// sharing for CONFTEST_HOLD_MS milliseconds, after writing CONFTEST_MARKER.
-TEST(ConferenceLockHolder, Hold) {
-  const char* path = platform::GetEnv("CONFTEST_LOCK");
-  if (path == nullptr) GTEST_SKIP() << "runs only as a child";
-  int handle = platform::FileOpen(path, kModeReadWriteDenyAll);
-  ASSERT_GT(handle, 0);
-  platform::testing::WriteHostFile(platform::GetEnv("CONFTEST_MARKER"), "locked");
-  platform::SleepMilliseconds(std::atoi(platform::GetEnv("CONFTEST_HOLD_MS")));
-  platform::FileClose(handle);
-}
-
+// The conference data file held with deny-all sharing, as another program
+// would, until a given moment of the simulated clock.
 class LockedConferenceFile : public ConferenceFiles {
  protected:
-  // Starts a child holding the conference data file for holdMs and waits
-  // until it has the file.
-  void LockFor(int holdMs) {
-    platform::testing::ProcessOptions options;
-    options.env = {"SYSMIG_DRIVE_C=" + root_.path(), "CONFTEST_LOCK=C:\\PCB\\CNAMES.@@@",
-                   "CONFTEST_MARKER=" + root_ / "LOCKED", "CONFTEST_HOLD_MS=" + std::to_string(holdMs)};
-    holder_ = std::thread([options] {
-      platform::testing::RunProcess(kSelf, {"--gtest_filter=ConferenceLockHolder.Hold"}, options);
+  // Holds the conference data file; it is let go once the program has
+  // paused for releaseMs (never for -1).
+  void LockUntil(int64_t releaseMs) {
+    holder_ = platform::FileOpen("C:\\PCB\\CNAMES.@@@", kModeReadWriteDenyAll);
+    ASSERT_GT(holder_, 0);
+    platform::SetSimulatedClockListener([this, releaseMs](int64_t elapsed) {
+      if (holder_ > 0 && releaseMs >= 0 && elapsed >= releaseMs) Release();
     });
-    for (int i = 0; i < 500 && !platform::testing::HostPathExists(root_ / "LOCKED"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(platform::testing::HostPathExists(root_ / "LOCKED"));
+  }
+  void Release() {
+    platform::FileClose(holder_);
+    holder_ = -1;
   }
   void TearDown() override {
-    if (holder_.joinable()) holder_.join();
+    platform::SetSimulatedClockListener({});
+    if (holder_ > 0) Release();
     ConferenceFiles::TearDown();
   }
 
@@ -276,11 +263,8 @@ class LockedConferenceFile : public ConferenceFiles {
     Install(pcb);
   }
 
-  static double SecondsSince(uint32_t startTicks) {
-    return (platform::BiosTicks() - startTicks) / 18.2;
-  }
-
-  std::thread holder_;
+  platform::testing::SimulatedClockScope clock_;
+  int holder_ = -1;
 };
 
 // One caller log record: the indented report cut to 62 characters, CR LF.
@@ -291,23 +275,22 @@ const std::string kBusyRecord =
 
 TEST_F(LockedConferenceFile, OpenGivesUpAfterTheBusyPeriodWithOneReport) {
   InstallWithBusySeconds(0);
-  LockFor(6000);
+  LockUntil(-1);
   uint32_t start = platform::BiosTicks();
   EXPECT_EQ(OpenConferenceFiles(), -1);
-  double waited = SecondsSince(start);
-  EXPECT_GE(waited, 3.5);  // nine attempts, the report's pause and a last second
-  EXPECT_LT(waited, 5.8);
+  // Nine attempts 4 ticks apart, the report's pause and a last second.
+  EXPECT_EQ(platform::BiosTicks() - start, 72u);
   EXPECT_EQ(ReadHostFile(root_ / "PCB/CALLER"), kBusyRecord);
 }
 
 TEST_F(LockedConferenceFile, OpenWaitsForTheFileWithinTheBusyPeriod) {
   InstallWithBusySeconds(10);
-  LockFor(2500);
-  uint32_t start = platform::BiosTicks();
+  LockUntil(2500);
   ASSERT_EQ(OpenConferenceFiles(), 0);
-  double waited = SecondsSince(start);
-  EXPECT_GE(waited, 2.0);  // opened once the holder let go, about 2.5 s on
-  EXPECT_LT(waited, 5.0);
+  EXPECT_EQ(holder_, -1);
+  // Opened at the first attempt after the holder let go, at most a second on.
+  EXPECT_GE(clock_.Elapsed(), 2500);
+  EXPECT_LT(clock_.Elapsed(), 3500);
   EXPECT_EQ(ReadConferenceRecord(1, record_), 0);
   EXPECT_EQ(Bytes(record_), Records(2)[1] + std::string(127, 'Y'));
   EXPECT_EQ(ReadHostFile(root_ / "PCB/CALLER"), kBusyRecord);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 
 namespace pcbfixture {
 
@@ -21,7 +21,7 @@ struct ExitCalled {
 inline std::string ScreenRow(int row) {
   std::string text;
   for (int column = 0; column < kScreenColumns; ++column) {
-    text += static_cast<char>(VideoBuffer[row * kScreenColumns + column] & 0xFF);
+    text += static_cast<char>(PcbState().screen[row * kScreenColumns + column] & 0xFF);
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }

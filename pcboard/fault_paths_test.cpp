@@ -15,6 +15,7 @@
 #include "pcboard/pcb_file.h"
 #include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -59,15 +60,15 @@ class PcbFaultPaths : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetEnv("SYSMIG_DRIVE_C", root_.path().c_str());
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+    platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
     platform::ClearFaults();
-    ReportingError = false;
+    PcbState().reportingError = false;
     platform::SetExitInterceptorForTesting(ThrowOnExit);
     pcb_.highestConference = 5;
     pcb_.extraLines = {{30, "C:\\PCB\\CALLER"}};
     pcb_.conferenceData = Conferences(6, 600);
     pcb_.additionalData = pcbfixture::AdditionalData("ABCDEF");
-    PcboardDatPath = "C:\\PCB\\PCBOARD.DAT";
+    PcbState().pcboardDatPath = "C:\\PCB\\PCBOARD.DAT";
   }
   void TearDown() override {
     CloseConferenceFiles();
@@ -113,14 +114,15 @@ TEST_F(PcbFaultPaths, PcboardDatThatCannotBeOpenedEndsWith99) {
     SCOPED_TRACE(c.name);
     pcb_.Write(root_.path());
     std::remove((root_ / "PCB/CALLER").c_str());
-    CurrentPcbConfig = PcbConfig{};  // as at program start
+    PcbState().config = PcbConfig{};  // as at program start
+    PcbState().fileSettings = PcbFileSettings{};
     platform::ClearFaults();
     platform::InjectFault(FaultKind::kOpen, 1, c.dosError, c.sticky);
     ASSERT_EQ(Load(), c.status);
     if (c.status == 99) {
       EXPECT_EQ(ScreenRow(0), "Unable to open PCBOARD.DAT");
     } else {
-      EXPECT_STREQ(CurrentPcbConfig.ConferenceDataFile, "C:\\PCB\\CNAMES");
+      EXPECT_STREQ(PcbState().config.ConferenceDataFile, "C:\\PCB\\CNAMES");
     }
     // No caller log is known before PCBOARD.DAT is read.
     EXPECT_FALSE(platform::testing::HostPathExists(root_ / "PCB/CALLER"));
@@ -146,8 +148,8 @@ TEST_F(PcbFaultPaths, PcboardDatReadFailureInTheMiddleIsLoggedAndLoadGoesOn) {
     platform::ClearFaults();
     platform::InjectFault(FaultKind::kRead, 2, 30, c.sticky);  // read fault
     ASSERT_EQ(Load(), -1);
-    EXPECT_STREQ(CurrentPcbConfig.CallerLogFile, "C:\\PCB\\CALLER");
-    EXPECT_STREQ(CurrentPcbConfig.ConferenceDataFile, "C:\\PCB\\CNAMES");
+    EXPECT_STREQ(PcbState().config.CallerLogFile, "C:\\PCB\\CALLER");
+    EXPECT_STREQ(PcbState().config.ConferenceDataFile, "C:\\PCB\\CNAMES");
     const std::vector<std::string> records = CallerLog();
     ASSERT_GE(records.size(), c.leastRecords);
     if (!c.sticky) {
@@ -239,8 +241,8 @@ TEST_F(PcbFaultPaths, CallerLogOnFullDiskIsNotReportedAgain) {
   pcb_.Write(root_.path());
   ASSERT_EQ(Load(), -1);
   EXPECT_EQ(GuardedOpen("C:\\PCB\\MISSING.DAT", kModeReadDenyNone), -1);
-  EXPECT_FALSE(ReportingError);
-  EXPECT_EQ(DosErrorCode, 2);  // the open's own failure is what the caller sees
+  EXPECT_FALSE(PcbState().reportingError);
+  EXPECT_EQ(PcbState().dosErrorCode, 2);  // the open's own failure is what the caller sees
   platform::SetEnv("SYSMIG_DRIVE_D", "");
 }
 

@@ -7,9 +7,8 @@
 #include "pcboard/buffered_file.h"
 #include "pcboard/pcb_console.h"
 #include "pcboard/pcb_file.h"
-#include "pcboard/pcb_startup.h"
-
-PcbConfig CurrentPcbConfig;
+#include "pcboard/pcb_state.h"
+#include "pcboard/pcb_text.h"
 
 namespace {
 
@@ -18,8 +17,6 @@ constexpr int kLineBufferSize = 2048;
 constexpr int kNumberFieldSize = 10;
 constexpr int kFirstExtendedLine = 199;  // first line read for 15.0 only
 constexpr int kLastLine = 266;
-
-BufferedFile datFile;
 
 enum class LineKind { Text, Int, Int8, Long, Flag, Hex, Letter, IntArray, Int8Array, Ignored };
 
@@ -60,17 +57,6 @@ constexpr bool TableIsContiguous() {
   return next == kLastLine + 1;
 }
 static_assert(TableIsContiguous(), "PCBOARD.DAT line table has a gap or an overlap");
-
-// Returns the decimal number at the start of text: blanks skipped, an
-// optional sign, digits up to the first other character; 0 without digits.
-int32_t DecimalValue(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  bool negative = false;
-  if (*text == '-' || *text == '+') negative = *text++ == '-';
-  int32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
-  return negative ? -value : value;
-}
 
 // Reads one field of the entry (all its lines) into config.
 void ReadEntry(const LineEntry& entry, PcbConfig& config) {
@@ -141,7 +127,7 @@ void ApplyStandardPort(PcbConfig& config) {
 
 int ReadLineField(char* dest, int size) {
   char line[kLineBufferSize];
-  if (ReadBufferedLine(line, sizeof line, datFile) == -1) {
+  if (ReadBufferedLine(line, sizeof line, PcbState().datFile) == -1) {
     if (size > 0) dest[0] = '\0';
     return -1;
   }
@@ -170,49 +156,20 @@ uint16_t ReadHexField() {
   return HexToInt(text);
 }
 
-void TrimTrailing(char* text, char character) {
-  std::size_t length = std::strlen(text);
-  while (length > 0 && text[length - 1] == character) --length;
-  text[length] = '\0';
-}
-
-void StripLeading(char* text, char character) {
-  std::size_t skip = 0;
-  while (text[skip] != '\0' && text[skip] == character) ++skip;
-  if (skip > 0) std::memmove(text, text + skip, std::strlen(text + skip) + 1);
-}
-
-uint16_t HexToInt(const char* text) {
-  uint16_t value = 0;
-  for (; *text != '\0'; ++text) {
-    char c = *text;
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      continue;
-    }
-    value = static_cast<uint16_t>(value * 16 + digit);
-  }
-  return value;
-}
-
 void LoadPcboardDat() {
-  if (PcboardDatPath == nullptr ||
-      OpenBufferedFile(PcboardDatPath, kModeReadDenyNone, datFile) != 0) {
+  PcbLibraryState& state = PcbState();
+  if (state.pcboardDatPath.empty() ||
+      OpenBufferedFile(state.pcboardDatPath.c_str(), kModeReadDenyNone, state.datFile) != 0) {
     FatalExit("Unable to open PCBOARD.DAT");
   }
-  PcbConfig& config = CurrentPcbConfig;
+  PcbConfig& config = state.config;
   std::memset(&config, 0, sizeof config);
+  state.fileSettings = FileSettingsOf(config);
 
   ReadEntry(kLines[0], config);  // line 1, the version
   bool version15 = std::strstr(config.Version, "15.0") != nullptr;
   if (!version15 && std::strstr(config.Version, "14.5") == nullptr) {
-    CloseBufferedFile(datFile);
+    CloseBufferedFile(state.datFile);
     FatalExit("Wrong version of PCBOARD.DAT file");
   }
 
@@ -225,6 +182,8 @@ void LoadPcboardDat() {
     }
     ReadEntry(entry, config);
     if (entry.line == 159) ApplyStandardPort(config);
+    // A failure on a later line is logged as the file layer is set up now.
+    state.fileSettings = FileSettingsOf(config);
   }
-  CloseBufferedFile(datFile);
+  CloseBufferedFile(state.datFile);
 }

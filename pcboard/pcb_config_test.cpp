@@ -9,6 +9,7 @@
 
 #include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -27,9 +28,9 @@ const PcbConfig& Load(const std::string& text) {
   static std::string path;
   path = dir / "PCBOARD.DAT";
   WriteHostFile(path, text);
-  PcboardDatPath = path.c_str();
+  PcbState().pcboardDatPath = path.c_str();
   LoadPcboardDat();
-  return CurrentPcbConfig;
+  return PcbState().config;
 }
 
 // ---- Every line into its field ------------------------------------------
@@ -135,6 +136,19 @@ TEST(PcboardDatLines, NamedFieldsComeFromTheirLines) {
   EXPECT_EQ(config.ComBaseAddress, 0x3E8);
   EXPECT_TRUE(config.CallerLogFlush);
   EXPECT_EQ(config.ShellEnvironmentSize, 1024);
+  // The file layer's part of it.
+  const PcbFileSettings& file = PcbState().fileSettings;
+  EXPECT_STREQ(file.callerLogFile, "C:\\PCB\\MAIN\\CALLER");
+  EXPECT_TRUE(file.networkNode);
+  EXPECT_EQ(file.nodeNumber, 7);
+  EXPECT_EQ(file.busyFileSeconds, 15);
+  EXPECT_TRUE(file.callerLogFlush);
+
+  // A file of one line leaves the file layer without a caller log again.
+  Load("15.0\r\n");
+  EXPECT_STREQ(PcbState().fileSettings.callerLogFile, "");
+  EXPECT_FALSE(PcbState().fileSettings.networkNode);
+  EXPECT_EQ(PcbState().fileSettings.busyFileSeconds, 0);
 }
 
 // ---- Conversions of each kind -------------------------------------------
@@ -269,7 +283,7 @@ TEST(PcboardDatLine96, LeadingDotsAreRemoved) {
 TEST(PcboardDatVersion, VersionTextAnywhereInLineOne) {
   std::map<int, std::string> lines = {{199, "EXTENDED"}, {242, "512"}};
   EXPECT_STREQ(Load(DatText("PCBoard Version 15.0 (beta)", lines)).Line199, "EXTENDED");
-  EXPECT_EQ(CurrentPcbConfig.ShellEnvironmentSize, 512);
+  EXPECT_EQ(PcbState().config.ShellEnvironmentSize, 512);
   EXPECT_STREQ(Load(DatText("PCBoard 14.5a", lines)).Line199, "");
   // A title naming both is read as 15.0.
   EXPECT_STREQ(Load(DatText("14.5 upgraded to 15.0", lines)).Line199, "EXTENDED");
@@ -332,9 +346,9 @@ TEST(PcboardDatShape, LoneLineFeedsDoNotEndLines) {
 TEST(PcboardDatChild, LoadNamedFile) {
   const char* path = platform::GetEnv("PCBCONF_CHILD_DAT");
   if (path == nullptr) GTEST_SKIP() << "runs only as a child";
-  PcboardDatPath = path;
+  PcbState().pcboardDatPath = path;
   LoadPcboardDat();
-  platform::ConsolePrintf("loaded %s\n", CurrentPcbConfig.Version);
+  platform::ConsolePrintf("loaded %s\n", PcbState().config.Version);
 }
 
 platform::testing::ProcessResult LoadInChild(const std::string& path) {
@@ -375,10 +389,10 @@ TEST(PcboardDatFailure, WrongVersionDeathTest) {
   WriteHostFile(dir / "PCBOARD.DAT", DatText("13.0", {}));
   static std::string path;
   path = dir / "PCBOARD.DAT";
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   EXPECT_EXIT(
       {
-        PcboardDatPath = path.c_str();
+        PcbState().pcboardDatPath = path.c_str();
         LoadPcboardDat();
       },
       ::testing::ExitedWithCode(99), "");

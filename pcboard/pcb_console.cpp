@@ -3,13 +3,9 @@
 
 #include <cstring>
 
-#include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
-
-uint16_t CursorShape = 0;
-uint8_t SpeakerGate = 0;
-uint16_t SpeakerDivisor = 0;
 
 namespace {
 
@@ -27,42 +23,37 @@ constexpr uint16_t kCursorShapes[3][4] = {
     {0x2000, 0x0607, 0x0007, 0x0307},
 };
 
-// True unless the tests asked for no pauses.
-bool PausesWanted() {
-  const char* pause = platform::GetEnv("SYSMIG_TEST_PAUSE");
-  return pause == nullptr || strcmp(pause, "0") != 0;
-}
-
 }  // namespace
 
 void SetCursorPosition(int column, int row) { platform::ConsoleMoveCursor(row, column); }
 
 uint16_t CursorShapeFor(int kind) {
   if (kind < 0 || kind > 3) kind = kCursorNormal;
-  return kCursorShapes[(ColorCard ? 1 : 0) + (EgaVgaCard ? 1 : 0)][kind];
+  const PcbLibraryState& state = PcbState();
+  return kCursorShapes[(state.colorCard ? 1 : 0) + (state.egaVgaCard ? 1 : 0)][kind];
 }
 
 void SetCursorShape(int kind) {
-  CursorShape = CursorShapeFor(kind);
+  uint16_t shape = CursorShapeFor(kind);
+  PcbState().cursorShape = shape;
   // A terminal has one cursor shape: only hidden or shown is visible.
-  platform::ConsoleShowCursor((CursorShape & 0x2000) == 0);
+  platform::ConsoleShowCursor((shape & 0x2000) == 0);
 }
 
 void ClearVideoScreen() {
-  for (int cell = 0; cell < kScreenCells; ++cell) {
-    VideoBuffer[cell] = static_cast<uint16_t>(kNormalAttribute << 8 | ' ');
-  }
+  for (uint16_t& cell : PcbState().screen) cell = static_cast<uint16_t>(kNormalAttribute << 8 | ' ');
   platform::ConsoleClear();
 }
 
 void WriteTextAt(int column, int row, const char* text, uint8_t attribute) {
+  uint16_t* screen = PcbState().screen;
   int first = row * kScreenColumns + column;
   std::size_t length = strlen(text);
   for (std::size_t i = 0; i < length; ++i) {
     long cell = first + static_cast<long>(i);
     if (cell < 0) continue;
     if (cell >= kScreenCells) break;
-    VideoBuffer[cell] = static_cast<uint16_t>(attribute << 8 | static_cast<unsigned char>(text[i]));
+    screen[cell] = static_cast<uint16_t>(attribute << 8 | static_cast<unsigned char>(text[i]));
   }
   if (!platform::StdoutIsTerminal()) {
     // No screen to place it on: the text as a line of its own.
@@ -91,19 +82,32 @@ void WriteTextAt(int column, int row, const char* text, uint8_t attribute) {
 
 void SpeakerOn(int frequency) {
   if (frequency <= kSilentFrequency) return;
-  SpeakerDivisor = static_cast<uint16_t>(kTimerClock / frequency);
-  SpeakerGate |= kGateBits;
+  PcbLibraryState& state = PcbState();
+  state.speakerDivisor = static_cast<uint16_t>(kTimerClock / frequency);
+  state.speakerGate |= kGateBits;
 }
 
-void SpeakerOff() { SpeakerGate &= static_cast<uint8_t>(~kGateBits); }
+void SpeakerOff() { PcbState().speakerGate &= static_cast<uint8_t>(~kGateBits); }
 
 void Beep(int frequency, uint16_t duration) {
   SpeakerOn(frequency);
   // The terminal bell stands in for the tone.
-  if (SpeakerGate & kGateBits) platform::ConsoleBeep(duration * 10);
+  if (PcbState().speakerGate & kGateBits) platform::ConsoleBeep(duration * 10);
   Delay(duration);
   SpeakerOff();
 }
+
+void CalibrateDelay() {
+  // Delay sleeps on the host clock, so one block is the whole 10 ms.
+  PcbState().delayUnits = 1;
+}
+
+void Delay(uint16_t units) {
+  if (units == 0 || PcbState().delayUnits == 0) return;
+  platform::SleepMilliseconds(static_cast<int>(units) * 10);
+}
+
+void ReleaseTimeSlice() { platform::ReleaseTimeSlice(); }
 
 void FatalExit(const char* message) {
   Beep(1000, 30);
@@ -112,6 +116,6 @@ void FatalExit(const char* message) {
   WriteTextAt(0, 1, "Exiting to DOS!", kBrightWhite);
   SetCursorPosition(0, 3);
   SetCursorShape(kCursorNormal);
-  if (PausesWanted()) Delay(300);
+  Delay(300);
   platform::ExitProgram(99);
 }

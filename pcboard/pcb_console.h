@@ -1,9 +1,10 @@
 // Console routines of the PCBoard access library: the 80-column text screen
-// with attributes, cursor, speaker, and FatalExit.
+// with attributes, cursor, speaker, delays, and FatalExit.
 //
-// The screen is kept in VideoBuffer (pcb_startup.h) and shown on the
-// terminal with SGR colours; on a non-terminal each text is written as a
-// plain line.
+// The screen is kept in PcbState().screen and shown on the terminal with SGR
+// colours; on a non-terminal each text is written as a plain line. The level
+// above the state: it uses nothing else of the library, so every level above
+// may end the program through FatalExit.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,6 @@ constexpr int kCursorHidden = 0;
 constexpr int kCursorNormal = 1;
 constexpr int kCursorBlock = 2;
 constexpr int kCursorHalfBlock = 3;
-// Shape last set by SetCursorShape.
-extern uint16_t CursorShape;
-
-// Speaker state: gate bits 0-1 of port 61h and the timer divisor last set.
-extern uint8_t SpeakerGate;
-extern uint16_t SpeakerDivisor;
 
 // Places the cursor at column, row (counted from 0).
 void SetCursorPosition(int column, int row);
@@ -37,6 +32,14 @@ void Beep(int frequency, uint16_t duration);
 void SpeakerOn(int frequency);
 // Stops the tone.
 void SpeakerOff();
+
+// Sets delayUnits.
+void CalibrateDelay();
+// Waits about units x 10 ms; returns at once for 0 or when delayUnits is 0.
+void Delay(uint16_t units);
+// Gives the rest of the time slice away (called inside waiting loops).
+void ReleaseTimeSlice();
+
 // Shows message and "Exiting to DOS!" on a cleared screen, pauses about
 // three seconds and ends the program with exit code 99.
 [[noreturn]] void FatalExit(const char* message);

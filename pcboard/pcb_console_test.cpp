@@ -7,6 +7,7 @@
 
 #include "pcboard/console_fixture.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -21,7 +22,6 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitVideo();
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
     platform::SetExitInterceptorForTesting(ThrowOnExit);
   }
   void TearDown() override { platform::SetExitInterceptorForTesting(nullptr); }
@@ -50,10 +50,10 @@ TEST_F(ConsoleTest, FatalExitShowsMessageAndEndsWith99) {
   EXPECT_EQ(ScreenRow(0), "Unable to open PCBOARD.DAT");
   EXPECT_EQ(ScreenRow(1), "Exiting to DOS!");
   EXPECT_EQ(ScreenRow(5), "");  // the screen was cleared first
-  EXPECT_EQ(VideoBuffer[0] >> 8, 0x0F);
-  EXPECT_EQ(VideoBuffer[kScreenColumns] >> 8, 0x0F);
-  EXPECT_EQ(VideoBuffer[2 * kScreenColumns], 0x0720);
-  EXPECT_EQ(CursorShape, 0x0607);  // normal cursor for the DOS prompt
+  EXPECT_EQ(PcbState().screen[0] >> 8, 0x0F);
+  EXPECT_EQ(PcbState().screen[kScreenColumns] >> 8, 0x0F);
+  EXPECT_EQ(PcbState().screen[2 * kScreenColumns], 0x0720);
+  EXPECT_EQ(PcbState().cursorShape, 0x0607);  // normal cursor for the DOS prompt
   // Not a terminal: the texts as plain lines.
   EXPECT_EQ(out, "Unable to open PCBOARD.DAT\nExiting to DOS!\n");
 }
@@ -68,17 +68,14 @@ TEST_F(ConsoleTest, LongFatalMessageContinuesUnderExitingToDos) {
 }
 
 TEST_F(ConsoleTest, FatalExitPausesAboutThreeSeconds) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "1");
-  uint32_t start = platform::BiosTicks();
+  platform::testing::SimulatedClockScope clock;
   std::string out;
   EXPECT_EQ(RunFatalExit("pause", &out), 99);
-  double seconds = (platform::BiosTicks() - start) / 18.2;
-  EXPECT_GE(seconds, 3.0);
-  EXPECT_LT(seconds, 5.0);
+  // The beep's 300 ms, then the pause of 3 s.
+  EXPECT_EQ(clock.Elapsed(), 3300);
 }
 
 TEST(FatalExitDeathTest, RealExitStatusIs99) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
   EXPECT_EXIT(FatalExit("Wrong version of PCBOARD.DAT file"), ::testing::ExitedWithCode(99), "");
 }
 
@@ -91,7 +88,7 @@ TEST_F(ConsoleTest, WriteTextAtWrapsAndStopsAtTheEndOfTheScreen) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0123456789\nXYZW\n");
   EXPECT_EQ(ScreenRow(3), std::string(75, ' ') + "01234");
   EXPECT_EQ(ScreenRow(4), "56789");
-  EXPECT_EQ(VideoBuffer[4 * kScreenColumns] >> 8, 0x1E);
+  EXPECT_EQ(PcbState().screen[4 * kScreenColumns] >> 8, 0x1E);
   EXPECT_EQ(ScreenRow(24), std::string(78, ' ') + "XY");
 }
 
@@ -107,10 +104,10 @@ TEST_F(ConsoleTest, CursorShapesByCard) {
       {true, true, kCursorBlock, 0x0007},    {true, true, kCursorHidden, 0x2000},
   };
   for (const auto& c : cases) {
-    ColorCard = c.colorCard;
-    EgaVgaCard = c.egaVga;
+    PcbState().colorCard = c.colorCard;
+    PcbState().egaVgaCard = c.egaVga;
     SetCursorShape(c.kind);
-    EXPECT_EQ(CursorShape, c.shape) << c.colorCard << c.egaVga << c.kind;
+    EXPECT_EQ(PcbState().cursorShape, c.shape) << c.colorCard << c.egaVga << c.kind;
     EXPECT_EQ(platform::ConsoleCursorVisible(), c.kind != kCursorHidden);
   }
   SetCursorShape(kCursorNormal);
@@ -118,17 +115,31 @@ TEST_F(ConsoleTest, CursorShapesByCard) {
 
 TEST_F(ConsoleTest, SpeakerSoundsAbove18Hz) {
   SpeakerOn(18);
-  EXPECT_EQ(SpeakerGate, 0);
+  EXPECT_EQ(PcbState().speakerGate, 0);
   SpeakerOn(19);
-  EXPECT_EQ(SpeakerGate, 3);
-  EXPECT_EQ(SpeakerDivisor, 1193181 / 19);
+  EXPECT_EQ(PcbState().speakerGate, 3);
+  EXPECT_EQ(PcbState().speakerDivisor, 1193181 / 19);
   SpeakerOff();
-  EXPECT_EQ(SpeakerGate, 0);
-  uint32_t start = platform::BiosTicks();
-  Beep(1000, 22);  // about 4 ticks
-  EXPECT_GE(platform::BiosTicks() - start, 3u);
-  EXPECT_EQ(SpeakerGate, 0);
-  EXPECT_EQ(SpeakerDivisor, 1193);
+  EXPECT_EQ(PcbState().speakerGate, 0);
+  platform::testing::SimulatedClockScope clock;
+  Beep(1000, 22);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  EXPECT_EQ(PcbState().speakerGate, 0);
+  EXPECT_EQ(PcbState().speakerDivisor, 1193);
+}
+
+TEST(DelayTest, DelayCountsTensOfMilliseconds) {
+  InitVideo();
+  platform::testing::SimulatedClockScope clock;
+  Delay(22);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  Delay(0);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  PcbState().delayUnits = 0;
+  Delay(1000);
+  EXPECT_EQ(clock.Elapsed(), 220);
+  CalibrateDelay();
+  EXPECT_GT(PcbState().delayUnits, 0);
 }
 
 // On a terminal: runs FatalExit inside a pseudo-terminal (child only).

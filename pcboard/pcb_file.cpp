@@ -5,20 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pcboard/buffered_file.h"
-#include "pcboard/pcb_config.h"
 #include "pcboard/pcb_console.h"
-#include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
+#include "pcboard/pcb_text.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
-
-int16_t DosErrorCode = 0;
-uint8_t DosErrorClass = 0;
-uint8_t DosErrorAction = 0;
-uint8_t DosErrorLocus = 0;
-char HandleNames[kHandleCount][kPathSize] = {};
-int16_t MaxHandle = 0;
-bool ReportingError = false;
 
 namespace {
 
@@ -37,10 +28,7 @@ constexpr int kLastCriticalError = 31;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kFileNotFound = 2;
 
-// Quick retries before the report and the busy-file period.
-constexpr int kQuickAttempts = 8;
-constexpr int32_t kQuickRetryTicks = 4;  // about 0.22 s
-constexpr int32_t kSecondTicks = 18;     // about 1 s
+constexpr int32_t kSecondTicks = 18;  // the report's pause, about 1 s
 constexpr uint32_t kMidnightWindow = 65536;
 constexpr int32_t kTicksPerDay = 1573040;  // 1800B0h
 
@@ -48,26 +36,22 @@ constexpr int kLogRecordSize = 64;
 constexpr int kLogTextWidth = 62;
 constexpr int kLogIndent = 6;
 
-struct Timer {
-  uint32_t start;
-  uint32_t end;
-};
-Timer timers[kTimerCount] = {};
-
-int callerLogHandle = -1;
+constexpr uint8_t kAttributeDirectory = 0x10;
+constexpr uint8_t kAttributeArchive = 0x20;
 
 void SetError(int code, uint8_t errClass, uint8_t action, uint8_t locus) {
-  DosErrorCode = static_cast<int16_t>(code);
-  DosErrorClass = errClass;
-  DosErrorAction = action;
-  DosErrorLocus = locus;
+  PcbLibraryState& state = PcbState();
+  state.dosErrorCode = static_cast<int16_t>(code);
+  state.dosErrorClass = errClass;
+  state.dosErrorAction = action;
+  state.dosErrorLocus = locus;
 }
 
 // Returns the path the handle was opened by, or "" when the library does
 // not own it.
 const char* HandlePath(int handle) {
   if (handle < 0 || handle >= kHandleCount) return "";
-  return HandleNames[handle];
+  return PcbState().handleNames[handle];
 }
 
 // Takes a new handle into the table under path. Returns the handle, or -1
@@ -78,9 +62,10 @@ int AdoptHandle(int handle, const char* path) {
     SetError(kTooManyOpenFiles, kClassOutOfResource, kActionAbort, kLocusUnknown);
     return -1;
   }
-  DosErrorCode = 0;
-  MaxHandle = static_cast<int16_t>(handle);
-  CopyBounded(HandleNames[handle], path, kPathSize);
+  PcbLibraryState& state = PcbState();
+  state.dosErrorCode = 0;
+  state.maxHandle = static_cast<int16_t>(handle);
+  CopyBounded(state.handleNames[handle], path, kPathSize);
   return handle;
 }
 
@@ -90,7 +75,10 @@ struct SavedError {
   uint8_t errClass, action, locus;
 };
 
-SavedError SaveError() { return {DosErrorCode, DosErrorClass, DosErrorAction, DosErrorLocus}; }
+SavedError SaveError() {
+  const PcbLibraryState& state = PcbState();
+  return {state.dosErrorCode, state.dosErrorClass, state.dosErrorAction, state.dosErrorLocus};
+}
 
 void RestoreError(const SavedError& saved) {
   SetError(saved.code, saved.errClass, saved.action, saved.locus);
@@ -106,8 +94,8 @@ long GuardedTransfer(int handle, unsigned count, const char* operation, RawCall 
   for (;;) {
     long done = raw();
     if (done == static_cast<long>(count)) return done;
-    if (done >= 0 && DosErrorCode == kErrorShortRead) return done;
-    if (path[0] == '\0') DosErrorAction = kActionNoRetry;
+    if (done >= 0 && PcbState().dosErrorCode == kErrorShortRead) return done;
+    if (path[0] == '\0') PcbState().dosErrorAction = kActionNoRetry;
     attempt = RetryFileOperation(attempt, path, operation);
     if (attempt < 0) return -1;
   }
@@ -126,22 +114,24 @@ int GuardedHandle(const char* path, RawCall raw) {
   }
 }
 
-// Opens the caller log named in the configuration (with the node number on
+// Opens the caller log named in the file settings (with the node number on
 // a network node), creating it when it does not exist, positioned after its
 // last whole record. Returns the handle, or -1 when no log is configured.
 int OpenCallerLog() {
-  const PcbConfig& config = CurrentPcbConfig;
-  if (config.CallerLogFile[0] == '\0') return -1;
+  const PcbFileSettings& settings = PcbState().fileSettings;
+  if (settings.callerLogFile[0] == '\0') return -1;
   char name[kPathSize + 8];
-  if (config.NetworkNode) {
-    snprintf(name, sizeof(name), "%.*s%d", kPathSize - 1, config.CallerLogFile, config.NodeNumber);
+  // The field is terminated when shorter than its size.
+  int length = static_cast<int>(strnlen(settings.callerLogFile, sizeof settings.callerLogFile));
+  if (settings.networkNode) {
+    snprintf(name, sizeof(name), "%.*s%d", length, settings.callerLogFile, settings.nodeNumber);
   } else {
-    snprintf(name, sizeof(name), "%.*s", kPathSize - 1, config.CallerLogFile);
+    snprintf(name, sizeof(name), "%.*s", length, settings.callerLogFile);
   }
   int handle = DosOpen(name, kModeReadWriteDenyNone);
   // Create only a log that does not exist: truncating one that merely could
   // not be opened would throw its records away.
-  if (handle < 0 && FileAttribute(name) == 0xFF) handle = DosCreate(name, kModeReadWriteDenyNone, 0);
+  if (handle < 0 && FileAttribute(name) == kNoFileAttribute) handle = DosCreate(name, kModeReadWriteDenyNone, 0);
   if (handle < 0) {
     char message[sizeof(name) + 32];
     snprintf(message, sizeof(message), "Can't create caller log: [%s]", name);
@@ -174,12 +164,23 @@ void RecordDosError() {
     // the call with "Fail on INT 24h".
     bool retryAllowed = error.action == kActionRetry || error.action == kActionRetryAfterDelay;
     CriticalErrorHandler(static_cast<uint8_t>(error.code - kFirstCriticalError), retryAllowed);
-    SetError(kErrorFailOnInt24, static_cast<uint8_t>(error.errClass), CriticalErrorAction,
+    SetError(kErrorFailOnInt24, static_cast<uint8_t>(error.errClass), PcbState().criticalErrorAction,
              static_cast<uint8_t>(error.locus));
     return;
   }
   SetError(error.code, static_cast<uint8_t>(error.errClass), static_cast<uint8_t>(error.action),
            static_cast<uint8_t>(error.locus));
+}
+
+void CriticalErrorHandler(uint8_t errorCode, bool retryAllowed) {
+  PcbLibraryState& state = PcbState();
+  state.criticalErrorCode = errorCode;
+  state.criticalErrorAction = retryAllowed ? 2 : 4;
+}
+
+uint8_t FileAttribute(const char* path) {
+  if (path == nullptr || path[0] == '\0' || !platform::PathExists(path)) return kNoFileAttribute;
+  return platform::IsDirectory(path) ? kAttributeDirectory : kAttributeArchive;
 }
 
 int DosOpen(const char* path, int mode) {
@@ -214,8 +215,9 @@ int DosDup(int handle) {
 }
 
 int DosClose(int handle) {
-  if (handle < 0 || handle >= kHandleCount || HandleNames[handle][0] == '\0') return 0;
-  HandleNames[handle][0] = '\0';
+  char* name = handle < 0 || handle >= kHandleCount ? nullptr : PcbState().handleNames[handle];
+  if (name == nullptr || name[0] == '\0') return 0;
+  name[0] = '\0';
   if (platform::FileClose(handle) != 0) {
     RecordDosError();
     return -1;
@@ -224,12 +226,12 @@ int DosClose(int handle) {
 }
 
 long DosRead(int handle, void* buffer, unsigned count) {
-  DosErrorCode = 0;
+  PcbState().dosErrorCode = 0;
   return CheckTransfer(platform::FileRead(handle, buffer, count), count, kErrorShortRead);
 }
 
 long DosWrite(int handle, const void* buffer, unsigned count) {
-  DosErrorCode = 0;
+  PcbState().dosErrorCode = 0;
   return CheckTransfer(platform::FileWrite(handle, buffer, count), count, kErrorShortWrite);
 }
 
@@ -267,12 +269,15 @@ int GuardedWrite(int handle, const void* buffer, unsigned count) {
   return done < 0 ? -1 : 0;
 }
 
+bool IsTransientFailure() { return PcbState().dosErrorAction <= kActionRetryAfterDelay; }
+
 int RetryFileOperation(int attempt, const char* path, const char* operation) {
-  if (DosErrorCode == kErrorFailOnInt24) {
-    DosErrorCode = static_cast<int16_t>(CriticalErrorCode + kFirstCriticalError);
-    DosErrorAction = CriticalErrorAction;
+  PcbLibraryState& state = PcbState();
+  if (state.dosErrorCode == kErrorFailOnInt24) {
+    state.dosErrorCode = static_cast<int16_t>(state.criticalErrorCode + kFirstCriticalError);
+    state.dosErrorAction = state.criticalErrorAction;
   }
-  if (DosErrorAction > kActionRetryAfterDelay) {
+  if (!IsTransientFailure()) {
     ReportFileError(path, operation, false);
     return -1;
   }
@@ -285,11 +290,11 @@ int RetryFileOperation(int attempt, const char* path, const char* operation) {
       DoorShowPrompt(356);
       RestoreError(saved);
     }
-    SetTimer(kTimerBusyFile, CurrentPcbConfig.BusyFileSeconds * 182 / 10);
+    SetTimer(kTimerBusyFile, state.fileSettings.busyFileSeconds * 182 / 10);
     ReportFileError(path, operation, true);
     return next;
   }
-  WaitTicks(kSecondTicks);
+  WaitTicks(kBusyRetryTicks);
   if (TimeLeft(kTimerBusyFile) > 0) return next;
   if (DoorModeActive()) DoorEndLine();
   return -1;
@@ -308,8 +313,9 @@ void ReportFileError(const char* path, const char* operation, bool pause) {
     }
     if (DoorModeActive()) DoorEndLine();
   }
-  if (ReportingError) return;
-  ReportingError = true;
+  PcbLibraryState& state = PcbState();
+  if (state.reportingError) return;
+  state.reportingError = true;
   SavedError saved = SaveError();
   char text[kPathSize + 160];
   if (saved.code == kFileNotFound) {
@@ -328,13 +334,13 @@ void ReportFileError(const char* path, const char* operation, bool pause) {
     }
     WriteCallerLog(text, true);
     if (saved.code == kTooManyOpenFiles) {
-      snprintf(text, sizeof(text), "MaxHandle = %d", MaxHandle);
+      snprintf(text, sizeof(text), "MaxHandle = %d", state.maxHandle);
       WriteCallerLog(text, true);
       DoorExit();
     }
   }
   RestoreError(saved);
-  ReportingError = false;
+  state.reportingError = false;
 }
 
 const char* DosErrorTextOf(int code) {
@@ -399,14 +405,15 @@ const char* DosErrorTextOf(int code) {
   }
 }
 
-const char* DosErrorText() { return DosErrorTextOf(DosErrorCode); }
+const char* DosErrorText() { return DosErrorTextOf(PcbState().dosErrorCode); }
 
 // ------------------------------------------------------------------- timers
 
 void SetTimer(int n, int32_t ticks) {
   if (n < 0 || n >= kTimerCount) return;
-  timers[n].start = platform::BiosTicks();
-  timers[n].end = timers[n].start + static_cast<uint32_t>(ticks);
+  TickTimer& timer = PcbState().timers[n];
+  timer.start = platform::BiosTicks();
+  timer.end = timer.start + static_cast<uint32_t>(ticks);
 }
 
 int32_t TicksLeft(uint32_t start, uint32_t end, uint32_t now) {
@@ -417,7 +424,8 @@ int32_t TicksLeft(uint32_t start, uint32_t end, uint32_t now) {
 
 int32_t TimeLeft(int n) {
   if (n < 0 || n >= kTimerCount) return 0;
-  return TicksLeft(timers[n].start, timers[n].end, platform::BiosTicks());
+  const TickTimer& timer = PcbState().timers[n];
+  return TicksLeft(timer.start, timer.end, platform::BiosTicks());
 }
 
 void WaitTicks(int32_t ticks) {
@@ -431,10 +439,11 @@ void WaitTicks(int32_t ticks) {
 // --------------------------------------------------------------- caller log
 
 void WriteCallerLog(const char* text, bool indent) {
-  bool wasOpen = callerLogHandle >= 0;
+  PcbLibraryState& state = PcbState();
+  bool wasOpen = state.callerLogHandle >= 0;
   if (!wasOpen) {
-    callerLogHandle = OpenCallerLog();
-    if (callerLogHandle < 0) return;
+    state.callerLogHandle = OpenCallerLog();
+    if (state.callerLogHandle < 0) return;
   }
   char record[kLogRecordSize];
   memset(record, ' ', kLogTextWidth);
@@ -445,23 +454,24 @@ void WriteCallerLog(const char* text, bool indent) {
   record[kLogTextWidth] = '\r';
   record[kLogTextWidth + 1] = '\n';
 
-  if (CurrentPcbConfig.CallerLogFlush) {
+  if (state.fileSettings.callerLogFlush) {
     // Through a duplicate, whose close brings the directory entry up to date.
-    int copy = DosDup(callerLogHandle);
+    int copy = DosDup(state.callerLogHandle);
     if (copy >= 0) {
       GuardedWrite(copy, record, kLogRecordSize);
       DosClose(copy);
     }
   } else {
-    GuardedWrite(callerLogHandle, record, kLogRecordSize);
+    GuardedWrite(state.callerLogHandle, record, kLogRecordSize);
   }
   if (!wasOpen) CloseCallerLog();
 }
 
 void CloseCallerLog() {
-  if (callerLogHandle < 0) return;
-  DosClose(callerLogHandle);
-  callerLogHandle = -1;
+  PcbLibraryState& state = PcbState();
+  if (state.callerLogHandle < 0) return;
+  DosClose(state.callerLogHandle);
+  state.callerLogHandle = -1;
 }
 
 // ------------------------------------------------------------- door seams
@@ -481,6 +491,6 @@ void DoorCommIdle() {}
 void DoorExit() {
   CloseCallerLog();
   FreeFileBuffers();
-  SetBreakState(0);
+  PcbState().breakChecking = 0;
   platform::ExitProgram(99);
 }

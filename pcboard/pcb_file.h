@@ -1,9 +1,12 @@
 // Guarded DOS file I/O of the PCBoard access library.
 //
 // Three levels: raw calls that record the DOS extended error of every failure
-// and remember the path behind each handle; guarded calls that retry what DOS
-// calls transient and report every failure they give up on into PCBoard's
-// caller log; the buffered files of buffered_file.h on top of them.
+// (PcbState().dosErrorCode and its class, action and locus) and remember the
+// path behind each handle; guarded calls that retry what DOS calls transient
+// and report every failure they give up on into PCBoard's caller log; the
+// buffered files of buffered_file.h on top of them. Of PCBOARD.DAT this level
+// uses only PcbState().fileSettings; it ends the program through FatalExit
+// (pcb_console.h), the level below.
 //
 // A report is one line: "(code:class:locus:action) Error <operation> File
 // <path> (<text>)", or "(<path>) is missing!" for a missing file.
@@ -11,11 +14,7 @@
 
 #include <cstdint>
 
-// Error state of the last failing raw call.
-extern int16_t DosErrorCode;   // DOS extended error, or 39/40/41 (library's own); 0 after a success
-extern uint8_t DosErrorClass;  // DOS error class
-extern uint8_t DosErrorAction; // suggested action: 1/2 retry, 3.. do not; 8 = never retry
-extern uint8_t DosErrorLocus;  // DOS error locus
+#include "pcboard/pcb_state.h"
 
 // Library error codes.
 constexpr int kErrorShortWrite = 39;   // "Possible disk full condition"
@@ -29,18 +28,6 @@ constexpr int kModeReadDenyNone = 0x40;
 constexpr int kModeReadWriteDenyAll = 0x12;
 constexpr int kModeReadWriteDenyNone = 0x42;
 
-// Handles the library can track. The host hands out handles above DOS's 26,
-// so the table covers every handle a process of this system may hold; an
-// open that returns a handle beyond it fails with "Too many open files".
-constexpr int kHandleCount = 256;
-constexpr int kPathSize = 66;
-// Path each handle was opened by; empty when the library does not own it.
-extern char HandleNames[kHandleCount][kPathSize];
-// Handle returned by the most recent successful open or duplicate.
-extern int16_t MaxHandle;
-// Set while a report is being written, so a failure inside it is not reported.
-extern bool ReportingError;
-
 // Opens an existing file with a DOS open mode (never inherited). Returns the
 // handle, or -1 with the error recorded.
 int DosOpen(const char* path, int mode);
@@ -52,10 +39,10 @@ int DosDup(int handle);
 // Closes a handle the library owns (others are left alone). Returns 0, or -1
 // when the close failed (recorded).
 int DosClose(int handle);
-// Reads up to count bytes. Returns the count read (short: DosErrorCode 40),
+// Reads up to count bytes. Returns the count read (short: dosErrorCode 40),
 // or -1 on failure.
 long DosRead(int handle, void* buffer, unsigned count);
-// Writes count bytes. Returns the count written (short: DosErrorCode 39), or
+// Writes count bytes. Returns the count written (short: dosErrorCode 39), or
 // -1 on failure.
 long DosWrite(int handle, const void* buffer, unsigned count);
 // Moves the file position (whence 0 start, 1 current, 2 end). Returns the new
@@ -65,6 +52,14 @@ int32_t DosSeek(int handle, int32_t offset, int whence);
 int DosCommit(int handle);
 // Copies the extended error of the last failed host call into the error state.
 void RecordDosError();
+// Records a critical error (code 0-12) and whether a retry is allowed; the
+// failed file call then reports DOS error 83 and the retry policy turns it
+// into 19 + code.
+void CriticalErrorHandler(uint8_t errorCode, bool retryAllowed);
+// Returns the DOS attribute byte of the file or directory at path, or
+// kNoFileAttribute when nothing is there (the existence test).
+uint8_t FileAttribute(const char* path);
+constexpr uint8_t kNoFileAttribute = 0xFF;
 
 // Opens with retries. Returns the handle, or -1 after the failure was reported.
 int GuardedOpen(const char* path, int mode);
@@ -75,19 +70,28 @@ long GuardedRead(int handle, void* buffer, unsigned count);
 // Writes all count bytes with retries. Returns 0, or -1 after a report.
 int GuardedWrite(int handle, const void* buffer, unsigned count);
 
+// The retry policy. A failure is transient, and tried again, when DOS
+// suggests a retry (action 1 or 2): kQuickAttempts attempts kQuickRetryTicks
+// apart, then one report and further attempts a second apart for the
+// busy-file period. Anything else is reported at once.
+constexpr int kQuickAttempts = 8;
+constexpr int32_t kQuickRetryTicks = 4;   // about 0.22 s
+constexpr int32_t kBusyRetryTicks = 18;   // about 1 s
+// Returns true when the recorded failure is transient (worth another attempt).
+bool IsTransientFailure();
 // Decides about another attempt after a failure. Returns the next attempt
 // number, or -1 to give up (the failure has then been reported).
 int RetryFileOperation(int attempt, const char* path, const char* operation);
 // Reports the recorded failure into the caller log (pause: wait about a
 // second first). The error state is unchanged afterwards.
 void ReportFileError(const char* path, const char* operation, bool pause);
-// Returns the text of DosErrorCode ("unknown error" above 88).
+// Returns the text of PcbState().dosErrorCode ("unknown error" above 88).
 const char* DosErrorText();
 // Returns the text of a DOS error code.
 const char* DosErrorTextOf(int code);
 
-// Tick timers 0-10 (18.2 ticks a second): 3 short waits, 4 busy-file period.
-constexpr int kTimerCount = 11;
+// Tick timers 0-10 (kTimerCount, 18.2 ticks a second): 3 short waits, 4
+// busy-file period.
 constexpr int kTimerShortWait = 3;
 constexpr int kTimerBusyFile = 4;
 // Starts timer n to run out after ticks ticks.
@@ -101,8 +105,8 @@ int32_t TicksLeft(uint32_t start, uint32_t end, uint32_t now);
 void WaitTicks(int32_t ticks);
 
 // Appends one 64-byte record (text padded to 62 with spaces, CR LF; indent:
-// six spaces first) to the caller log named in PcbConfig; nothing when no
-// caller log is configured. Ends the program through FatalExit when the log
+// six spaces first) to the caller log named in the file settings; nothing
+// when no caller log is configured. Ends the program through FatalExit when the log
 // can be neither opened nor created.
 void WriteCallerLog(const char* text, bool indent);
 // Closes the caller log when it is open.
@@ -123,5 +127,6 @@ bool DoorInputAborted();
 // Serves the serial port while waiting.
 void DoorCommIdle();
 // Ends the program after a failure the library cannot go on from: closes the
-// caller log, releases the file buffers and exits with code 99.
+// caller log, releases the file buffers, turns break checking off and exits
+// with code 99.
 [[noreturn]] void DoorExit();

@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
-#include <thread>
 
 #include "pcboard/console_fixture.h"
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_console.h"
 #include "pcboard/pcb_startup.h"
+#include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/system.h"
@@ -40,10 +38,10 @@ class FileLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetEnv("SYSMIG_DRIVE_C", drive.path().c_str());
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
-    CurrentPcbConfig = PcbConfig{};
+    platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
+    PcbState().fileSettings = PcbFileSettings{};
     platform::ClearFaults();
-    ReportingError = false;
+    PcbState().reportingError = false;
     platform::SetExitInterceptorForTesting(ThrowOnExit);
   }
   void TearDown() override {
@@ -52,15 +50,14 @@ class FileLayerTest : public ::testing::Test {
     platform::SetExitInterceptorForTesting(nullptr);
   }
   void UseCallerLog(const char* name) {
-    CopyBounded(CurrentPcbConfig.CallerLogFile, name, sizeof(CurrentPcbConfig.CallerLogFile));
+    CopyBounded(PcbState().fileSettings.callerLogFile, name,
+                sizeof(PcbState().fileSettings.callerLogFile));
   }
   std::string Host(const std::string& name) { return drive / name; }
 
   platform::testing::TempDir drive;
 };
 
-// Seconds since start, by the BIOS tick count.
-double Seconds(uint32_t startTicks) { return (platform::BiosTicks() - startTicks) / 18.2; }
 
 // ------------------------------------------------------------ error texts
 
@@ -102,7 +99,7 @@ TEST(DosErrorTextTest, TableTextsByCode) {
       {1000, "unknown error"},
   };
   for (const auto& c : cases) {
-    DosErrorCode = static_cast<int16_t>(c.code);
+    PcbState().dosErrorCode = static_cast<int16_t>(c.code);
     EXPECT_STREQ(DosErrorText(), c.text) << "code " << c.code;
   }
 }
@@ -129,15 +126,32 @@ TEST(TickTimerTest, TicksLeftCountsMidnight) {
   }
 }
 
-TEST(TickTimerTest, WaitTicksWaitsWithoutSpinning) {
+TEST(TickTimerTest, WaitTicksWaitsTheTicksGivingTimeAway) {
+  platform::testing::SimulatedClockScope clock;
+  int pauses = 0;
+  platform::SetSimulatedClockListener([&pauses](int64_t) { ++pauses; });
   SetTimer(5, 9);
-  EXPECT_GT(TimeLeft(5), 0);
+  EXPECT_EQ(TimeLeft(5), 9);
   uint32_t start = platform::BiosTicks();
-  std::clock_t cpu = std::clock();
   WaitTicks(9);  // about half a second
-  EXPECT_GE(platform::BiosTicks() - start, 9u);
-  EXPECT_LE(TimeLeft(5), 0);
-  EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.25);
+  EXPECT_EQ(platform::BiosTicks() - start, 9u);
+  EXPECT_EQ(TimeLeft(5), 0);
+  // Given away in time slices of a millisecond: 9 ticks are 495 ms.
+  EXPECT_EQ(clock.Elapsed(), 495);
+  EXPECT_EQ(pauses, 495);
+  WaitTicks(0);
+  EXPECT_EQ(clock.Elapsed(), 495);
+}
+
+TEST(FileAttributeTest, FileAttributeIsTheExistenceTest) {
+  platform::testing::TempDir dir;
+  WriteHostFile(dir / "FILE.DAT", "x");
+  WriteHostFile(dir / "SUB/INNER", "x");
+  EXPECT_EQ(FileAttribute((dir / "FILE.DAT").c_str()), 0x20);
+  EXPECT_EQ(FileAttribute((dir / "file.dat").c_str()), 0x20);
+  EXPECT_EQ(FileAttribute((dir / "SUB").c_str()), 0x10);
+  EXPECT_EQ(FileAttribute((dir / "MISSING").c_str()), 0xFF);
+  EXPECT_EQ(FileAttribute(""), 0xFF);
 }
 
 // --------------------------------------------------------------- raw level
@@ -146,25 +160,25 @@ TEST_F(FileLayerTest, RawCallsTrackHandleNames) {
   WriteHostFile(Host("DATA.DAT"), "0123456789");
   int handle = DosOpen("C:\\DATA.DAT", kModeReadDenyNone);
   ASSERT_GT(handle, 0);
-  EXPECT_EQ(DosErrorCode, 0);
-  EXPECT_EQ(MaxHandle, handle);
-  EXPECT_STREQ(HandleNames[handle], "C:\\DATA.DAT");
+  EXPECT_EQ(PcbState().dosErrorCode, 0);
+  EXPECT_EQ(PcbState().maxHandle, handle);
+  EXPECT_STREQ(PcbState().handleNames[handle], "C:\\DATA.DAT");
 
   int copy = DosDup(handle);
   ASSERT_GT(copy, 0);
-  EXPECT_EQ(MaxHandle, copy);
-  EXPECT_STREQ(HandleNames[copy], "C:\\DATA.DAT");
+  EXPECT_EQ(PcbState().maxHandle, copy);
+  EXPECT_STREQ(PcbState().handleNames[copy], "C:\\DATA.DAT");
 
   EXPECT_EQ(DosClose(copy), 0);
-  EXPECT_STREQ(HandleNames[copy], "");
+  EXPECT_STREQ(PcbState().handleNames[copy], "");
   char bytes[4];
   EXPECT_EQ(DosRead(handle, bytes, 4), 4);
   EXPECT_EQ(DosSeek(handle, 0, 2), 10);
   EXPECT_EQ(DosSeek(handle, 8, 0), 8);
   // A short read at the end is not a failure, only marked.
   EXPECT_EQ(DosRead(handle, bytes, 4), 2);
-  EXPECT_EQ(DosErrorCode, kErrorShortRead);
-  EXPECT_EQ(DosErrorAction, 3);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorShortRead);
+  EXPECT_EQ(PcbState().dosErrorAction, 3);
   EXPECT_EQ(DosClose(handle), 0);
 }
 
@@ -182,7 +196,7 @@ TEST_F(FileLayerTest, DosCreateTruncatesAndOpensWithMode) {
   WriteHostFile(Host("OUT.DAT"), "old contents");
   int handle = DosCreate("C:\\OUT.DAT", kModeReadWriteDenyNone, 0);
   ASSERT_GT(handle, 0);
-  EXPECT_STREQ(HandleNames[handle], "C:\\OUT.DAT");
+  EXPECT_STREQ(PcbState().handleNames[handle], "C:\\OUT.DAT");
   EXPECT_EQ(DosWrite(handle, "new", 3), 3);
   EXPECT_EQ(DosCommit(handle), 0);
   EXPECT_EQ(DosClose(handle), 0);
@@ -192,20 +206,20 @@ TEST_F(FileLayerTest, DosCreateTruncatesAndOpensWithMode) {
 TEST_F(FileLayerTest, MediumFailureComesBackAsFailOnCriticalError) {
   platform::InjectFault(platform::FaultKind::kOpen, 1, 21);  // drive not ready
   EXPECT_EQ(DosOpen("C:\\DATA.DAT", kModeReadDenyNone), -1);
-  EXPECT_EQ(DosErrorCode, kErrorFailOnInt24);
-  EXPECT_EQ(CriticalErrorCode, 2);
-  EXPECT_EQ(CriticalErrorAction, 4);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorFailOnInt24);
+  EXPECT_EQ(PcbState().criticalErrorCode, 2);
+  EXPECT_EQ(PcbState().criticalErrorAction, 4);
 }
 
 // ------------------------------------------------------ reports and retries
 
 TEST_F(FileLayerTest, MissingFileIsReportedAtOnceIntoTheCallerLog) {
   UseCallerLog("C:\\CALLER");
-  uint32_t start = platform::BiosTicks();
+  platform::testing::SimulatedClockScope clock;
   EXPECT_EQ(GuardedOpen("C:\\MISSING.DAT", kModeReadDenyNone), -1);
-  EXPECT_LT(platform::BiosTicks() - start, 4u);  // no retry wait
+  EXPECT_EQ(clock.Elapsed(), 0);  // no retry wait
   // The error of the open survives the report (the log's own open succeeded).
-  EXPECT_EQ(DosErrorCode, 2);
+  EXPECT_EQ(PcbState().dosErrorCode, 2);
   std::string log = ReadHostFile(Host("CALLER"));
   ASSERT_EQ(log.size(), 64u);
   EXPECT_EQ(log, "      (C:\\MISSING.DAT) is missing!" + std::string(28, ' ') + "\r\n");
@@ -213,7 +227,7 @@ TEST_F(FileLayerTest, MissingFileIsReportedAtOnceIntoTheCallerLog) {
 
 TEST_F(FileLayerTest, WithoutCallerLogNothingIsWritten) {
   EXPECT_EQ(GuardedOpen("C:\\MISSING.DAT", kModeReadDenyNone), -1);
-  EXPECT_EQ(DosErrorCode, 2);
+  EXPECT_EQ(PcbState().dosErrorCode, 2);
   EXPECT_FALSE(platform::testing::HostPathExists(Host("CALLER")));
   EXPECT_FALSE(platform::PathExists("C:\\MISSING.DAT"));
 }
@@ -224,7 +238,7 @@ TEST_F(FileLayerTest, ReportsOfNonRetriedFailures) {
   // Codes 19-31 are media failures; the host gives no retry for them.
   platform::InjectFault(platform::FaultKind::kOpen, 1, 21);
   EXPECT_EQ(GuardedOpen("C:\\DATA.DAT", kModeReadDenyNone), -1);
-  EXPECT_EQ(DosErrorCode, 21);
+  EXPECT_EQ(PcbState().dosErrorCode, 21);
   int handle = DosOpen("C:\\DATA.DAT", kModeReadWriteDenyNone);
   ASSERT_GT(handle, 0);
   platform::InjectFault(platform::FaultKind::kWrite, 1, 19);
@@ -242,7 +256,7 @@ TEST_F(FileLayerTest, ReportsOfNonRetriedFailures) {
 TEST_F(FileLayerTest, CreateInMissingDirectoryIsPathNotFound) {
   UseCallerLog("C:\\CALLER");
   EXPECT_EQ(GuardedCreate("C:\\NODIR\\OUT.DAT", kModeReadWriteDenyNone, 0), -1);
-  EXPECT_EQ(DosErrorCode, 3);
+  EXPECT_EQ(PcbState().dosErrorCode, 3);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (3:8:2:3) Error Opening File C:\\NODIR\\OUT.DAT (Path not found)"));
 }
@@ -254,7 +268,7 @@ TEST_F(FileLayerTest, ShortReadIsSuccessWithoutReport) {
   ASSERT_GT(handle, 0);
   char bytes[100];
   EXPECT_EQ(GuardedRead(handle, bytes, sizeof(bytes)), 10);
-  EXPECT_EQ(DosErrorCode, kErrorShortRead);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorShortRead);
   EXPECT_EQ(GuardedRead(handle, bytes, sizeof(bytes)), 0);
   DosClose(handle);
   EXPECT_FALSE(platform::testing::HostPathExists(Host("CALLER")));
@@ -266,7 +280,7 @@ TEST_F(FileLayerTest, ShortWriteIsDiskFull) {
   int handle = GuardedOpen("/dev/full", platform::kAccessWrite | platform::kShareDenyNone);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(GuardedWrite(handle, "0123456789", 10), -1);
-  EXPECT_EQ(DosErrorCode, kErrorShortWrite);
+  EXPECT_EQ(PcbState().dosErrorCode, kErrorShortWrite);
   DosClose(handle);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (39:0:0:3) Error Writing File /dev/full (Possible disk full condition)"));
@@ -279,10 +293,10 @@ TEST_F(FileLayerTest, UnownedHandleFailureIsNeverRetried) {
   ASSERT_GT(handle, 0);
   // A sharing violation would be retried, but there is no path to name.
   platform::InjectFault(platform::FaultKind::kRead, 1, 32);
-  uint32_t start = platform::BiosTicks();
+  platform::testing::SimulatedClockScope clock;
   char bytes[4];
   EXPECT_EQ(GuardedRead(handle, bytes, 4), -1);
-  EXPECT_LT(platform::BiosTicks() - start, 4u);
+  EXPECT_EQ(clock.Elapsed(), 0);
   platform::FileClose(handle);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (32:10:2:8) Error Reading File  (Sharing violation)"));
@@ -302,20 +316,33 @@ TEST_F(FileLayerTest, TransientFailureIsRetriedUntilItClears) {
   EXPECT_FALSE(platform::testing::HostPathExists(Host("CALLER")));
 }
 
+TEST_F(FileLayerTest, TransientIsWhatDosSuggestsToRetry) {
+  const struct {
+    uint8_t action;
+    bool transient;
+  } cases[] = {
+      {0, true}, {1, true}, {2, true}, {3, false}, {4, false}, {kActionNoRetry, false},
+  };
+  for (const auto& c : cases) {
+    PcbState().dosErrorAction = c.action;
+    EXPECT_EQ(IsTransientFailure(), c.transient) << int{c.action};
+  }
+}
+
 TEST_F(FileLayerTest, CriticalErrorIsRetriedOnlyWhenAllowed) {
   UseCallerLog("C:\\CALLER");
   CriticalErrorHandler(2, true);
-  DosErrorCode = kErrorFailOnInt24;
+  PcbState().dosErrorCode = kErrorFailOnInt24;
   EXPECT_EQ(RetryFileOperation(0, "A:\\FILE", "Reading"), 1);
-  EXPECT_EQ(DosErrorCode, 21);
-  EXPECT_EQ(DosErrorAction, 2);
+  EXPECT_EQ(PcbState().dosErrorCode, 21);
+  EXPECT_EQ(PcbState().dosErrorAction, 2);
 
   CriticalErrorHandler(0, false);
-  DosErrorCode = kErrorFailOnInt24;
-  DosErrorClass = 11;
-  DosErrorLocus = 2;
+  PcbState().dosErrorCode = kErrorFailOnInt24;
+  PcbState().dosErrorClass = 11;
+  PcbState().dosErrorLocus = 2;
   EXPECT_EQ(RetryFileOperation(0, "A:\\FILE", "Writing"), -1);
-  EXPECT_EQ(DosErrorCode, 19);
+  EXPECT_EQ(PcbState().dosErrorCode, 19);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (19:11:2:4) Error Writing File A:\\FILE (Write protect fault)"));
 }
@@ -325,16 +352,14 @@ TEST_F(FileLayerTest, BusyFileGivesUpAfterNinthAttemptWithOneReport) {
   WriteHostFile(Host("BUSY.DAT"), "data");
   int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
   ASSERT_GT(holder, 0);
-  CurrentPcbConfig.BusyFileSeconds = 0;
+  PcbState().fileSettings.busyFileSeconds = 0;
+  platform::testing::SimulatedClockScope clock;
   uint32_t start = platform::BiosTicks();
-  std::clock_t cpu = std::clock();
   EXPECT_EQ(GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone), -1);
   // Nine attempts 4 ticks apart, a one-second pause at the report and one
-  // more second before giving up: 72 ticks.
-  EXPECT_GE(Seconds(start), 3.8);
-  EXPECT_LT(Seconds(start), 5.5);
-  EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 1.0);
-  EXPECT_EQ(DosErrorCode, 32);
+  // more second before giving up: 9 x 4 + 18 + 18 = 72 ticks.
+  EXPECT_EQ(platform::BiosTicks() - start, 72u);
+  EXPECT_EQ(PcbState().dosErrorCode, 32);
   platform::FileClose(holder);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (32:10:2:2) Error Opening File C:\\BUSY.DAT (Sharing violation)"));
@@ -345,22 +370,50 @@ TEST_F(FileLayerTest, BusyFileOpensOnceItIsReleasedWithinThePeriod) {
   WriteHostFile(Host("BUSY.DAT"), "data");
   int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
   ASSERT_GT(holder, 0);
-  CurrentPcbConfig.BusyFileSeconds = 10;
-  std::thread release([holder] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    platform::FileClose(holder);
+  PcbState().fileSettings.busyFileSeconds = 10;
+  platform::testing::SimulatedClockScope clock;
+  // The other program lets go of the file three seconds on.
+  int64_t released = -1;
+  platform::SetSimulatedClockListener([&](int64_t elapsed) {
+    if (released < 0 && elapsed >= 3000) {
+      platform::FileClose(holder);
+      released = elapsed;
+    }
   });
-  uint32_t start = platform::BiosTicks();
   int handle = GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone);
-  double waited = Seconds(start);
-  release.join();
   EXPECT_GT(handle, 0);
-  // Retried once a second after the report, so it opens soon after release.
-  EXPECT_GE(waited, 3.0);
-  EXPECT_LT(waited, 5.0);
+  ASSERT_GE(released, 3000);
+  // Retried once a second after the report, so it opens within the second
+  // after the release.
+  EXPECT_GE(clock.Elapsed(), released);
+  EXPECT_LE(clock.Elapsed(), released + 1000);
   DosClose(handle);
   EXPECT_EQ(ReadHostFile(Host("CALLER")),
             Record("      (32:10:2:2) Error Opening File C:\\BUSY.DAT (Sharing violation)"));
+}
+
+TEST_F(FileLayerTest, BusyFileIsRetriedForTheWholeBusyPeriod) {
+  UseCallerLog("C:\\CALLER");
+  WriteHostFile(Host("BUSY.DAT"), "data");
+  int holder = platform::FileOpen("C:\\BUSY.DAT", kModeReadWriteDenyAll);
+  ASSERT_GT(holder, 0);
+  const struct {
+    uint8_t seconds;
+    uint32_t ticks;  // until the open gives up
+  } cases[] = {
+      // Nine waits of 4 ticks, the report's 18 and one of 18: 72 ticks; the
+      // period (seconds x 18.2 ticks) starts at the report, and while it
+      // lasts each further attempt costs 4 + 18 ticks.
+      {0, 72}, {2, 72}, {3, 94}, {5, 138},
+  };
+  for (const auto& c : cases) {
+    PcbState().fileSettings.busyFileSeconds = c.seconds;
+    platform::testing::SimulatedClockScope clock;
+    uint32_t start = platform::BiosTicks();
+    EXPECT_EQ(GuardedOpen("C:\\BUSY.DAT", kModeReadDenyNone), -1);
+    EXPECT_EQ(platform::BiosTicks() - start, c.ticks) << int{c.seconds};
+  }
+  platform::FileClose(holder);
 }
 
 TEST_F(FileLayerTest, TooManyOpenFilesLogsMaxHandleAndEnds) {
@@ -428,9 +481,9 @@ TEST_F(FileLayerTest, CallerLogNameAndFlushVariants) {
   };
   for (const auto& c : cases) {
     UseCallerLog("C:\\CALLER");
-    CurrentPcbConfig.NetworkNode = c.network;
-    CurrentPcbConfig.NodeNumber = static_cast<int16_t>(c.node);
-    CurrentPcbConfig.CallerLogFlush = c.flush;
+    PcbState().fileSettings.networkNode = c.network;
+    PcbState().fileSettings.nodeNumber = static_cast<int16_t>(c.node);
+    PcbState().fileSettings.callerLogFlush = c.flush;
     WriteCallerLog("entry", false);
     EXPECT_EQ(ReadHostFile(Host(c.file)), Record("entry")) << c.file;
     // The log is closed again after each record.

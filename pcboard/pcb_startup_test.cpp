@@ -11,6 +11,7 @@
 
 #include "pcboard/console_fixture.h"
 #include "pcboard/pcb_config.h"
+#include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -78,18 +79,18 @@ TEST(PcbSwitchesTest, PortSwitchesOverrideTheConfiguration) {
       {"/PORT123456789", "PORT123", 0, 0, 38400},
   };
   for (const auto& c : cases) {
-    CurrentPcbConfig = PcbConfig{};
-    strcpy(CurrentPcbConfig.ComPortName, "COM4:");
-    CurrentPcbConfig.ComIrq = 7;
-    CurrentPcbConfig.ComBaseAddress = 0x2E8;
-    CurrentPcbConfig.ComBaudRate = 38400;
+    PcbState().config = PcbConfig{};
+    strcpy(PcbState().config.ComPortName, "COM4:");
+    PcbState().config.ComIrq = 7;
+    PcbState().config.ComBaseAddress = 0x2E8;
+    PcbState().config.ComBaudRate = 38400;
     std::string pcb = c.pcb;
     ParsePcbSwitches(pcb.c_str());
     EXPECT_EQ(pcb, c.pcb);  // the value itself is never altered
-    EXPECT_STREQ(CurrentPcbConfig.ComPortName, c.port) << c.pcb;
-    EXPECT_EQ(CurrentPcbConfig.ComIrq, c.irq) << c.pcb;
-    EXPECT_EQ(CurrentPcbConfig.ComBaseAddress, c.base) << c.pcb;
-    EXPECT_EQ(CurrentPcbConfig.ComBaudRate, c.baud) << c.pcb;
+    EXPECT_STREQ(PcbState().config.ComPortName, c.port) << c.pcb;
+    EXPECT_EQ(PcbState().config.ComIrq, c.irq) << c.pcb;
+    EXPECT_EQ(PcbState().config.ComBaseAddress, c.base) << c.pcb;
+    EXPECT_EQ(PcbState().config.ComBaudRate, c.baud) << c.pcb;
   }
 }
 
@@ -102,65 +103,16 @@ TEST(PcbSwitchesTest, NmtAnywhereInTheValue) {
       {"/nmt", false}, {"/NM", false},  {"", false},
   };
   for (const auto& c : cases) {
-    NoMultitaskerProbe = false;
+    PcbState().noMultitaskerProbe = false;
     ParseNmtSwitch(c.pcb);
-    EXPECT_EQ(NoMultitaskerProbe, c.set) << c.pcb;
+    EXPECT_EQ(PcbState().noMultitaskerProbe, c.set) << c.pcb;
   }
-}
-
-// ---------------------------------------------------------------- helpers
-
-TEST(StartupHelpersTest, BoundedCopyAndTrailingBackslash) {
-  char text[6];
-  CopyBounded(text, "ABCDEFGH", sizeof(text));
-  EXPECT_STREQ(text, "ABCDE");
-  CopyBounded(text, "AB", sizeof(text));
-  EXPECT_STREQ(text, "AB");
-
-  const struct {
-    const char* path;
-    const char* result;
-  } cases[] = {
-      {"", ""},          {"C:", "C:\\"},        {"\\PCB", "\\PCB\\"},
-      {"\\PCB\\", "\\PCB\\"},
-      {"ABCD", "ABCD\\"},  // 4 characters and the backslash fill 6 bytes
-      {"ABCDE", "ABCDE"},  // no room left
-  };
-  for (const auto& c : cases) {
-    CopyBounded(text, c.path, sizeof(text));
-    EnsureTrailingBackslash(text, sizeof(text));
-    EXPECT_STREQ(text, c.result) << c.path;
-  }
-}
-
-TEST(StartupHelpersTest, FileAttributeIsTheExistenceTest) {
-  platform::testing::TempDir dir;
-  WriteHostFile(dir / "FILE.DAT", "x");
-  WriteHostFile(dir / "SUB/INNER", "x");
-  EXPECT_EQ(FileAttribute((dir / "FILE.DAT").c_str()), 0x20);
-  EXPECT_EQ(FileAttribute((dir / "file.dat").c_str()), 0x20);
-  EXPECT_EQ(FileAttribute((dir / "SUB").c_str()), 0x10);
-  EXPECT_EQ(FileAttribute((dir / "MISSING").c_str()), 0xFF);
-  EXPECT_EQ(FileAttribute(""), 0xFF);
-}
-
-TEST(StartupHelpersTest, DelayCountsTensOfMilliseconds) {
-  InitVideo();
-  uint32_t start = platform::BiosTicks();
-  Delay(22);  // about 4 ticks
-  EXPECT_GE(platform::BiosTicks() - start, 3u);
-  DelayUnits = 0;
-  start = platform::BiosTicks();
-  Delay(1000);
-  EXPECT_LT(platform::BiosTicks() - start, 2u);
-  CalibrateDelay();
-  EXPECT_GT(DelayUnits, 0);
 }
 
 // ------------------------------------------------------ finding PCBOARD.DAT
 
 // PCBOARD.DAT is looked for in the test's working directory first, which
-// has none; PCBDAT names a file on drive C:.
+// has none; the path given names a file on drive C:.
 class LocateTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,7 +122,7 @@ class LocateTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetExitInterceptorForTesting(nullptr);
-    for (const char* name : {"PCBDAT", "PCBDRIVE", "PCBDIR"}) SetVariable(name, nullptr);
+    for (const char* name : {"PCBDRIVE", "PCBDIR"}) SetVariable(name, nullptr);
   }
   platform::testing::TempDir drive;
 };
@@ -190,12 +142,11 @@ TEST_F(LocateTest, NodeDirectoryFromDriveAndDirectory) {
       {"C:", longDir.c_str(), "C:" + longDir.substr(0, 62) + "\\"},
   };
   for (const auto& c : cases) {
-    SetVariable("PCBDAT", "C:\\PCB\\PCBOARD.DAT");
     SetVariable("PCBDRIVE", c.drive);
     SetVariable("PCBDIR", c.dir);
-    LocatePcboardDat();
-    EXPECT_STREQ(PcboardDatPath, "C:\\PCB\\PCBOARD.DAT");
-    EXPECT_EQ(std::string(NodeDirectory), c.node)
+    LocatePcboardDat("C:\\PCB\\PCBOARD.DAT");
+    EXPECT_EQ(PcbState().pcboardDatPath, "C:\\PCB\\PCBOARD.DAT");
+    EXPECT_EQ(std::string(PcbState().nodeDirectory), c.node)
         << (c.drive ? c.drive : "-") << " " << (c.dir ? c.dir : "-");
   }
 }
@@ -203,13 +154,12 @@ TEST_F(LocateTest, NodeDirectoryFromDriveAndDirectory) {
 TEST_F(LocateTest, MissingPcboardDatEndsWithCode99) {
   const char* const values[] = {"C:\\PCB\\NOFILE.DAT", nullptr, ""};
   for (const char* value : values) {
-    SetVariable("PCBDAT", value);
     SetVariable("PCBDRIVE", "C:");
     SetVariable("PCBDIR", "\\PCB");
-    for (int cell = 0; cell < 2 * kScreenColumns; ++cell) VideoBuffer[cell] = 'x';
+    for (int cell = 0; cell < 2 * kScreenColumns; ++cell) PcbState().screen[cell] = 'x';
     ::testing::internal::CaptureStdout();
     try {
-      LocatePcboardDat();
+      LocatePcboardDat(value);
       ADD_FAILURE() << "went on without PCBOARD.DAT";
     } catch (const ExitCalled& exit) {
       EXPECT_EQ(exit.status, 99);
@@ -217,16 +167,14 @@ TEST_F(LocateTest, MissingPcboardDatEndsWithCode99) {
     std::string out = ::testing::internal::GetCapturedStdout();
     // A cleared screen with the message alone at the top left, bright white.
     EXPECT_EQ(ScreenRow(0), "Can't find pcboard.dat");
-    EXPECT_EQ(VideoBuffer[0] >> 8, 0x0F);
+    EXPECT_EQ(PcbState().screen[0] >> 8, 0x0F);
     EXPECT_EQ(ScreenRow(1), "");
     EXPECT_EQ(out, "Can't find pcboard.dat\n");
   }
 }
 
 TEST(LocateDeathTest, MissingPcboardDatExitStatus) {
-  platform::SetEnv("PCBDAT", "Z:\\NOWHERE\\PCBOARD.DAT");
-  EXPECT_EXIT(LocatePcboardDat(), ::testing::ExitedWithCode(99), "");
-  unsetenv("PCBDAT");
+  EXPECT_EXIT(LocatePcboardDat("Z:\\NOWHERE\\PCBOARD.DAT"), ::testing::ExitedWithCode(99), "");
 }
 
 // ------------------------------------------------------------ break handling
@@ -257,18 +205,18 @@ TEST(BreakHandlersDeathTest, RestoredBreakHandlingEndsTheProgramAgain) {
 
 // --------------------------------------------- the whole start-up, in a child
 
-// Runs InitPcbEnvironment and prints what it set up; only as a child of the
-// tests below.
+// Runs InitPcbEnvironment with the path in PCBCORE_INIT_DAT and prints what
+// it set up; only as a child of the tests below.
 TEST(InitChild, RunAndPrint) {
   if (platform::GetEnv("PCBCORE_INIT_CHILD") == nullptr) GTEST_SKIP() << "child only";
-  InitPcbEnvironment();
+  InitPcbEnvironment(platform::GetEnv("PCBCORE_INIT_DAT"));
   std::raise(SIGINT);
-  const PcbConfig& config = CurrentPcbConfig;
-  platform::ConsolePrintf("version=[%s] dat=[%s] node=[%s]\n", config.Version, PcboardDatPath,
-                          NodeDirectory);
+  const PcbConfig& config = PcbState().config;
+  platform::ConsolePrintf("version=[%s] dat=[%s] node=[%s]\n", config.Version, PcbState().pcboardDatPath.c_str(),
+                          PcbState().nodeDirectory);
   platform::ConsolePrintf("comspec=[%s] port=[%s] irq=%d base=%X baud=%d nmt=%d break=%d\n",
-                          ComspecPath, config.ComPortName, config.ComIrq, config.ComBaseAddress,
-                          static_cast<int>(config.ComBaudRate), NoMultitaskerProbe ? 1 : 0,
+                          PcbState().comspecPath, config.ComPortName, config.ComIrq, config.ComBaseAddress,
+                          static_cast<int>(config.ComBaudRate), PcbState().noMultitaskerProbe ? 1 : 0,
                           GetBreakState());
   platform::ConsoleFlush();
 }
@@ -293,7 +241,7 @@ class InitTest : public ::testing::Test {
 
 TEST_F(InitTest, PcboardDatInTheWorkingDirectoryWins) {
   WriteHostFile(drive / "WORK/pcboard.dat", "15.0 here\r\n");
-  ProcessResult result = Run(drive / "WORK", {"PCBDAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB"});
+  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB"});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("version=[15.0 here] dat=[PCBOARD.DAT] node=[]"), std::string::npos)
       << result.out;
@@ -303,9 +251,9 @@ TEST_F(InitTest, PcboardDatInTheWorkingDirectoryWins) {
       << result.out;
 }
 
-TEST_F(InitTest, PcboardDatFromPcbdatWithPortSwitches) {
+TEST_F(InitTest, PcboardDatFromTheGivenPathWithPortSwitches) {
   std::string comspec(80, 'S');
-  ProcessResult result = Run(drive / "WORK", {"PCBDAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB",
+  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB",
                                               "PCB=/NMT /COM2: /BAUD:19200", "COMSPEC=" + comspec});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("version=[PCBoard 14.5 other] dat=[C:\\PCB\\PCBOARD.DAT] node=[C:\\PCB\\]"),
@@ -318,7 +266,7 @@ TEST_F(InitTest, PcboardDatFromPcbdatWithPortSwitches) {
 }
 
 TEST_F(InitTest, PortLinesOfPcboardDatWithoutSwitches) {
-  ProcessResult result = Run(drive / "WORK", {"PCBDAT=C:\\PCB\\PCBOARD.DAT"});
+  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT"});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("node=[]"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("port=[COM4:] irq=5 base=2E8 baud=2400 nmt=0"), std::string::npos)
@@ -326,7 +274,10 @@ TEST_F(InitTest, PortLinesOfPcboardDatWithoutSwitches) {
 }
 
 TEST_F(InitTest, NoPcboardDatAnywhere) {
-  ProcessResult result = Run(drive / "WORK", {"PCBDAT=C:\\PCB\\MISSING.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB"});
+  // PCBDAT in the environment is not consulted: the path is the caller's.
+  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\MISSING.DAT",
+                                              "PCBDAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:",
+                                              "PCBDIR=\\PCB"});
   EXPECT_EQ(result.status, 99);
   EXPECT_NE(result.out.find("Can't find pcboard.dat\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Exiting to DOS!"), std::string::npos) << result.out;

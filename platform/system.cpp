@@ -76,18 +76,6 @@ void InstallSignalHandlers() {
   }
 }
 
-struct timespec ProgramStart() {
-  static struct timespec start = [] {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-  }();
-  return start;
-}
-
-// Runs at load time so BiosTicks counts from program start.
-const struct timespec startAtLoad = ProgramStart();
-
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -98,35 +86,6 @@ bool IsExecutableFile(const std::string& path) {
 const char* GetEnv(const char* name) { return getenv(name); }
 
 int SetEnv(const char* name, const char* value) { return setenv(name, value, 1) == 0 ? 0 : -1; }
-
-LocalDateTime LocalNow() {
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         local.tm_sec,     local.tm_wday};
-}
-
-int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
-
-uint32_t BiosTicks() {
-  (void)startAtLoad;
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  struct timespec start = ProgramStart();
-  double seconds = static_cast<double>(now.tv_sec - start.tv_sec) +
-                   static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-  return static_cast<uint32_t>(seconds * 18.2065);
-}
-
-void ReleaseTimeSlice() { SleepMilliseconds(1); }
-
-void SleepMilliseconds(int milliseconds) {
-  if (milliseconds <= 0) return;
-  struct timespec delay = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (nanosleep(&delay, &delay) != 0) {
-  }
-}
 
 void IgnoreBreakSignals() {
   InstallSignalHandlers();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct LocalDateTime {
   int weekday;  // 0 = Sunday
 };
 
-// Returns the local date and time now.
+// Returns the local date and time now (by the clock in use).
 LocalDateTime LocalNow();
 
 // Returns the clock in whole seconds (a wall clock, for WaitSeconds).
@@ -38,8 +39,54 @@ uint32_t BiosTicks();
 // loops): sleeps about one millisecond.
 void ReleaseTimeSlice();
 
-// Sleeps for the given number of milliseconds.
+// Sleeps for the given number of milliseconds (nothing for 0 or less).
 void SleepMilliseconds(int milliseconds);
+
+// The clock seam. The four functions above read the clock and pause through
+// one table, the host's clocks by default. Tests put the simulated clock in
+// its place, so that a wait takes no time and what a test checks never
+// depends on the machine's speed; the pauses themselves stay in the programs.
+// A process whose environment holds SYSMIG_TEST_CLOCK=simulated starts on the
+// simulated clock (read at the first clock call); the test runner sets it for
+// every test and for the programs the tests run. Waits on the world outside
+// the program (an outside program's run, input) must not be bounded by this
+// clock: on the simulated clock it moves only while the program pauses.
+struct Clock {
+  int64_t (*wallMicroseconds)();       // since 1970, UTC
+  int64_t (*monotonicMicroseconds)();  // never goes back; any origin
+  void (*sleepMilliseconds)(int milliseconds);  // a pause; called with > 0 only
+};
+
+// Returns the host's clock.
+const Clock& HostClock();
+
+// Returns the clock in use.
+const Clock& ClockInUse();
+
+// Tests only: makes clock the clock in use. Returns the clock used before.
+const Clock& SetClockForTesting(const Clock& clock);
+
+// Tests only: makes the simulated clock the clock in use, showing the wall
+// time wallSeconds (seconds since 1970) from now on; its monotonic count goes
+// on from the clock used before. The simulated clock stands still except
+// while the program pauses, and then moves on by exactly the pause.
+void UseSimulatedClock(int64_t wallSeconds);
+
+// Tests only: puts the host's clock back.
+void UseHostClock();
+
+// Returns the milliseconds the simulated clock has moved on since it was
+// last started by UseSimulatedClock (or by SYSMIG_TEST_CLOCK).
+int64_t SimulatedMilliseconds();
+
+// Tests only: moves the simulated clock on by milliseconds, as if that much
+// time passed outside the program.
+void AdvanceSimulatedClock(int64_t milliseconds);
+
+// Tests only: runs listener after every pause on the simulated clock, with
+// SimulatedMilliseconds(); an empty function removes it. The listener
+// stands for the world outside changing while the program waits.
+void SetSimulatedClockListener(std::function<void(int64_t elapsedMilliseconds)> listener);
 
 // Makes Ctrl-C and Ctrl-Break (SIGINT, SIGQUIT) harmless from now on.
 void IgnoreBreakSignals();

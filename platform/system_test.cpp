@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/test_support.h"
@@ -18,19 +20,120 @@ using testing::ReadHostFile;
 using testing::TempDir;
 using testing::WriteHostFile;
 
-TEST(SystemTest, EnvironmentAndClock) {
+TEST(SystemTest, Environment) {
   EXPECT_EQ(SetEnv("SYSMIG_SYSTEM_TEST", "C:\\PCB\\PCBOARD.DAT"), 0);
   EXPECT_STREQ(GetEnv("SYSMIG_SYSTEM_TEST"), "C:\\PCB\\PCBOARD.DAT");
   EXPECT_EQ(GetEnv("SYSMIG_NOT_SET_ANYWHERE"), nullptr);
-  LocalDateTime now = LocalNow();
-  EXPECT_GE(now.year, 2024);
-  EXPECT_GE(now.month, 1);
-  EXPECT_LE(now.month, 12);
-  uint32_t before = BiosTicks();
-  SleepMilliseconds(220);  // four ticks of 55 ms
-  uint32_t after = BiosTicks();
-  EXPECT_GE(after - before, 3u);
-  EXPECT_LE(after - before, 8u);
+}
+
+// The host's clock, read without waiting on it.
+TEST(ClockTest, HostClockReadsTheSystemClocks) {
+  const Clock& previous = SetClockForTesting(HostClock());
+  int64_t before = static_cast<int64_t>(time(nullptr));
+  int64_t now = NowSeconds();
+  // time() may lag the precise clock by a coarse tick.
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, static_cast<int64_t>(time(nullptr)) + 1);
+  LocalDateTime local = LocalNow();
+  EXPECT_GE(local.year, 2024);
+  EXPECT_GE(local.month, 1);
+  EXPECT_LE(local.month, 12);
+  uint32_t ticks = BiosTicks();
+  EXPECT_GE(BiosTicks(), ticks);
+  int64_t monotonic = HostClock().monotonicMicroseconds();
+  EXPECT_GE(HostClock().monotonicMicroseconds(), monotonic);
+  SetClockForTesting(previous);
+}
+
+// The simulated clock moves by exactly the pauses, at the BIOS tick rate.
+TEST(ClockTest, SimulatedClockMovesByThePausesAlone) {
+  testing::SimulatedClockScope clock(1767225600);  // 2026-01-01 00:00:00 UTC
+  EXPECT_EQ(NowSeconds(), 1767225600);
+  uint32_t start = BiosTicks();
+  const struct {
+    int sleep;             // milliseconds asked for
+    int64_t elapsed;       // the clock's milliseconds since the start
+    uint32_t ticks;        // BIOS ticks since the start
+  } steps[] = {
+      {0, 0, 0}, {-20, 0, 0}, {220, 220, 4}, {780, 1000, 18}, {9000, 10000, 182},
+  };
+  for (const auto& step : steps) {
+    SleepMilliseconds(step.sleep);
+    EXPECT_EQ(clock.Elapsed(), step.elapsed) << step.sleep;
+    EXPECT_EQ(BiosTicks() - start, step.ticks) << step.sleep;
+  }
+  EXPECT_EQ(NowSeconds(), 1767225610);
+  ReleaseTimeSlice();
+  EXPECT_EQ(clock.Elapsed(), 10001);
+  AdvanceSimulatedClock(86400 * 1000 - 10001);
+  time_t tomorrow = 1767225600 + 86400;
+  struct tm expected;
+  localtime_r(&tomorrow, &expected);
+  LocalDateTime local = LocalNow();
+  EXPECT_EQ(local.year, expected.tm_year + 1900);
+  EXPECT_EQ(local.day, expected.tm_mday);
+  EXPECT_EQ(local.hour, expected.tm_hour);
+  EXPECT_EQ(local.second, 0);
+}
+
+// A clock of the test's own: every reading and pause goes to it.
+int64_t customMicros = 0;
+int customSleeps = 0;
+int64_t CustomWall() { return 86400 * int64_t{1000000} + customMicros; }
+int64_t CustomMonotonic() { return customMicros; }
+void CustomSleep(int milliseconds) {
+  ++customSleeps;
+  customMicros += milliseconds * 1000;
+}
+const Clock kCustomClock = {CustomWall, CustomMonotonic, CustomSleep};
+
+TEST(ClockTest, ACustomClockTakesEveryReadingAndPause) {
+  customMicros = 0;
+  customSleeps = 0;
+  const Clock& previous = SetClockForTesting(kCustomClock);
+  EXPECT_EQ(&ClockInUse(), &kCustomClock);
+  uint32_t ticks = BiosTicks();
+  SleepMilliseconds(1000);
+  ReleaseTimeSlice();
+  SleepMilliseconds(-1);
+  EXPECT_EQ(customSleeps, 2);
+  EXPECT_EQ(NowSeconds(), 86401);
+  EXPECT_GE(BiosTicks() - ticks, 18u);  // 18.2 ticks, from wherever in a tick it stood
+  EXPECT_LE(BiosTicks() - ticks, 19u);
+  EXPECT_EQ(&SetClockForTesting(previous), &kCustomClock);
+  EXPECT_EQ(&ClockInUse(), &previous);
+}
+
+TEST(ClockTest, ListenerSeesEveryPause) {
+  testing::SimulatedClockScope clock;
+  std::vector<int64_t> seen;
+  SetSimulatedClockListener([&seen](int64_t elapsed) { seen.push_back(elapsed); });
+  SleepMilliseconds(30);
+  ReleaseTimeSlice();
+  AdvanceSimulatedClock(100);  // time outside the program: no pause
+  SleepMilliseconds(0);
+  SleepMilliseconds(5);
+  SetSimulatedClockListener({});
+  SleepMilliseconds(5);
+  EXPECT_EQ(seen, (std::vector<int64_t>{30, 31, 136}));
+}
+
+// Run as a child by the test below: pauses ten seconds.
+TEST(ClockChild, PauseTenSeconds) {
+  if (GetEnv("CLOCK_CHILD") == nullptr) GTEST_SKIP() << "child only";
+  SleepMilliseconds(10000);
+  ConsolePrintf("paused %lld\n", static_cast<long long>(SimulatedMilliseconds()));
+  ConsoleFlush();
+}
+
+TEST(ClockTest, TheEnvironmentChoosesTheSimulatedClock) {
+  testing::ProcessOptions options;
+  options.env = {"CLOCK_CHILD=1", "SYSMIG_TEST_CLOCK=simulated"};
+  testing::ProcessResult result =
+      testing::RunProcess(ExecutableDirectory() + "/platform_test",
+                          {"--gtest_filter=ClockChild.*"}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("paused 10000\n"), std::string::npos) << result.out;
 }
 
 void WriteMarker() { ConsoleWrite("hook "); }
@@ -102,6 +205,8 @@ TEST(SystemTest, RunProgramPassesArgumentsWithoutAShell) {
 TEST(SystemTest, InterruptSignalsBecomeRequests) {
   EXPECT_EXIT(
       {
+        // A race with a real outside program: on the host's clock.
+        SetClockForTesting(HostClock());
         CatchInterruptSignals();
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
           ClearInterruptForTesting();

@@ -24,6 +24,10 @@ extern char** environ;
 namespace platform::testing {
 namespace {
 
+// Bytes of standard input written before the child starts (well within the
+// 64 KiB a pipe holds).
+constexpr std::size_t kPrefilledInput = 16384;
+
 namespace fs = std::filesystem;
 
 // Returns the environment for a child: the test's own, cleaned and amended.
@@ -39,7 +43,7 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
     }
     env.push_back(item);
   }
-  env.push_back("SYSMIG_TEST_PAUSE=0");
+  env.push_back("SYSMIG_TEST_CLOCK=simulated");
   for (const std::string& change : options.env) {
     std::string name = change.substr(0, change.find('='));
     for (auto it = env.begin(); it != env.end();) {
@@ -122,6 +126,16 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   std::vector<std::string> env = ChildEnvironment(options);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  // Input that fits into the pipe is there before the program starts, so a
+  // program that polls for keys sees them at its first look.
+  std::size_t inputDone = 0;
+  if (options.input.size() <= kPrefilledInput) {
+    while (inputDone < options.input.size()) {
+      ssize_t n = write(in[1], options.input.data() + inputDone, options.input.size() - inputDone);
+      if (n <= 0) break;
+      inputDone += static_cast<std::size_t>(n);
+    }
+  }
   pid_t child = fork();
   if (child == 0) {
     dup2(in[0], 0);
@@ -136,9 +150,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   signal(SIGPIPE, SIG_IGN);
 
   ProcessResult result;
-  std::size_t inputDone = 0;
   int inputFd = in[1];
-  if (options.input.empty()) {
+  if (inputDone == options.input.size()) {
     close(inputFd);
     inputFd = -1;
   }

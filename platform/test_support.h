@@ -2,8 +2,11 @@
 // Linked into test executables only (target platform_test_support).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/system.h"
 
 namespace platform::testing {
 
@@ -50,8 +53,8 @@ struct ProcessOptions {
 };
 
 // Runs program with args (through no shell), standard output and error
-// captured, and waits for it. SYSMIG_TEST_PAUSE=0 is set so fatal-error
-// pauses do not slow the tests down.
+// captured, and waits for it. SYSMIG_TEST_CLOCK=simulated is set, so the
+// program's pauses take no time.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
@@ -69,5 +72,28 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
 ProcessResult RunInTerminalOnCue(const std::string& program, const std::vector<std::string>& args,
                                  const ProcessOptions& options, const std::string& cue,
                                  const std::string& keys, int signalNumber = 0);
+
+// The simulated clock for the lifetime of the object, started at the next
+// whole second of the clock in use (or at wallSeconds since 1970), so that
+// the test sees exactly the pauses of the code under test; the clock used
+// before comes back afterwards.
+class SimulatedClockScope {
+ public:
+  SimulatedClockScope() : SimulatedClockScope(NowSeconds() + 1) {}
+  explicit SimulatedClockScope(int64_t wallSeconds) : previous_(ClockInUse()) {
+    UseSimulatedClock(wallSeconds);
+  }
+  ~SimulatedClockScope() {
+    SetSimulatedClockListener({});
+    SetClockForTesting(previous_);
+  }
+  SimulatedClockScope(const SimulatedClockScope&) = delete;
+  SimulatedClockScope& operator=(const SimulatedClockScope&) = delete;
+  // Returns the milliseconds the program has paused since the scope began.
+  int64_t Elapsed() const { return SimulatedMilliseconds(); }
+
+ private:
+  const Clock& previous_;
+};
 
 }  // namespace platform::testing

@@ -8,8 +8,6 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 namespace {
 
 // Returns the length of text up to its first NUL or space.
@@ -86,14 +84,10 @@ int16_t IsArjSelfExtractor(const char* path) { return FindSignature(path, "JSX")
 int16_t CompareFilePaths(char* a, char* b) {
   CutAtSpace(a);
   CutAtSpace(b);
-  std::size_t i = 0;
-  while (a[i] != '\0' && UpperAscii(a[i]) == UpperAscii(b[i])) ++i;
-  return UpperAscii(a[i]) == UpperAscii(b[i]) ? 0 : 1;
+  return texttools::EqualNoCase(a, b) ? 0 : 1;
 }
 
 void WaitSeconds(int16_t seconds) {
-  const char* pause = platform::GetEnv("SYSMIG_TEST_PAUSE");
-  if (pause != nullptr && std::strcmp(pause, "0") == 0) return;
   platform::ConsoleFlush();
   int64_t start = platform::NowSeconds();
   while (platform::NowSeconds() - start < seconds) platform::ReleaseTimeSlice();

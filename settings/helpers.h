@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "settings/text_tools.h"
+
 // Joins dir and name into out: dir up to its first NUL or blank, one
 // backslash unless that part already ends in one, then name up to its first
 // NUL or blank. out must be large enough (see MakeFilePathLength).
@@ -26,9 +28,9 @@ int16_t IsZipSelfExtractor(const char* path);
 // Returns the same codes as IsZipSelfExtractor.
 int16_t IsArjSelfExtractor(const char* path);
 
-// Returns c upper-cased when it is one of the letters a to z, else c: DOS
-// names, switches and signatures compare case-blind in ASCII only.
-char UpperAscii(char c);
+// UpperAscii (settings/text_tools.h): DOS names, switches and signatures
+// compare case-blind in ASCII only.
+using texttools::UpperAscii;
 
 // Cuts a and b in place at their first space within the first 260
 // characters, then compares them without regard to case. Returns 0 when
@@ -36,8 +38,8 @@ char UpperAscii(char c);
 int16_t CompareFilePaths(char* a, char* b);
 
 // Waits until the clock shows at least seconds more whole seconds than at
-// the start (between seconds - 1 and seconds). Returns at once when the
-// environment variable SYSMIG_TEST_PAUSE is "0".
+// the start (between seconds - 1 and seconds), giving the processor away
+// meanwhile.
 void WaitSeconds(int16_t seconds);
 
 // Clears the 80x25 screen to blanks; the cursor stays where it was.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -120,22 +119,27 @@ TEST(CompareFilePathsTest, CutsAtTheFirstSpaceAndIgnoresCase) {
   }
 }
 
-double SecondsTaken(int16_t seconds) {
-  auto start = std::chrono::steady_clock::now();
+// Returns the milliseconds WaitSeconds(seconds) paused, on the simulated
+// clock started wallMillis past a whole second.
+int64_t MillisecondsWaited(int16_t seconds, int wallMillis) {
+  platform::testing::SimulatedClockScope clock;
+  platform::AdvanceSimulatedClock(wallMillis);
   WaitSeconds(seconds);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return clock.Elapsed() - wallMillis;
 }
 
-TEST(WaitSecondsTest, WaitsWholeSecondsUnlessTestsSkipIt) {
-  setenv("SYSMIG_TEST_PAUSE", "0", 1);
-  EXPECT_LT(SecondsTaken(30), 0.5);
-  setenv("SYSMIG_TEST_PAUSE", "1", 1);
-  EXPECT_LT(SecondsTaken(0), 0.5);
-  EXPECT_LT(SecondsTaken(-5), 0.5);
-  double taken = SecondsTaken(2);
-  EXPECT_GE(taken, 1.0);
-  EXPECT_LT(taken, 2.5);
-  unsetenv("SYSMIG_TEST_PAUSE");
+TEST(WaitSecondsTest, WaitsUntilTheClockShowsThatManyMoreSeconds) {
+  const struct {
+    int16_t seconds;
+    int wallMillis;  // where in its second the clock stood at the start
+    int64_t waited;
+  } cases[] = {
+      {2, 0, 2000}, {2, 999, 1001}, {2, 500, 1500}, {4, 0, 4000}, {0, 300, 0}, {-5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MillisecondsWaited(c.seconds, c.wallMillis), c.waited)
+        << c.seconds << " s from " << c.wallMillis << " ms";
+  }
 }
 
 TEST(ConsoleCallsTest, CursorPositionAndVisibility) {

@@ -18,10 +18,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -38,17 +40,15 @@ constexpr int kNoSection = -3;
 constexpr int kNoKey = -4;
 constexpr int kNoText = -9;
 
-bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+bool IsBlank(unsigned char c) { return texttools::IsFieldBlank(static_cast<char>(c)); }
 bool IsPrintable(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
 
 // True when text[at..] begins with name, case-blind, over name's length.
 bool MatchesAt(const unsigned char* text, long length, long at, const char* name) {
-  std::size_t n = std::strlen(name);
-  if (at < 0 || static_cast<std::size_t>(length - at) < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (UpperAscii(static_cast<char>(text[at + i])) != UpperAscii(name[i])) return false;
-  }
-  return true;
+  if (at < 0 || at > length) return false;
+  const std::string_view rest(reinterpret_cast<const char*>(text) + at,
+                              static_cast<std::size_t>(length - at));
+  return texttools::StartsWithNoCase(rest, name);
 }
 
 // Returns the offset of the first c at or after from, or kNotFound.

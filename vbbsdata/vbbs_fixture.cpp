@@ -193,7 +193,7 @@ struct ProgramEnded {
 
 ExitResult CatchExit(const std::function<void()>& body) {
   ExitResult result;
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   platform::SetExitInterceptorForTesting(ThrowProgramEnded);
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
@@ -244,7 +244,7 @@ void StartVBBS(const VBBSInstall& vbbs) {
 
 void VBBSTest::SetUp() {
   ResetVBBSLibrary();
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   StartVBBS(vbbs);
 }
 

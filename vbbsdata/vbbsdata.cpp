@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
+#include "settings/text_tools.h"
 #include "vbbsdata/vbbs_state.h"
 
 VBBSLibraryState& VBBSState() {
@@ -17,10 +18,7 @@ VBBSLibraryState& VBBSState() {
 }
 
 std::string VBBSFieldText(const char* field, std::size_t width) {
-  std::size_t n = 0;
-  while (n < width && field[n] != '\0') ++n;
-  while (n > 0 && field[n - 1] == ' ') --n;
-  return std::string(field, n);
+  return std::string(texttools::TrimTrailingSpaces(texttools::FieldText(field, width)));
 }
 
 const char* VBBSUserExtra(const VBBSUserRecord& user, int n) {
@@ -37,9 +35,10 @@ bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, cons
   char field[256];
   const char* dirText = dir;
   if (dirWidth != 0) {
-    std::size_t n = strnlen(dir, dirWidth < sizeof field ? dirWidth : sizeof field - 1);
-    std::memcpy(field, dir, n);
-    field[n] = '\0';
+    std::string_view text =
+        texttools::FieldText(dir, dirWidth < sizeof field ? dirWidth : sizeof field - 1);
+    std::memcpy(field, text.data(), text.size());
+    field[text.size()] = '\0';
     dirText = field;
   }
   int length = MakeFilePathLength(dirText, name);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -238,30 +239,34 @@ TEST_F(VBBSAccessTest, ErrorLineAndLowEightBitsOfTheCode) {
 }
 
 TEST(VBBSErrorDeathTest, TheProgramEndsWithTheCodesLowEightBits) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   EXPECT_EXIT(ReportVBBSError(-99, "Opening File: ", "X"), ::testing::ExitedWithCode(157), "");
   EXPECT_EXIT(ReportVBBSError(-97, "", ""), ::testing::ExitedWithCode(159), "");
   EXPECT_EXIT(ReportVBBSError(90, "", ""), ::testing::ExitedWithCode(90), "");
 }
 
 TEST(VBBSErrorDeathTest, AFailedOpenExplainsItselfOnTheErrorOutput) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+  platform::UseSimulatedClock(platform::NowSeconds());  // pauses take no time
   platform::testing::TempDir dir;
   std::string missing = dir / "NOFILE.DAT";
   EXPECT_EXIT(OpenVBBSFile(missing.c_str(), kVBBSReadOnly), ::testing::ExitedWithCode(157),
               "^File Open Error :\n: .+\n$");
 }
 
+// The pause before the end, measured on the simulated clock: an exit hook
+// writes how long the program paused.
+void WritePauseTaken() {
+  std::fprintf(stderr, "paused %lld ms\n", static_cast<long long>(platform::SimulatedMilliseconds()));
+}
+
 TEST(VBBSErrorDeathTest, TheErrorPauseLastsFourSeconds) {
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "1");
-  int64_t start = platform::NowSeconds();
   EXPECT_EXIT(
       {
+        platform::testing::SimulatedClockScope clock;
+        platform::AddExitHook(WritePauseTaken);
         ReportVBBSError(-1, "", "");
       },
-      ::testing::ExitedWithCode(255), "");
-  EXPECT_GE(platform::NowSeconds() - start, 3);
-  platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
+      ::testing::ExitedWithCode(255), "^paused 4000 ms\n$");
 }
 
 // --- Failures of the system's file services ---

@@ -1,0 +1,100 @@
+// The text toolkit.
+#include "settings/text_tools.h"
+
+#include <cstring>
+
+namespace texttools {
+namespace {
+
+constexpr uint64_t kMagnitudeCap = uint64_t{1} << 63;  // above every range's ends
+
+bool IsLeadingBlank(char c, LeadingBlanks blanks) {
+  return blanks == LeadingBlanks::kAllWhiteSpace ? IsFieldBlank(c) : c == ' ' || c == '\t';
+}
+
+constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+int64_t ReadDecimal(std::string_view text, DecimalRange range, LeadingBlanks blanks) {
+  std::size_t i = 0;
+  while (i < text.size() && IsLeadingBlank(text[i], blanks)) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    magnitude = magnitude > (kMagnitudeCap - digit) / 10 ? kMagnitudeCap : magnitude * 10 + digit;
+  }
+  int64_t value;
+  if (negative) {
+    value = magnitude >= kMagnitudeCap ? INT64_MIN : -static_cast<int64_t>(magnitude);
+  } else {
+    value = magnitude >= kMagnitudeCap ? INT64_MAX : static_cast<int64_t>(magnitude);
+  }
+  if (value < range.lowest) return range.lowest;
+  if (value > range.highest) return range.highest;
+  return value;
+}
+
+bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view FieldText(const char* field, std::size_t width) {
+  const char* nul = static_cast<const char*>(std::memchr(field, '\0', width));
+  return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(nul - field) : width);
+}
+
+std::string_view TrimTrailingSpaces(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && IsFieldBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void CopyBounded(char* dest, const char* src, std::size_t size) {
+  if (size == 0) return;
+  std::size_t length = 0;
+  while (length + 1 < size && src[length] != '\0') {
+    dest[length] = src[length];
+    ++length;
+  }
+  dest[length] = '\0';
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+const char* MonthAbbreviation(int month) {
+  return month >= 1 && month <= 12 ? kMonths[month - 1] : nullptr;
+}
+
+int MonthFromAbbreviation(std::string_view text, MonthLetters letters) {
+  if (text.size() < 3) return 0;
+  for (int month = 1; month <= 12; ++month) {
+    const char* name = kMonths[month - 1];
+    bool same = true;
+    for (int i = 0; i < 3 && same; ++i) {
+      char wanted = UpperAscii(name[i]);
+      same = letters == MonthLetters::kAnyCase ? UpperAscii(text[i]) == wanted : text[i] == wanted;
+    }
+    if (same) return month;
+  }
+  return 0;
+}
+
+}  // namespace texttools
