@@ -202,9 +202,13 @@ TEST_F(DizRunTest, ScratchDirectoryThatCannotBeMadeEndsTheRunWithCode8) {
   EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\GEN\\FILES")));
 }
 
-TEST_F(DizRunTest, WithoutHostArchiversTheVbbsDescriptionIsUsed) {
-  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", kVbbsText},
-                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText}};
+// ZIP and LHA archives are read inside the program; ARJ and ARC need the
+// host archiver.
+TEST_F(DizRunTest, WithoutHostArchiversOnlyZipAndLhaGiveTheirDescriptions) {
+  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+                                     {"NM_112.LZH", "NM_112.LZH", "NMail 1.12 for DOS."},
+                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText},
+                                     {"QWKLAY13.ARC", "QWKLAY13.ARC", kVbbsText}};
   List(files);
   TempDir emptyBin;
   const ProcessResult r = Run({}, emptyBin.path());

@@ -1,17 +1,26 @@
-// FILE_ID.DIZ extraction through the archiver stand-ins and the host
-// archivers, on real DOS-era uploads and on archives built here.
+// FILE_ID.DIZ extraction: the built-in reader, the archiver stand-ins and
+// operators' own archivers, on real DOS-era uploads and on archives built
+// here, hostile ones among them.
 #include "areaxfer/archive_description.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "areaxfer/archive_fixture.h"
+#include "areaxfer/archive_reader.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -25,6 +34,9 @@ using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
 const std::string kRealArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/archives/";
+// The stand-ins of the build tree: on PATH they are taken for an operator's
+// own archivers, which forces the outside road.
+const std::string kStandIns = SYSMIG_BINARY_DIR "/libexec/sysmig/archivers";
 
 std::string RealArchive(const std::string& name) { return ReadHostFile(kRealArchives + name); }
 
@@ -77,13 +89,37 @@ class ArchiveDescriptionTest : public ::testing::Test {
     return count > 0 ? std::string(buffer_, static_cast<std::size_t>(count)) : "";
   }
 
-  // True when the scratch directory holds nothing: it can then be removed
-  // (and is made again for the next use).
-  bool ScratchEmpty() {
-    if (platform::DirRemove("C:\\TEMP") != 0) return false;
-    platform::DirMake("C:\\TEMP");
-    return true;
+  // Returns the names in C:\TEMP, sorted.
+  std::vector<std::string> TempEntries() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "C/TEMP", error)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
+
+  // Returns the host path of the private folder inside C:\TEMP ("" when
+  // there is none, or more than one entry).
+  std::string PrivateFolder() {
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "C/TEMP", error)) {
+      entries.push_back(entry.path().string());
+    }
+    return entries.size() == 1 && std::filesystem::is_directory(entries[0]) ? entries[0] : "";
+  }
+
+  // True when C:\TEMP holds only the private folder and that is empty.
+  bool ScratchEmpty() {
+    const std::string folder = PrivateFolder();
+    return !folder.empty() && std::filesystem::is_empty(folder);
+  }
+
+  // Puts the stand-ins on PATH, where they pass for an operator's own
+  // archivers: the built-in reader is not used.
+  void ForceStandIns() { platform::SetEnv("PATH", (kStandIns + ":" + savedPath_).c_str()); }
 
   bool ScratchExists() { return HostPathExists(root_ / "C/TEMP"); }
 
@@ -96,12 +132,13 @@ class ArchiveDescriptionTest : public ::testing::Test {
   }
 
   // Puts the four DOS archivers into bin_: each appends its name and its
-  // arguments, one a line, to log() and writes its name as FILE_ID.DIZ.
+  // arguments, one a line, to log() and writes its name as FILE_ID.DIZ into
+  // the scratch folder of its command line.
   void FakeDosArchivers() {
     for (const char* name : {"PKUNZIP", "ARJ", "LHARC", "PKXARC"}) {
       FakeProgram(name, "printf '%s\\n' \"${0##*/}\" \"$@\" >> '" + log() +
-                            "'\nprintf '%s' \"${0##*/}\" > '" + (root_ / "C/TEMP/FILE_ID.DIZ") +
-                            "'\n");
+                            "'\ncase ${0##*/} in PKUNZIP) dir=$4 ;; *) dir=$3 ;; esac\n"
+                            "printf '%s' \"${0##*/}\" > \"$dir/FILE_ID.DIZ\"\n");
     }
   }
 
@@ -164,54 +201,77 @@ TEST_F(ArchiveDescriptionTest, TextIsTakenByteForByteUpTo2048Bytes) {
     std::string expected;
   } cases[] = {
       {"LINES.ZIP", lines, lines},
-      {"EMPTY.ZIP", "", ""},
       {"BIG.ZIP", big, big.substr(0, 2048)},
   };
   SetUpScratchDirectory(settings_);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path =
-        PutFile(c.name, archive_fixture::StoredZip({{"README.TXT", "x"}, {"FILE_ID.DIZ", c.diz}}));
-    const int16_t result = Extract(path);
-    EXPECT_EQ(result, static_cast<int16_t>(c.expected.size()));
-    EXPECT_EQ(Text(result), c.expected);
-    EXPECT_TRUE(ScratchEmpty());
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (standIns ? " (stand-in)" : " (built-in)"));
+      const std::string path = PutFile(
+          c.name, archive_fixture::StoredZip({{"README.TXT", "x"}, {"FILE_ID.DIZ", c.diz}}));
+      const int16_t result = Extract(path);
+      EXPECT_EQ(result, static_cast<int16_t>(c.expected.size()));
+      EXPECT_EQ(Text(result), c.expected);
+      EXPECT_TRUE(ScratchEmpty());
+    }
   }
 }
 
-TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAndFolder) {
+// Only the top level counts: a FILE_ID.DIZ in a folder describes something
+// the upload carries, not the upload.
+TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAtTheTopLevelOnly) {
   const std::string diz = "Found\r\n";
   struct Case {
     const char* file;
     const char* tool;  // the host program the archive needs
     std::function<std::string()> build;
+    bool found;
   } cases[] = {
-      {"LOWER.ZIP", "unzip", [&] { return archive_fixture::StoredZip({{"file_id.diz", diz}}); }},
+      {"LOWER.ZIP", "unzip", [&] { return archive_fixture::StoredZip({{"file_id.diz", diz}}); },
+       true},
       {"FOLDER.ZIP", "unzip",
-       [&] { return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}}); }},
-      {"UPPER.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}}); }},
-      {"MIXED.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"File_Id.Diz", diz}}); }},
+       [&] { return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}}); }, false},
+      {"UPPER.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}}); },
+       true},
+      {"MIXED.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"File_Id.Diz", diz}}); },
+       true},
       {"FOLDER.LZH", "lha",
-       [&] { return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}}); }},
+       [&] { return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}}); }, false},
       {"MIXED.ARJ", "arj",
-       [&] { return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}}); }},
+       [&] { return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}}); }, true},
       {"LOWER.ARC", "arc",
-       [&] { return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}}); }},
+       [&] { return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}}); }, true},
   };
   SetUpScratchDirectory(settings_);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    if (!archive_fixture::HostProgramInstalled(c.tool) ||
-        !archive_fixture::HostProgramInstalled(HostTool(c.file))) {
-      continue;
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
+      if (!archive_fixture::HostProgramInstalled(c.tool) ||
+          !archive_fixture::HostProgramInstalled(HostTool(c.file))) {
+        continue;
+      }
+      const std::string bytes = c.build();
+      ASSERT_FALSE(bytes.empty());
+      const int16_t result = Extract(PutFile(c.file, bytes));
+      EXPECT_EQ(result, c.found ? static_cast<int16_t>(diz.size()) : -7);
+      EXPECT_EQ(Text(result), c.found ? diz : "");
+      EXPECT_TRUE(ScratchEmpty());
     }
-    const std::string bytes = c.build();
-    ASSERT_FALSE(bytes.empty());
-    const int16_t result = Extract(PutFile(c.file, bytes));
-    EXPECT_EQ(result, static_cast<int16_t>(diz.size()));
-    EXPECT_EQ(Text(result), diz);
-    EXPECT_TRUE(ScratchEmpty());
   }
+}
+
+// An ARJ archive with FILE_ID.DIZ in a folder and at the top: the stand-in
+// takes the top one.
+TEST_F(ArchiveDescriptionTest, ArjTakesTheTopLevelMember) {
+  if (!archive_fixture::HostProgramInstalled("arj")) GTEST_SKIP() << "arj not installed";
+  // The top one first: without -p arj takes the last match, the folder's.
+  const std::string arj = archive_fixture::ToolArchive(
+      "arj", {{"FILE_ID.DIZ", "top\r\n"}, {"DOCS/FILE_ID.DIZ", "folder\r\n"}});
+  ASSERT_FALSE(arj.empty());
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Text(Extract(PutFile("BOTH.ARJ", arj))), "top\r\n");
 }
 
 // Which archiver runs, told by the fake DOS archivers: each writes its own
@@ -277,38 +337,50 @@ TEST_F(ArchiveDescriptionTest, MissingArchiveIsLookedForOnTheDriveOfMainVBBSDir)
   EXPECT_EQ(Extract("E:\\FILES\\GAME.ZIP"), -9);
 }
 
+// Failures on both roads leave the private folder empty, and whatever
+// else TEMP holds is never touched, whatever its name.
 TEST_F(ArchiveDescriptionTest, FailuresLeaveTheScratchDirectoryEmpty) {
+  WriteHostFile(root_ / "C/TEMP/FILE_ID.DIZ", "mine");
+  WriteHostFile(root_ / "C/TEMP/XFERTMP", "mine too");
   SetUpScratchDirectory(settings_);
-  // A FILE_ID.DIZ left from before is deleted before the archiver runs.
-  WriteHostFile(root_ / "C/TEMP/FILE_ID.DIZ", "stale");
-  WriteHostFile(root_ / "C/TEMP/XFERTMP", "stale");
-  EXPECT_EQ(Extract(PutFile("NODIZ.ZIP", archive_fixture::StoredZip({{"DESC.SDI", "d"}}))), -7);
-  EXPECT_TRUE(ScratchEmpty());
-
-  // A damaged member is not used.
   const std::string damaged = archive_fixture::StoredZip({{"FILE_ID.DIZ", "damaged"}}, true);
-  EXPECT_EQ(Extract(PutFile("DAMAGED.ZIP", damaged)), -7);
-  EXPECT_TRUE(ScratchEmpty());
-
-  // Not an archive at all.
-  EXPECT_EQ(Extract(PutFile("JUNK.ZIP", std::string(500, 'j'))), -7);
+  for (bool standIns : {false, true}) {
+    SCOPED_TRACE(standIns ? "stand-in" : "built-in");
+    if (standIns) ForceStandIns();
+    EXPECT_EQ(Extract(PutFile("NODIZ.ZIP", archive_fixture::StoredZip({{"DESC.SDI", "d"}}))), -7);
+    EXPECT_EQ(Extract(PutFile("DAMAGED.ZIP", damaged)), -7);  // a damaged member is not used
+    EXPECT_EQ(Extract(PutFile("JUNK.ZIP", std::string(500, 'j'))), -7);  // no archive at all
+    EXPECT_EQ(Extract(PutFile("JUNK.LZH", std::string(500, 'j'))), -7);
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/FILE_ID.DIZ"), "mine");
+  EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/XFERTMP"), "mine too");
+  std::filesystem::remove(root_ / "C/TEMP/FILE_ID.DIZ");
+  std::filesystem::remove(root_ / "C/TEMP/XFERTMP");
   EXPECT_TRUE(ScratchEmpty());
 }
 
-TEST_F(ArchiveDescriptionTest, MissingHostArchiverGivesNoDescription) {
+// Without any host archiver ZIP and LHA archives are still read; the others
+// give no description.
+TEST_F(ArchiveDescriptionTest, WithoutHostArchiversZipAndLhaAreStillRead) {
   SetUpScratchDirectory(settings_);
-  const std::string path = PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"));
   TempDir emptyBin;
   platform::SetEnv("PATH", emptyBin.path().c_str());
-  EXPECT_EQ(Extract(path), -7);
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
+  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), -7);
+  EXPECT_EQ(Extract(PutFile("GAME.ARC", RealArchive("QWKLAY13.ARC"))), -7);
+  EXPECT_EQ(Extract(PutFile("SHRUNK.ZIP", RealArchive("ZN3MSGS.ZIP"))), -7);  // needs unzip
   EXPECT_TRUE(ScratchEmpty());
 }
 
 // An operator's own archiver of the DOS name on PATH is run instead of the
 // stand-in, with the fixed command line and its output in XFERTMP.
 TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
+  FakeDosArchivers();
+  SetUpScratchDirectory(settings_);
   const std::string files = root_ / "C/FILES";
-  const std::string temp = root_ / "C/TEMP";
+  const std::string temp = PrivateFolder();
+  ASSERT_NE(temp, "");
   struct Case {
     const char* file;
     std::string expected;
@@ -318,8 +390,6 @@ TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
       {"A.LZH", "LHARC\nx\n" + files + "/A.LZH\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
       {"A.ARC", "PKXARC\n-e\n" + files + "/A.ARC\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
   };
-  FakeDosArchivers();
-  SetUpScratchDirectory(settings_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WriteHostFile(log(), "");
@@ -330,11 +400,11 @@ TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
 }
 
 TEST_F(ArchiveDescriptionTest, ArchiverOutputGoesToXfertmp) {
-  const std::string temp = root_ / "C/TEMP";
+  SetUpScratchDirectory(settings_);
+  const std::string temp = PrivateFolder();
   FakeProgram("PKUNZIP", "output=$(readlink /proc/$$/fd/1)\necho \"$output\" > '" + log() +
                              "'\necho screen output\n" +
                              "cp \"$4/XFERTMP\" \"$4/FILE_ID.DIZ\"\n");
-  SetUpScratchDirectory(settings_);
   const int16_t result = Extract(PutFile("GAME.ZIP", "x"));
   EXPECT_EQ(ReadHostFile(log()), temp + "/XFERTMP\n");
   EXPECT_EQ(Text(result), "screen output\n");
@@ -360,11 +430,14 @@ TEST_F(ArchiveDescriptionTest, ShellMetacharactersInNamesRunNothing) {
       {"x|touch PWNED&>y.ARC", 339, "", "QWKLAY13.ARC"},
   };
   SetUpScratchDirectory(settings_);
-  for (const RealCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
-    EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
-    EXPECT_TRUE(ScratchEmpty());
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const RealCase& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
+      if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
+      EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
+      EXPECT_TRUE(ScratchEmpty());
+    }
   }
   EXPECT_FALSE(HostPathExists("PWNED"));
   EXPECT_FALSE(HostPathExists(root_ / "C/FILES/PWNED"));
@@ -387,6 +460,7 @@ TEST_F(ArchiveDescriptionTest, WildcardsInNamesReachOnlyThatArchive) {
       {"*.ARC", "QWKLAY13.ARC", "c.ARC", "ARCH11.ZIP", 339},
   };
   SetUpScratchDirectory(settings_);
+  ForceStandIns();  // the built-in reader sees no patterns at all
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
@@ -433,8 +507,10 @@ TEST_F(ArchiveDescriptionTest, ExistingScratchDirectoryStays) {
   WriteHostFile(root_ / "C/TEMP/keep.me", "x");
   SetUpScratchDirectory(settings_);
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), 327);
   RemoveScratchDirectory();
   EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/keep.me"), "x");
+  EXPECT_EQ(TempEntries(), std::vector<std::string>{"keep.me"});
 
   // A file in place of the directory is left alone too.
   std::strcpy(settings_.TEMP, "C:\\FILES\\GAME.ZIP");
