@@ -307,8 +307,12 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
   if (archiver == Archiver::kNone) return kNoArchiver;
 
   const int16_t result = ExtractMember(archiver, path.c_str(), buffer);
-  // A member of blanks, NULs and control characters only describes nothing.
-  if (result >= 0 && !HasPrintable(buffer, static_cast<std::size_t>(result))) return kNoMember;
+  // A member of blanks, NULs and control characters only describes nothing;
+  // the listing keeps the first 2047 bytes as its text, so they must show.
+  const std::size_t kept = result < static_cast<int16_t>(kLoadBufferSize)
+                               ? static_cast<std::size_t>(result)
+                               : kLoadBufferSize - 1;
+  if (result >= 0 && !HasPrintable(buffer, kept)) return kNoMember;
   return result;
 }
 

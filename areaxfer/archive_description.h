@@ -20,8 +20,8 @@ void RemoveScratchDirectory();
 
 // Extracts FILE_ID.DIZ of the archive at archivePath into buffer (2048
 // bytes). Returns the number of bytes read (1 or more), -7 when there is no
-// FILE_ID.DIZ (also one without a printable character, or no scratch
-// directory set up), -8 when no archiver serves the file, -9 when the
+// FILE_ID.DIZ (also one without a printable character in its first 2047
+// bytes, or no scratch directory set up), -8 when no archiver serves the file, -9 when the
 // archive is not found (or is not a regular file).
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 
