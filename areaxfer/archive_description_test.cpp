@@ -717,7 +717,21 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
     EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(2048, '\0'));
   }
   EXPECT_EQ(Extract(path), -7);
+  // Without a central directory (a streamed ZIP) members before FILE_ID.DIZ
+  // could only be passed over by decoding them, gigabytes for a bomb: such
+  // an archive is left to the stand-in, whose unzip refuses it as well.
+  std::string streamed = archive_fixture::StoredZip({{"FILE_ID.DIZ", "Streamed\r\n"}});
+  streamed.resize(streamed.find("PK\x01\x02"));
+  const std::string streamedPath = PutFile("STREAMED.ZIP", streamed);
+  {
+    const int handle = platform::FileOpenRegular(streamedPath.c_str());
+    char buffer[2048];
+    EXPECT_EQ(ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer).outcome,
+              ReadOutcome::kUndecodable);
+    platform::FileClose(handle);
+  }
   if (archive_fixture::HostProgramInstalled("unzip")) {
+    EXPECT_EQ(Extract(streamedPath), -7);
     // The stand-in's unzip stops at the limit; what it wrote is gone.
     FakeProgram("PKUNZIP", "'" + kStandIns + "/PKUNZIP' \"$@\"\nstatus=$?\n"
                            "du -sk \"$4\" > '" + log() + "'\nexit $status\n");

@@ -98,12 +98,17 @@ MemberRead FindMember(struct archive* archive, char* buffer, std::size_t size) {
   return {damagedHeader ? ReadOutcome::kUndecodable : ReadOutcome::kNoMember, 0};
 }
 
-// Returns a reader for the format only: the extension chose it.
+// Returns a reader for the format only: the extension chose it. A ZIP is
+// read through its central directory (as unzip reads it): members are then
+// passed over by seeking, never by decoding them to find their end, which
+// a member of gigabytes of zeros would cost in time. One without a central
+// directory is left to the stand-in.
 struct archive* NewReader(ArchiveFormat format) {
   struct archive* archive = archive_read_new();
   if (archive == nullptr) return nullptr;
-  const int status = format == ArchiveFormat::kZip ? archive_read_support_format_zip(archive)
-                                                   : archive_read_support_format_lha(archive);
+  const int status = format == ArchiveFormat::kZip
+                         ? archive_read_support_format_zip_seekable(archive)
+                         : archive_read_support_format_lha(archive);
   if (status != ARCHIVE_OK) {
     archive_read_free(archive);
     return nullptr;
