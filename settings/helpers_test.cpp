@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/test_support.h"
 
 namespace {
 
