@@ -363,6 +363,15 @@ int AwaitChild(pid_t child, int timeoutMilliseconds) {
   return result;
 }
 
+// Moves a descriptor to 3 or above (when this process runs with a standard
+// one closed), so that the child's dup2 onto 0-2 cannot overwrite it.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
 // Runs the program (bounds null: as RunProgram).
 int RunChild(const std::string& program, const std::vector<std::string>& args,
              const std::string& stdoutHostPath, const ProgramBounds* bounds) {
@@ -377,10 +386,14 @@ int RunChild(const std::string& program, const std::vector<std::string>& args,
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
-  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int output = OpenChildOutput(stdoutHostPath, bounds != nullptr);
+  const int input = AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const int output = AboveStandard(OpenChildOutput(stdoutHostPath, bounds != nullptr));
   int errorPipe[2] = {-1, -1};
-  if (input < 0 || output < 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
+  if (pipe2(errorPipe, O_CLOEXEC) == 0) {
+    errorPipe[0] = AboveStandard(errorPipe[0]);
+    errorPipe[1] = AboveStandard(errorPipe[1]);
+  }
+  if (input < 0 || output < 0 || errorPipe[0] < 0 || errorPipe[1] < 0) {
     for (int fd : {input, output, errorPipe[0], errorPipe[1]}) {
       if (fd >= 0) close(fd);
     }
