@@ -768,10 +768,11 @@ TEST_F(ArchiveDescriptionTest, PreMadeTempWithLinksAndLookAlikesIsLeftAlone) {
     return entries;
   };
   const auto before = snapshot();
-  TempDir tmpdir;  // the stand-ins' work folders must not land here
+  // The stand-ins' work folders must land in the private folder: a TMPDIR
+  // that does not exist would make them fail.
   const char* savedTmp = platform::GetEnv("TMPDIR");
   const std::string savedTmpdir = savedTmp != nullptr ? savedTmp : "";
-  platform::SetEnv("TMPDIR", tmpdir.path().c_str());
+  platform::SetEnv("TMPDIR", (root_ / "NO-TMPDIR").c_str());
 
   SetUpScratchDirectory(settings_);
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);  // built-in
@@ -783,6 +784,9 @@ TEST_F(ArchiveDescriptionTest, PreMadeTempWithLinksAndLookAlikesIsLeftAlone) {
   }
   if (archive_fixture::HostProgramInstalled("lha")) {
     EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
+    // A name in mixed case: the stand-in's second pass, through its work folder.
+    EXPECT_EQ(Extract(PutFile("MIXED.LZH", archive_fixture::StoredLzh({{"File_Id.Diz", "Mixed"}}))),
+              5);
   }
   FakeDosArchivers();
   EXPECT_EQ(Text(Extract(PutFile("GAME.ARC", "x"))), "PKXARC");
@@ -795,7 +799,7 @@ TEST_F(ArchiveDescriptionTest, PreMadeTempWithLinksAndLookAlikesIsLeftAlone) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside),
                           std::filesystem::directory_iterator()),
             2);
-  EXPECT_TRUE(std::filesystem::is_empty(tmpdir.path()));
+  EXPECT_FALSE(HostPathExists(root_ / "NO-TMPDIR"));
 }
 
 // An archive path that is a FIFO, a folder or a device is a missing
