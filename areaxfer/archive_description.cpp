@@ -215,7 +215,8 @@ int16_t ExtractWithArchiver(const std::string& program, Archiver archiver,
 // bytes read, -7 when the archive reads fine and holds no such member, or
 // -1 when the built-in reader cannot read it.
 int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, char* buffer) {
-  const ArchiveFormat format = archiver == Archiver::kLharc ? ArchiveFormat::kLzh : ArchiveFormat::kZip;
+  const ArchiveFormat format =
+      archiver == Archiver::kLharc ? ArchiveFormat::kLzh : ArchiveFormat::kZip;
   const int handle = platform::FileOpenRegular(archivePath);
   if (handle < 0) return -1;
   const MemberRead read = ReadDizMember(handle, format, buffer, kLoadBufferSize);

@@ -572,10 +572,12 @@ std::vector<RoadCase> RoadCases() {
   }
   std::sort(real.begin(), real.end());
   for (const std::string& name : real) cases.push_back({name, RealArchive(name)});
-  cases.push_back({"ZIPSFX.EXE", archive_fixture::SelfExtractor("PKWARE", RealArchive("ARCH11.ZIP"))});
+  cases.push_back(
+      {"ZIPSFX.EXE", archive_fixture::SelfExtractor("PKWARE", RealArchive("ARCH11.ZIP"))});
   cases.push_back({"STORED.ZIP", archive_fixture::StoredZip({{"README.TXT", "x"},
                                                               {"file_id.diz", "Stored\r\n\x1A"}})});
-  cases.push_back({"BIG.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", std::string(3000, 'b')}})});
+  cases.push_back(
+      {"BIG.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", std::string(3000, 'b')}})});
   cases.push_back({"BLANK.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", " \r\n\t\x1A"}})});
   cases.push_back({"FOLDER.ZIP", archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", "inner"}})});
   cases.push_back({"DAMAGED.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", "crc"}}, true)});
@@ -656,9 +658,11 @@ TEST_F(ArchiveDescriptionTest, LinkMembersAreNeverRead) {
        nullptr},
       {"FOLDER.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ/", "", 040755}}), nullptr},
       {"BESIDE.ZIP",
-       archive_fixture::StoredZip({{"FILE_ID.DIZ", secret, kSymlinkMode}, {"File_Id.Diz", "Plain\r\n"}}),
+       archive_fixture::StoredZip(
+           {{"FILE_ID.DIZ", secret, kSymlinkMode}, {"File_Id.Diz", "Plain\r\n"}}),
        "Plain\r\n"},
-      {"LINK.LZH", archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode}}), nullptr},
+      {"LINK.LZH", archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode}}),
+       nullptr},
       {"BESIDE.LZH",
        archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode},
                                    {"file_id.diz", "Plain\r\n", 0100644}}),
@@ -849,7 +853,8 @@ TEST_F(ArchiveDescriptionTest, FileIdDizWithoutPrintableCharacterCountsAsNone) {
           Extract(PutFile("DIZ.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", c.diz}})));
       const int16_t lzh =
           Extract(PutFile("DIZ.LZH", archive_fixture::StoredLzh({{"FILE_ID.DIZ", c.diz}})));
-      const int16_t expected = c.counts ? static_cast<int16_t>(std::min<std::size_t>(c.diz.size(), 2048)) : -7;
+      const int16_t expected =
+          c.counts ? static_cast<int16_t>(std::min<std::size_t>(c.diz.size(), 2048)) : -7;
       EXPECT_EQ(zip, expected);
       if (!standIns || archive_fixture::HostProgramInstalled("lha")) {
         EXPECT_EQ(lzh, expected);

@@ -98,7 +98,8 @@ void BM_StandInRoad(benchmark::State& state) {
 void RunShellLoop(benchmark::State& state, const std::string& body) {
   Uploads& uploads = TheUploads();
   platform::testing::TempDir scratch;
-  const std::string loop = "for f in \"$0\"/*.ZIP; do " + body + " > \"$1/XFERTMP\" 2>&1; done; exit 0";
+  const std::string loop =
+      "for f in \"$0\"/*.ZIP; do " + body + " > \"$1/XFERTMP\" 2>&1; done; exit 0";
   const std::vector<std::string> args = {"-c", loop, uploads.root / "FILES", scratch.path()};
   for (auto _ : state) {
     if (platform::RunProgram("/bin/sh", args, "/dev/null") != 0) {
@@ -116,7 +117,12 @@ void BM_UnzipShellLoop(benchmark::State& state) {
 }
 
 // Wall-clock time: on the outside roads the work is done by child processes.
-BENCHMARK(BM_BuiltInRoad)->Arg(500)->Arg(kArchives)->Arg(4 * kArchives)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuiltInRoad)
+    ->Arg(500)
+    ->Arg(kArchives)
+    ->Arg(4 * kArchives)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_StandInRoad)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_UnzipShellLoop)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

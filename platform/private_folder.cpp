@@ -39,7 +39,8 @@ std::string RandomName() {
   uint64_t fallback = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull + ++counter;
   std::string name = "sysmig-";
   for (std::size_t i = 0; i < sizeof random; ++i) {
-    const unsigned value = i < got ? random[i] : static_cast<unsigned>((fallback >> (i * 5)) & 0xFF);
+    const unsigned value =
+        i < got ? random[i] : static_cast<unsigned>((fallback >> (i * 5)) & 0xFF);
     name += kLetters[value % (sizeof kLetters - 1)];
   }
   return name;
@@ -127,7 +128,8 @@ int MakePrivateFolder(const char* dosParent, PrivateFolder* folder) {
       if (errno == EEXIST) continue;
       break;
     }
-    const int handle = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int handle =
+        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info;
     if (handle < 0 || fstat(handle, &info) != 0 || info.st_uid != geteuid()) {
       if (handle >= 0) close(handle);
@@ -137,7 +139,8 @@ int MakePrivateFolder(const char* dosParent, PrivateFolder* folder) {
     folder->parentHandle = parent;
     folder->handle = handle;
     folder->name = name;
-    folder->hostPath = parentHost + (parentHost.empty() || parentHost.back() != '/' ? "/" : "") + name;
+    const bool slash = !parentHost.empty() && parentHost.back() == '/';
+    folder->hostPath = parentHost + (slash ? "" : "/") + name;
     return 0;
   }
   close(parent);
