@@ -190,7 +190,8 @@ int16_t ExtractWithArchiver(const std::string& program, Archiver archiver,
                             const char* archivePath, char* buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
   std::string archiveHost;
-  if (program.empty() || folder.handle < 0 ||
+  // A run that is ending (an interrupt is pending) starts no archiver.
+  if (program.empty() || folder.handle < 0 || platform::PendingInterrupt() != 0 ||
       platform::MapDosPath(archivePath, &archiveHost) != 0) {
     return kNoMember;
   }
