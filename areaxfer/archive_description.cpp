@@ -1,13 +1,17 @@
-// Descriptions from the FILE_ID.DIZ inside archives: the scratch directory
-// and the outside archivers that extract the member into it.
+// Descriptions from the FILE_ID.DIZ inside archives: the built-in reader
+// for ZIP and LHA, the outside archivers for the rest, and the private
+// folder inside the scratch directory where those work.
 #include "areaxfer/archive_description.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "areaxfer/archive_reader.h"
+#include "areaxfer/archive_signature.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/private_folder.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "vbbsdata/vbbsdata.h"
@@ -28,16 +32,23 @@ constexpr std::size_t kLoadBufferSize = 2048;
 constexpr std::size_t kSettingSize = 64;
 constexpr std::size_t kArchivePathSize = 260;
 
+// The bounds of one outside archiver run: a FILE_ID.DIZ counts for 2048
+// bytes only, and no archive takes a minute to give it.
+constexpr int64_t kArchiverMaxFileBytes = 4 * 1024 * 1024;
+constexpr int kArchiverTimeoutMilliseconds = 60 * 1000;
+
 constexpr const char* kDizName = "FILE_ID.DIZ";
 constexpr const char* kSdiName = "DESC.SDI";
 constexpr const char* kOutputName = "XFERTMP";
 
-// What SetUpScratchDirectory remembers for the rest of the run.
+// What SetUpScratchDirectory sets up for the rest of the run.
 struct ScratchState {
   char temp[kSettingSize] = {};
   char mainVBBSDir[kSettingSize] = {};
-  bool ready = false;    // the scratch directory stands: archivers may run
-  bool created = false;  // this run made it
+  bool ready = false;             // descriptions may be extracted
+  bool created = false;           // this run made TEMP
+  platform::PrivateFolder folder;  // inside TEMP: where outside archivers work
+  int timeoutMilliseconds = kArchiverTimeoutMilliseconds;
 };
 
 ScratchState scratch;
@@ -67,25 +78,6 @@ const char* Extension(const char* path) {
   }
   const char* dot = std::strrchr(name, '.');
   return dot != nullptr ? dot : name + std::strlen(name);
-}
-
-// The scratch file path TEMP\name. TEMP is taken whole, blanks included, so
-// that the files lie in the very directory that was made.
-std::string ScratchPath(const char* name) {
-  std::string path = scratch.temp;
-  if (path.empty() || !IsSeparator(path.back())) path += '\\';
-  return path + name;
-}
-
-void DeleteScratchFiles() {
-  for (const char* name : {kDizName, kSdiName, kOutputName}) {
-    platform::FileDelete(ScratchPath(name).c_str());
-  }
-}
-
-// Returns true when a file (not a directory) exists at the DOS path.
-bool FileExists(const char* path) {
-  return platform::PathExists(path) && !platform::IsDirectory(path);
 }
 
 // Compares the path's extension with an upper-case one over 4 characters
@@ -124,43 +116,46 @@ const char* ProgramName(Archiver archiver) {
   return "";
 }
 
-// Returns the host path of the archiver: a program of exactly that name on
-// PATH (an operator's own), else the stand-in shipped with this program. A
-// program found under the lower-case name is a host archiver with another
-// command line (the Linux arj), so it is not taken.
-std::string FindArchiver(const char* name) {
-  const std::string executableDir = platform::ExecutableDirectory();
-  const std::string standIns =
-      executableDir.empty() ? std::string() : executableDir + "/" + SYSMIG_ARCHIVERS_DIR;
-  std::vector<std::string> extraDirs;
-  if (!standIns.empty()) extraDirs.push_back(standIns);
-  std::string found = platform::FindProgram(name, extraDirs);
+// Returns the host path of an operator's own archiver: a program of exactly
+// that name on PATH, or "". A program found under the lower-case name is a
+// host archiver with another command line (the Linux arj), so it is not
+// taken.
+std::string FindOperatorArchiver(const char* name) {
+  const std::string found = platform::FindProgram(name, {});
   const std::size_t slash = found.rfind('/');
   const std::string base = slash == std::string::npos ? found : found.substr(slash + 1);
-  if (base == name) return found;
-  return standIns.empty() ? std::string() : standIns + "/" + name;
+  return base == name ? found : std::string();
+}
+
+// Returns the host path of the stand-in shipped with this program, or "".
+std::string FindStandIn(const char* name) {
+  const std::string executableDir = platform::ExecutableDirectory();
+  if (executableDir.empty()) return "";
+  return executableDir + "/" + SYSMIG_ARCHIVERS_DIR + "/" + name;
 }
 
 // The archivers found so far, each with the PATH it was looked up under
 // (looked up again when PATH changes).
 struct FoundArchiver {
   std::string searchPath;
-  std::string program;
+  std::string operatorProgram;
+  std::string standIn;
   bool known = false;
 };
 
 FoundArchiver foundArchivers[5];
 
-const std::string& ArchiverProgram(Archiver archiver) {
+const FoundArchiver& ArchiverPrograms(Archiver archiver) {
   FoundArchiver& found = foundArchivers[static_cast<int>(archiver)];
   const char* path = platform::GetEnv("PATH");
   const std::string searchPath = path != nullptr ? path : "";
   if (!found.known || found.searchPath != searchPath) {
-    found.program = FindArchiver(ProgramName(archiver));
+    found.operatorProgram = FindOperatorArchiver(ProgramName(archiver));
+    found.standIn = FindStandIn(ProgramName(archiver));
     found.searchPath = searchPath;
     found.known = true;
   }
-  return found.program;
+  return found;
 }
 
 // A host path handed to an archiver never begins with '-', so that it is
@@ -186,82 +181,140 @@ std::vector<std::string> Arguments(Archiver archiver, const std::string& archive
   return {};
 }
 
-// Runs the archiver on the archive (DOS path) with its output in XFERTMP.
-// The result of the run is not looked at: the member tells.
-void RunArchiver(Archiver archiver, const char* archivePath) {
+// Runs an outside archiver on the archive (DOS path) in the private folder,
+// its output in XFERTMP there, and reads the FILE_ID.DIZ it left. The
+// archiver's status is not looked at: the member tells. Returns the bytes
+// read, or -7 when there is no regular FILE_ID.DIZ, the archiver ran out of
+// time or the run was interrupted.
+int16_t ExtractWithArchiver(const std::string& program, Archiver archiver,
+                            const char* archivePath, char* buffer) {
+  const platform::PrivateFolder& folder = scratch.folder;
   std::string archiveHost;
-  std::string scratchHost;
-  std::string outputHost;
-  if (platform::MapDosPath(archivePath, &archiveHost) != 0 ||
-      platform::MapDosPath(scratch.temp, &scratchHost) != 0 ||
-      platform::MapDosPath(ScratchPath(kOutputName).c_str(), &outputHost) != 0) {
-    return;
+  // A run that is ending (an interrupt is pending) starts no archiver.
+  if (program.empty() || folder.handle < 0 || platform::PendingInterrupt() != 0 ||
+      platform::MapDosPath(archivePath, &archiveHost) != 0) {
+    return kNoMember;
   }
-  const std::string& program = ArchiverProgram(archiver);
-  if (program.empty()) return;
-  platform::RunProgram(
-      program, Arguments(archiver, ArgumentPath(archiveHost), ArgumentPath(scratchHost)), outputHost);
+  platform::EmptyPrivateFolder(folder);
+  platform::ProgramBounds bounds;
+  bounds.maxFileBytes = kArchiverMaxFileBytes;
+  bounds.timeoutMilliseconds = scratch.timeoutMilliseconds;
+  // Work files of the archiver (and of the stand-ins) stay in the folder too.
+  bounds.environment = {"TMPDIR=" + folder.hostPath};
+  const int status = platform::RunBoundedProgram(
+      program, Arguments(archiver, ArgumentPath(archiveHost), ArgumentPath(folder.hostPath)),
+      folder.hostPath + "/" + kOutputName, bounds);
+  long got = -1;
+  if (status != platform::kProgramTimedOut && platform::PendingInterrupt() == 0) {
+    got = platform::ReadPrivateFile(folder, kDizName, buffer, kLoadBufferSize);
+  }
+  platform::EmptyPrivateFolder(folder);
+  return got < 0 ? kNoMember : static_cast<int16_t>(got);
 }
 
-// Reads at most kLoadBufferSize bytes of the extracted member into buffer.
-// Returns the bytes read, or -7 when the member cannot be opened.
-int16_t ReadMember(char* buffer) {
-  const int handle = platform::FileOpen(ScratchPath(kDizName).c_str(),
-                                        platform::kAccessRead | platform::kShareDenyNone);
-  if (handle < 0) return kNoMember;
-  std::size_t total = 0;
-  while (total < kLoadBufferSize) {
-    const long got = platform::FileRead(handle, buffer + total, kLoadBufferSize - total);
-    if (got <= 0) break;
-    total += static_cast<std::size_t>(got);
-  }
+// Reads FILE_ID.DIZ of a ZIP or LHA archive inside the program. Returns the
+// bytes read, -7 when the archive reads fine and holds no such member, or
+// -1 when the built-in reader cannot read it.
+int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, char* buffer) {
+  const ArchiveFormat format =
+      archiver == Archiver::kLharc ? ArchiveFormat::kLzh : ArchiveFormat::kZip;
+  const int handle = platform::FileOpenRegular(archivePath);
+  if (handle < 0) return -1;
+  const MemberRead read = ReadDizMember(handle, format, buffer, kLoadBufferSize);
   platform::FileClose(handle);
-  return static_cast<int16_t>(total);
+  switch (read.outcome) {
+    case ReadOutcome::kMember: return static_cast<int16_t>(read.length);
+    case ReadOutcome::kNoMember: return kNoMember;
+    case ReadOutcome::kUndecodable: break;
+  }
+  return -1;
 }
+
+// Returns true when the text holds a character that shows: not a blank, a
+// NUL, a control character, DEL or CP437's non-breaking space.
+bool HasPrintable(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c > 0x20 && c < 0x7F) || (c >= 0x80 && c < 0xFF)) return true;
+  }
+  return false;
+}
+
+// Takes FILE_ID.DIZ from the archive with the chosen archiver: an
+// operator's own program of the DOS name wins; else ZIP and LHA are read
+// inside the program; else, or when that reader cannot, the stand-in runs.
+int16_t ExtractMember(Archiver archiver, const char* archivePath, char* buffer) {
+  const FoundArchiver& programs = ArchiverPrograms(archiver);
+  if (!programs.operatorProgram.empty()) {
+    return ExtractWithArchiver(programs.operatorProgram, archiver, archivePath, buffer);
+  }
+  if (archiver == Archiver::kPkunzip || archiver == Archiver::kLharc) {
+    const int16_t result = ExtractBuiltIn(archiver, archivePath, buffer);
+    if (result != -1) return result;
+  }
+  return ExtractWithArchiver(programs.standIn, archiver, archivePath, buffer);
+}
+
+// Removes the private folder and TEMP (when this run made it) at any end of
+// the program.
+void RemoveScratchAtExit() { RemoveScratchDirectory(); }
 
 }  // namespace
 
 void SetUpScratchDirectory(const ConverterSettings& settings) {
+  platform::RemovePrivateFolder(&scratch.folder);
   CopySetting(scratch.temp, settings.TEMP);
   CopySetting(scratch.mainVBBSDir, settings.MainVBBSDir);
   scratch.ready = false;
   scratch.created = false;
   if (settings.UseDIZ[0] != 'Y' && settings.UseDIZ[0] != 'y') return;
+  platform::AddExitHook(RemoveScratchAtExit);
   if (!platform::PathExists(scratch.temp)) {
     if (platform::DirMake(scratch.temp) != 0) {
       ReportVBBSError(kTempNotCreated, "TEMP directory could not be created", scratch.temp);
     }
     scratch.created = true;
   }
+  // Without the private folder (TEMP is a file, or not writable) only the
+  // built-in reader serves.
+  platform::MakePrivateFolder(scratch.temp, &scratch.folder);
   scratch.ready = true;
 }
 
 void RemoveScratchDirectory() {
+  platform::RemovePrivateFolder(&scratch.folder);
+  scratch.ready = false;
   if (!scratch.created) return;
   platform::DirRemove(scratch.temp);
   scratch.created = false;
-  scratch.ready = false;
+}
+
+void SetArchiverTimeoutForTesting(int milliseconds) {
+  scratch.timeoutMilliseconds = milliseconds > 0 ? milliseconds : kArchiverTimeoutMilliseconds;
 }
 
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
-  // Without a scratch directory set up there is no place to delete in.
   if (!scratch.ready) return kNoMember;
-  DeleteScratchFiles();
 
   // A missing archive is looked for once more on the drive of MainVBBSDir.
+  // Only a regular file is an archive: a FIFO or a device is never opened.
   std::string path = archivePath;
-  if (!FileExists(path.c_str())) {
+  if (!platform::IsRegularFile(path.c_str())) {
     path = std::string(scratch.mainVBBSDir, DriveLength(scratch.mainVBBSDir)) +
            (archivePath + DriveLength(archivePath));
-    if (!FileExists(path.c_str())) return kNoArchive;
+    if (!platform::IsRegularFile(path.c_str())) return kNoArchive;
   }
 
   const Archiver archiver = ChooseArchiver(path.c_str());
   if (archiver == Archiver::kNone) return kNoArchiver;
 
-  RunArchiver(archiver, path.c_str());
-  const int16_t result = ReadMember(buffer);
-  DeleteScratchFiles();
+  const int16_t result = ExtractMember(archiver, path.c_str(), buffer);
+  // A member of blanks, NULs and control characters only describes nothing;
+  // the listing keeps the first 2047 bytes as its text, so they must show.
+  const std::size_t kept = result < static_cast<int16_t>(kLoadBufferSize)
+                               ? static_cast<std::size_t>(result)
+                               : kLoadBufferSize - 1;
+  if (result >= 0 && !HasPrintable(buffer, kept)) return kNoMember;
   return result;
 }
 

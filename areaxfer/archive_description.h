@@ -1,5 +1,6 @@
-// Descriptions from the FILE_ID.DIZ inside archives, extracted by the
-// outside archivers into the scratch directory.
+// Descriptions from the FILE_ID.DIZ inside archives: read inside the program
+// from ZIP (self-extracting ones too) and LHA archives, else extracted by
+// an outside archiver into a private folder inside the scratch directory.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +9,20 @@
 
 // Remembers TEMP and MainVBBSDir for ExtractArchiveDescription and, when
 // UseDIZ begins with Y or y, makes sure the scratch directory TEMP exists
-// (run step 9). Ends the program with exit code 8 when the directory cannot
-// be made.
+// (run step 9) and makes the private folder of the outside archivers inside
+// it. Ends the program with exit code 8 when TEMP cannot be made. Registers
+// RemoveScratchDirectory to run at any end of the program.
 void SetUpScratchDirectory(const ConverterSettings& settings);
 
-// Removes the scratch directory when SetUpScratchDirectory made it (run
-// step 12); a failure is not reported.
+// Removes the private folder, and the scratch directory when
+// SetUpScratchDirectory made it (run step 12); a failure is not reported.
 void RemoveScratchDirectory();
 
 // Extracts FILE_ID.DIZ of the archive at archivePath into buffer (2048
-// bytes). Returns the number of bytes read (0 or more), -7 when the archiver
-// produced no FILE_ID.DIZ (or no scratch directory was set up), -8 when no
-// archiver serves the file, -9 when the archive is not found.
+// bytes). Returns the number of bytes read (1 or more), -7 when there is no
+// FILE_ID.DIZ (also one without a printable character in its first 2047
+// bytes, or no scratch directory set up), -8 when no archiver serves the file, -9 when the
+// archive is not found (or is not a regular file).
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 
 // Extracts the FILE_ID.DIZ of the listed file fileName in directory (the
@@ -28,3 +31,7 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 // is not handed to any archiver: returns -8 for it, and for a name that
 // MakeFilePath refuses.
 int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer);
+
+// Tests only: sets the time an outside archiver may run, in milliseconds
+// (0 puts back the minute).
+void SetArchiverTimeoutForTesting(int milliseconds);

@@ -2,7 +2,10 @@
 // of every kind in one file database, the scratch directory's life, and
 // what happens without archivers or with hostile file names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,9 +205,13 @@ TEST_F(DizRunTest, ScratchDirectoryThatCannotBeMadeEndsTheRunWithCode8) {
   EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\GEN\\FILES")));
 }
 
-TEST_F(DizRunTest, WithoutHostArchiversTheVbbsDescriptionIsUsed) {
-  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", kVbbsText},
-                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText}};
+// ZIP and LHA archives are read inside the program; ARJ and ARC need the
+// host archiver.
+TEST_F(DizRunTest, WithoutHostArchiversOnlyZipAndLhaGiveTheirDescriptions) {
+  const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+                                     {"NM_112.LZH", "NM_112.LZH", "NMail 1.12 for DOS."},
+                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText},
+                                     {"QWKLAY13.ARC", "QWKLAY13.ARC", kVbbsText}};
   List(files);
   TempDir emptyBin;
   const ProcessResult r = Run({}, emptyBin.path());
@@ -226,6 +233,52 @@ TEST_F(DizRunTest, HostileFileNamesRunNothing) {
   ExpectDescriptions(files);
   EXPECT_FALSE(HostPathExists(work_ / "PWNED"));
   EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\FILES\\PWNED")));
+}
+
+// Uploads a hostile uploader makes, in a TEMP a hostile local user made
+// beforehand: the run ends normally, lists the VBBS description for each,
+// never shows the linked file, and leaves TEMP as it found it.
+TEST_F(DizRunTest, HostileUploadsAndTempChangeNothingOutside) {
+  const std::string secret = work_ / "shadow";
+  WriteHostFile(secret, "root:$6$secret-hash:19000:0:99999:7:::\n");
+  const std::string temp = vbbs_.Host("V:\\TEMP");
+  std::filesystem::create_directories(temp);
+  std::filesystem::create_symlink(secret, temp + "/file_id.diz");
+  std::filesystem::create_symlink(secret, temp + "/FILE_ID.DIZ");
+  std::filesystem::create_symlink(work_ / "victim", temp + "/XFERTMP");
+  WriteHostFile(temp + "/Desc.Sdi", "mine");
+
+  using archive_fixture::kSymlinkMode;
+  WriteHostFile(vbbs_.Host("V:\\FILES\\LINK.ZIP"),
+                archive_fixture::StoredZip({{"FILE_ID.DIZ", secret, kSymlinkMode}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\LINK.LZH"),
+                archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\BLANK.ZIP"),
+                archive_fixture::StoredZip({{"FILE_ID.DIZ", "   \r\n\0\0\0\x1A"}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\BOMB.ZIP"),
+                archive_fixture::ZerosZip64("FILE_ID.DIZ", uint64_t{4} << 30));
+  ASSERT_EQ(mkfifo(vbbs_.Host("V:\\FILES\\X.EXE").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(vbbs_.Host("V:\\FILES\\PIPE.ZIP").c_str(), 0600), 0);
+  const std::vector<Listed> files = {
+      {"LINK.ZIP", "", kVbbsText},  {"LINK.LZH", "", kVbbsText}, {"BLANK.ZIP", "", kVbbsText},
+      {"BOMB.ZIP", "", kVbbsText},  {"X.EXE", "", kVbbsText},    {"PIPE.ZIP", "", kVbbsText},
+      {"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+  };
+  List(files);
+  const ProcessResult r = Run({});
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectDescriptions(files);
+  EXPECT_EQ(ReadHostFile(vbbs_.Host("V:\\GEN\\FILES")).find("secret-hash"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Desc.Sdi", "FILE_ID.DIZ", "XFERTMP", "file_id.diz"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp + "/XFERTMP"));
+  EXPECT_FALSE(HostPathExists(work_ / "victim"));
+  EXPECT_EQ(ReadHostFile(temp + "/Desc.Sdi"), "mine");
+  EXPECT_EQ(ReadHostFile(secret), "root:$6$secret-hash:19000:0:99999:7:::\n");
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
-// FILE_ID.DIZ extraction through the archiver stand-ins and the host
-// archivers, on real DOS-era uploads and on archives built here.
+// FILE_ID.DIZ extraction: the built-in reader, the archiver stand-ins and
+// operators' own archivers, on real DOS-era uploads and on archives built
+// here, hostile ones among them.
 #include "areaxfer/archive_description.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "areaxfer/archive_fixture.h"
+#include "areaxfer/archive_reader.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -25,6 +34,9 @@ using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
 const std::string kRealArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/archives/";
+// The stand-ins of the build tree: on PATH they are taken for an operator's
+// own archivers, which forces the outside road.
+const std::string kStandIns = SYSMIG_BINARY_DIR "/libexec/sysmig/archivers";
 
 std::string RealArchive(const std::string& name) { return ReadHostFile(kRealArchives + name); }
 
@@ -77,13 +89,37 @@ class ArchiveDescriptionTest : public ::testing::Test {
     return count > 0 ? std::string(buffer_, static_cast<std::size_t>(count)) : "";
   }
 
-  // True when the scratch directory holds nothing: it can then be removed
-  // (and is made again for the next use).
-  bool ScratchEmpty() {
-    if (platform::DirRemove("C:\\TEMP") != 0) return false;
-    platform::DirMake("C:\\TEMP");
-    return true;
+  // Returns the names in C:\TEMP, sorted.
+  std::vector<std::string> TempEntries() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "C/TEMP", error)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
+
+  // Returns the host path of the private folder inside C:\TEMP ("" when
+  // there is none, or more than one entry).
+  std::string PrivateFolder() {
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "C/TEMP", error)) {
+      entries.push_back(entry.path().string());
+    }
+    return entries.size() == 1 && std::filesystem::is_directory(entries[0]) ? entries[0] : "";
+  }
+
+  // True when C:\TEMP holds only the private folder and that is empty.
+  bool ScratchEmpty() {
+    const std::string folder = PrivateFolder();
+    return !folder.empty() && std::filesystem::is_empty(folder);
+  }
+
+  // Puts the stand-ins on PATH, where they pass for an operator's own
+  // archivers: the built-in reader is not used.
+  void ForceStandIns() { platform::SetEnv("PATH", (kStandIns + ":" + savedPath_).c_str()); }
 
   bool ScratchExists() { return HostPathExists(root_ / "C/TEMP"); }
 
@@ -96,12 +132,13 @@ class ArchiveDescriptionTest : public ::testing::Test {
   }
 
   // Puts the four DOS archivers into bin_: each appends its name and its
-  // arguments, one a line, to log() and writes its name as FILE_ID.DIZ.
+  // arguments, one a line, to log() and writes its name as FILE_ID.DIZ into
+  // the scratch folder of its command line.
   void FakeDosArchivers() {
     for (const char* name : {"PKUNZIP", "ARJ", "LHARC", "PKXARC"}) {
       FakeProgram(name, "printf '%s\\n' \"${0##*/}\" \"$@\" >> '" + log() +
-                            "'\nprintf '%s' \"${0##*/}\" > '" + (root_ / "C/TEMP/FILE_ID.DIZ") +
-                            "'\n");
+                            "'\ncase ${0##*/} in PKUNZIP) dir=$4 ;; *) dir=$3 ;; esac\n"
+                            "printf '%s' \"${0##*/}\" > \"$dir/FILE_ID.DIZ\"\n");
     }
   }
 
@@ -164,54 +201,77 @@ TEST_F(ArchiveDescriptionTest, TextIsTakenByteForByteUpTo2048Bytes) {
     std::string expected;
   } cases[] = {
       {"LINES.ZIP", lines, lines},
-      {"EMPTY.ZIP", "", ""},
       {"BIG.ZIP", big, big.substr(0, 2048)},
   };
   SetUpScratchDirectory(settings_);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path =
-        PutFile(c.name, archive_fixture::StoredZip({{"README.TXT", "x"}, {"FILE_ID.DIZ", c.diz}}));
-    const int16_t result = Extract(path);
-    EXPECT_EQ(result, static_cast<int16_t>(c.expected.size()));
-    EXPECT_EQ(Text(result), c.expected);
-    EXPECT_TRUE(ScratchEmpty());
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (standIns ? " (stand-in)" : " (built-in)"));
+      const std::string path = PutFile(
+          c.name, archive_fixture::StoredZip({{"README.TXT", "x"}, {"FILE_ID.DIZ", c.diz}}));
+      const int16_t result = Extract(path);
+      EXPECT_EQ(result, static_cast<int16_t>(c.expected.size()));
+      EXPECT_EQ(Text(result), c.expected);
+      EXPECT_TRUE(ScratchEmpty());
+    }
   }
 }
 
-TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAndFolder) {
+// Only the top level counts: a FILE_ID.DIZ in a folder describes something
+// the upload carries, not the upload.
+TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAtTheTopLevelOnly) {
   const std::string diz = "Found\r\n";
   struct Case {
     const char* file;
     const char* tool;  // the host program the archive needs
     std::function<std::string()> build;
+    bool found;
   } cases[] = {
-      {"LOWER.ZIP", "unzip", [&] { return archive_fixture::StoredZip({{"file_id.diz", diz}}); }},
+      {"LOWER.ZIP", "unzip", [&] { return archive_fixture::StoredZip({{"file_id.diz", diz}}); },
+       true},
       {"FOLDER.ZIP", "unzip",
-       [&] { return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}}); }},
-      {"UPPER.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}}); }},
-      {"MIXED.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"File_Id.Diz", diz}}); }},
+       [&] { return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}}); }, false},
+      {"UPPER.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}}); },
+       true},
+      {"MIXED.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"File_Id.Diz", diz}}); },
+       true},
       {"FOLDER.LZH", "lha",
-       [&] { return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}}); }},
+       [&] { return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}}); }, false},
       {"MIXED.ARJ", "arj",
-       [&] { return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}}); }},
+       [&] { return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}}); }, true},
       {"LOWER.ARC", "arc",
-       [&] { return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}}); }},
+       [&] { return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}}); }, true},
   };
   SetUpScratchDirectory(settings_);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    if (!archive_fixture::HostProgramInstalled(c.tool) ||
-        !archive_fixture::HostProgramInstalled(HostTool(c.file))) {
-      continue;
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
+      if (!archive_fixture::HostProgramInstalled(c.tool) ||
+          !archive_fixture::HostProgramInstalled(HostTool(c.file))) {
+        continue;
+      }
+      const std::string bytes = c.build();
+      ASSERT_FALSE(bytes.empty());
+      const int16_t result = Extract(PutFile(c.file, bytes));
+      EXPECT_EQ(result, c.found ? static_cast<int16_t>(diz.size()) : -7);
+      EXPECT_EQ(Text(result), c.found ? diz : "");
+      EXPECT_TRUE(ScratchEmpty());
     }
-    const std::string bytes = c.build();
-    ASSERT_FALSE(bytes.empty());
-    const int16_t result = Extract(PutFile(c.file, bytes));
-    EXPECT_EQ(result, static_cast<int16_t>(diz.size()));
-    EXPECT_EQ(Text(result), diz);
-    EXPECT_TRUE(ScratchEmpty());
   }
+}
+
+// An ARJ archive with FILE_ID.DIZ in a folder and at the top: the stand-in
+// takes the top one.
+TEST_F(ArchiveDescriptionTest, ArjTakesTheTopLevelMember) {
+  if (!archive_fixture::HostProgramInstalled("arj")) GTEST_SKIP() << "arj not installed";
+  // The top one first: without -p arj takes the last match, the folder's.
+  const std::string arj = archive_fixture::ToolArchive(
+      "arj", {{"FILE_ID.DIZ", "top\r\n"}, {"DOCS/FILE_ID.DIZ", "folder\r\n"}});
+  ASSERT_FALSE(arj.empty());
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Text(Extract(PutFile("BOTH.ARJ", arj))), "top\r\n");
 }
 
 // Which archiver runs, told by the fake DOS archivers: each writes its own
@@ -277,38 +337,50 @@ TEST_F(ArchiveDescriptionTest, MissingArchiveIsLookedForOnTheDriveOfMainVBBSDir)
   EXPECT_EQ(Extract("E:\\FILES\\GAME.ZIP"), -9);
 }
 
+// Failures on both roads leave the private folder empty, and whatever
+// else TEMP holds is never touched, whatever its name.
 TEST_F(ArchiveDescriptionTest, FailuresLeaveTheScratchDirectoryEmpty) {
+  WriteHostFile(root_ / "C/TEMP/FILE_ID.DIZ", "mine");
+  WriteHostFile(root_ / "C/TEMP/XFERTMP", "mine too");
   SetUpScratchDirectory(settings_);
-  // A FILE_ID.DIZ left from before is deleted before the archiver runs.
-  WriteHostFile(root_ / "C/TEMP/FILE_ID.DIZ", "stale");
-  WriteHostFile(root_ / "C/TEMP/XFERTMP", "stale");
-  EXPECT_EQ(Extract(PutFile("NODIZ.ZIP", archive_fixture::StoredZip({{"DESC.SDI", "d"}}))), -7);
-  EXPECT_TRUE(ScratchEmpty());
-
-  // A damaged member is not used.
   const std::string damaged = archive_fixture::StoredZip({{"FILE_ID.DIZ", "damaged"}}, true);
-  EXPECT_EQ(Extract(PutFile("DAMAGED.ZIP", damaged)), -7);
-  EXPECT_TRUE(ScratchEmpty());
-
-  // Not an archive at all.
-  EXPECT_EQ(Extract(PutFile("JUNK.ZIP", std::string(500, 'j'))), -7);
+  for (bool standIns : {false, true}) {
+    SCOPED_TRACE(standIns ? "stand-in" : "built-in");
+    if (standIns) ForceStandIns();
+    EXPECT_EQ(Extract(PutFile("NODIZ.ZIP", archive_fixture::StoredZip({{"DESC.SDI", "d"}}))), -7);
+    EXPECT_EQ(Extract(PutFile("DAMAGED.ZIP", damaged)), -7);  // a damaged member is not used
+    EXPECT_EQ(Extract(PutFile("JUNK.ZIP", std::string(500, 'j'))), -7);  // no archive at all
+    EXPECT_EQ(Extract(PutFile("JUNK.LZH", std::string(500, 'j'))), -7);
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/FILE_ID.DIZ"), "mine");
+  EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/XFERTMP"), "mine too");
+  std::filesystem::remove(root_ / "C/TEMP/FILE_ID.DIZ");
+  std::filesystem::remove(root_ / "C/TEMP/XFERTMP");
   EXPECT_TRUE(ScratchEmpty());
 }
 
-TEST_F(ArchiveDescriptionTest, MissingHostArchiverGivesNoDescription) {
+// Without any host archiver ZIP and LHA archives are still read; the others
+// give no description.
+TEST_F(ArchiveDescriptionTest, WithoutHostArchiversZipAndLhaAreStillRead) {
   SetUpScratchDirectory(settings_);
-  const std::string path = PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"));
   TempDir emptyBin;
   platform::SetEnv("PATH", emptyBin.path().c_str());
-  EXPECT_EQ(Extract(path), -7);
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
+  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), -7);
+  EXPECT_EQ(Extract(PutFile("GAME.ARC", RealArchive("QWKLAY13.ARC"))), -7);
+  EXPECT_EQ(Extract(PutFile("SHRUNK.ZIP", RealArchive("ZN3MSGS.ZIP"))), -7);  // needs unzip
   EXPECT_TRUE(ScratchEmpty());
 }
 
 // An operator's own archiver of the DOS name on PATH is run instead of the
 // stand-in, with the fixed command line and its output in XFERTMP.
 TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
+  FakeDosArchivers();
+  SetUpScratchDirectory(settings_);
   const std::string files = root_ / "C/FILES";
-  const std::string temp = root_ / "C/TEMP";
+  const std::string temp = PrivateFolder();
+  ASSERT_NE(temp, "");
   struct Case {
     const char* file;
     std::string expected;
@@ -318,8 +390,6 @@ TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
       {"A.LZH", "LHARC\nx\n" + files + "/A.LZH\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
       {"A.ARC", "PKXARC\n-e\n" + files + "/A.ARC\n" + temp + "\nFILE_ID.DIZ\nDESC.SDI\n"},
   };
-  FakeDosArchivers();
-  SetUpScratchDirectory(settings_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WriteHostFile(log(), "");
@@ -330,11 +400,11 @@ TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
 }
 
 TEST_F(ArchiveDescriptionTest, ArchiverOutputGoesToXfertmp) {
-  const std::string temp = root_ / "C/TEMP";
+  SetUpScratchDirectory(settings_);
+  const std::string temp = PrivateFolder();
   FakeProgram("PKUNZIP", "output=$(readlink /proc/$$/fd/1)\necho \"$output\" > '" + log() +
                              "'\necho screen output\n" +
                              "cp \"$4/XFERTMP\" \"$4/FILE_ID.DIZ\"\n");
-  SetUpScratchDirectory(settings_);
   const int16_t result = Extract(PutFile("GAME.ZIP", "x"));
   EXPECT_EQ(ReadHostFile(log()), temp + "/XFERTMP\n");
   EXPECT_EQ(Text(result), "screen output\n");
@@ -360,11 +430,14 @@ TEST_F(ArchiveDescriptionTest, ShellMetacharactersInNamesRunNothing) {
       {"x|touch PWNED&>y.ARC", 339, "", "QWKLAY13.ARC"},
   };
   SetUpScratchDirectory(settings_);
-  for (const RealCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
-    EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
-    EXPECT_TRUE(ScratchEmpty());
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const RealCase& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
+      if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
+      EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
+      EXPECT_TRUE(ScratchEmpty());
+    }
   }
   EXPECT_FALSE(HostPathExists("PWNED"));
   EXPECT_FALSE(HostPathExists(root_ / "C/FILES/PWNED"));
@@ -387,6 +460,7 @@ TEST_F(ArchiveDescriptionTest, WildcardsInNamesReachOnlyThatArchive) {
       {"*.ARC", "QWKLAY13.ARC", "c.ARC", "ARCH11.ZIP", 339},
   };
   SetUpScratchDirectory(settings_);
+  ForceStandIns();  // the built-in reader sees no patterns at all
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
@@ -433,8 +507,10 @@ TEST_F(ArchiveDescriptionTest, ExistingScratchDirectoryStays) {
   WriteHostFile(root_ / "C/TEMP/keep.me", "x");
   SetUpScratchDirectory(settings_);
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), 327);
   RemoveScratchDirectory();
   EXPECT_EQ(ReadHostFile(root_ / "C/TEMP/keep.me"), "x");
+  EXPECT_EQ(TempEntries(), std::vector<std::string>{"keep.me"});
 
   // A file in place of the directory is left alone too.
   std::strcpy(settings_.TEMP, "C:\\FILES\\GAME.ZIP");
@@ -477,3 +553,370 @@ TEST_F(ArchiveDescriptionTest, ScratchDirectoryThatCannotBeMadeEndsWithCode8) {
 }
 
 }  // namespace
+
+namespace {
+
+// The archives every road is tried on: the real uploads and archives built
+// here, each with the name it is listed under.
+struct RoadCase {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<RoadCase> RoadCases() {
+  std::vector<RoadCase> cases;
+  std::error_code error;
+  std::vector<std::string> real;
+  for (const auto& entry : std::filesystem::directory_iterator(kRealArchives, error)) {
+    real.push_back(entry.path().filename().string());
+  }
+  std::sort(real.begin(), real.end());
+  for (const std::string& name : real) cases.push_back({name, RealArchive(name)});
+  cases.push_back(
+      {"ZIPSFX.EXE", archive_fixture::SelfExtractor("PKWARE", RealArchive("ARCH11.ZIP"))});
+  cases.push_back({"STORED.ZIP", archive_fixture::StoredZip({{"README.TXT", "x"},
+                                                              {"file_id.diz", "Stored\r\n\x1A"}})});
+  cases.push_back(
+      {"BIG.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", std::string(3000, 'b')}})});
+  cases.push_back({"BLANK.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", " \r\n\t\x1A"}})});
+  cases.push_back({"FOLDER.ZIP", archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", "inner"}})});
+  cases.push_back({"DAMAGED.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", "crc"}}, true)});
+  cases.push_back({"STORED.LZH", archive_fixture::StoredLzh({{"README.TXT", "x"},
+                                                              {"File_Id.Diz", "Lha\r\n"}})});
+  cases.push_back({"FOLDER.LZH", archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", "inner"}})});
+  return cases;
+}
+
+// Returns the archive format the built-in reader gives the listed name, or
+// false when the name is not one it serves.
+bool BuiltInFormat(const std::string& name, ArchiveFormat* format) {
+  const std::string ext = name.substr(name.rfind('.') + 1);
+  if (ext == "ZIP" || ext == "EXE") *format = ArchiveFormat::kZip;
+  else if (ext == "LZH") *format = ArchiveFormat::kLzh;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+// Wherever the built-in reader reads an archive, it gives what the stand-in
+// gives; the archives it cannot decode are named.
+TEST_F(ArchiveDescriptionTest, BuiltInReaderAgreesWithTheStandIns) {
+  for (const char* tool : {"unzip", "lha"}) {
+    if (!archive_fixture::HostProgramInstalled(tool)) GTEST_SKIP() << tool << " not installed";
+  }
+  SetUpScratchDirectory(settings_);
+  std::vector<std::string> fellBack;
+  int compared = 0;
+  for (const RoadCase& c : RoadCases()) {
+    SCOPED_TRACE(c.name);
+    ArchiveFormat format;
+    if (!BuiltInFormat(c.name, &format)) continue;
+    const std::string path = PutFile(c.name, c.bytes);
+    const int handle = platform::FileOpenRegular(path.c_str());
+    ASSERT_GT(handle, 0);
+    char direct[2048];
+    const MemberRead read = ReadDizMember(handle, format, direct, sizeof direct);
+    platform::FileClose(handle);
+    if (read.outcome == ReadOutcome::kUndecodable) {
+      fellBack.push_back(c.name);
+      continue;
+    }
+    platform::SetEnv("PATH", savedPath_.c_str());
+    const int16_t builtIn = Extract(path);
+    const std::string builtInText = Text(builtIn);
+    ForceStandIns();
+    const int16_t standIn = Extract(path);
+    EXPECT_EQ(builtIn, standIn);
+    EXPECT_EQ(builtInText, Text(standIn));
+    EXPECT_TRUE(ScratchEmpty());
+    ++compared;
+  }
+  std::string names;
+  for (const std::string& name : fellBack) names += " " + name;
+  std::printf("built-in reader and stand-ins agree on %d archives; fell back:%s\n", compared,
+              names.c_str());
+  // Shrink (ZN3MSGS) is beyond libarchive, and so is a wrong CRC-32.
+  EXPECT_EQ(fellBack, (std::vector<std::string>{"ZN3MSGS.ZIP", "DAMAGED.ZIP"}));
+  EXPECT_GE(compared, 10);
+}
+
+// A FILE_ID.DIZ stored as a symbolic link (zip -y, LHa for UNIX) or as a
+// folder is never read on any road: the file it points to stays out of the
+// listing. A plain member of the name beside it is still taken.
+TEST_F(ArchiveDescriptionTest, LinkMembersAreNeverRead) {
+  const std::string secret = root_ / "SECRET";
+  WriteHostFile(secret, "root:$6$hash:19000:0:99999:7:::\n");
+  using archive_fixture::kSymlinkMode;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* expected;  // nullptr: -7
+  } cases[] = {
+      {"LINK.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", secret, kSymlinkMode}}), nullptr},
+      {"RELLINK.ZIP", archive_fixture::StoredZip({{"file_id.diz", "../../SECRET", kSymlinkMode}}),
+       nullptr},
+      {"FOLDER.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ/", "", 040755}}), nullptr},
+      {"BESIDE.ZIP",
+       archive_fixture::StoredZip(
+           {{"FILE_ID.DIZ", secret, kSymlinkMode}, {"File_Id.Diz", "Plain\r\n"}}),
+       "Plain\r\n"},
+      {"LINK.LZH", archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode}}),
+       nullptr},
+      {"BESIDE.LZH",
+       archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode},
+                                   {"file_id.diz", "Plain\r\n", 0100644}}),
+       "Plain\r\n"},
+  };
+  SetUpScratchDirectory(settings_);
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
+      if (standIns && !archive_fixture::HostProgramInstalled(HostTool(c.file))) continue;
+      const int16_t result = Extract(PutFile(c.file, c.bytes));
+      if (c.expected == nullptr) {
+        EXPECT_EQ(result, -7);
+      } else {
+        EXPECT_EQ(Text(result), c.expected);
+      }
+      EXPECT_TRUE(ScratchEmpty());
+    }
+  }
+  EXPECT_EQ(ReadHostFile(secret), "root:$6$hash:19000:0:99999:7:::\n");
+}
+
+// After an outside archiver, a FILE_ID.DIZ that is a link or a FIFO is not
+// opened.
+TEST_F(ArchiveDescriptionTest, ScratchMemberThatIsNoPlainFileIsNotOpened) {
+  const std::string secret = root_ / "SECRET";
+  WriteHostFile(secret, "secret");
+  FakeProgram("PKUNZIP", "ln -s '" + secret + "' \"$4/FILE_ID.DIZ\"\n");
+  FakeProgram("ARJ", "mkfifo \"$3/FILE_ID.DIZ\"\n");
+  FakeProgram("LHARC", "ln -s '" + secret + "' \"$3/file_id.diz\"\n");
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Extract(PutFile("LINK.ZIP", "x")), -7);
+  EXPECT_EQ(Extract(PutFile("FIFO.ARJ", "x")), -7);
+  EXPECT_EQ(Extract(PutFile("LOWER.LZH", "x")), -7);
+  EXPECT_TRUE(ScratchEmpty());
+  EXPECT_EQ(ReadHostFile(secret), "secret");
+}
+
+// 4 GiB of zeros in 4 MB: the built-in reader decodes a few blocks of it,
+// the stand-in is stopped by the file-size limit; nothing large is left and
+// zeros describe nothing.
+TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
+  const std::string bomb = archive_fixture::ZerosZip64("FILE_ID.DIZ", uint64_t{4} << 30);
+  ASSERT_LT(bomb.size(), 8u << 20);
+  const std::string path = PutFile("BOMB.ZIP", bomb);
+  SetUpScratchDirectory(settings_);
+  {
+    const int handle = platform::FileOpenRegular(path.c_str());
+    char buffer[2048];
+    std::memset(buffer, 'x', sizeof buffer);
+    const MemberRead read = ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer);
+    platform::FileClose(handle);
+    EXPECT_EQ(read.outcome, ReadOutcome::kMember);
+    EXPECT_EQ(read.length, 2048u);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(2048, '\0'));
+  }
+  EXPECT_EQ(Extract(path), -7);
+  // Without a central directory (a streamed ZIP) members before FILE_ID.DIZ
+  // could only be passed over by decoding them, gigabytes for a bomb: such
+  // an archive is left to the stand-in, whose unzip refuses it as well.
+  std::string streamed = archive_fixture::StoredZip({{"FILE_ID.DIZ", "Streamed\r\n"}});
+  streamed.resize(streamed.find("PK\x01\x02"));
+  const std::string streamedPath = PutFile("STREAMED.ZIP", streamed);
+  {
+    const int handle = platform::FileOpenRegular(streamedPath.c_str());
+    char buffer[2048];
+    EXPECT_EQ(ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer).outcome,
+              ReadOutcome::kUndecodable);
+    platform::FileClose(handle);
+  }
+  if (archive_fixture::HostProgramInstalled("unzip")) {
+    EXPECT_EQ(Extract(streamedPath), -7);
+    // The stand-in's unzip stops at the limit; what it wrote is gone.
+    FakeProgram("PKUNZIP", "'" + kStandIns + "/PKUNZIP' \"$@\"\nstatus=$?\n"
+                           "du -sk \"$4\" > '" + log() + "'\nexit $status\n");
+    EXPECT_EQ(Extract(path), -7);
+    EXPECT_LE(std::stol(ReadHostFile(log())), 5 * 1024);  // kilobytes
+  }
+  EXPECT_TRUE(ScratchEmpty());
+}
+
+// A TEMP made beforehand by someone else, holding links to files outside
+// and files whose names the scratch files have in some case: every road
+// runs, and afterwards TEMP holds exactly what it held, links included, and
+// the files outside are untouched.
+TEST_F(ArchiveDescriptionTest, PreMadeTempWithLinksAndLookAlikesIsLeftAlone) {
+  const std::string outside = root_ / "OUTSIDE";
+  const std::string temp = root_ / "C/TEMP";
+  WriteHostFile(outside + "/secret", "secret");
+  WriteHostFile(outside + "/victim", "victim");
+  std::filesystem::create_directories(temp);
+  std::filesystem::create_symlink(outside + "/secret", temp + "/file_id.diz");
+  std::filesystem::create_symlink(outside + "/victim", temp + "/XFERTMP");
+  std::filesystem::create_symlink(outside + "/victim", temp + "/xfertmp");
+  std::filesystem::create_symlink(outside, temp + "/DESC.SDI");
+  for (const char* name : {"FILE_ID.DIZ", "Desc.Sdi", "XferTmp", "File_Id.Diz"}) {
+    WriteHostFile(temp + "/" + name, std::string("mine: ") + name);
+  }
+  const auto snapshot = [&] {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+      const std::string name = entry.path().filename().string();
+      entries[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                                         : ReadHostFile(entry.path().string());
+    }
+    return entries;
+  };
+  const auto before = snapshot();
+  // The stand-ins' work folders must land in the private folder: a TMPDIR
+  // that does not exist would make them fail.
+  const char* savedTmp = platform::GetEnv("TMPDIR");
+  const std::string savedTmpdir = savedTmp != nullptr ? savedTmp : "";
+  platform::SetEnv("TMPDIR", (root_ / "NO-TMPDIR").c_str());
+
+  SetUpScratchDirectory(settings_);
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);  // built-in
+  ForceStandIns();
+  EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
+  if (archive_fixture::HostProgramInstalled("arj")) {
+    // A name that sends the stand-in through its work folder.
+    EXPECT_EQ(Extract(PutFile("a b.ARJ", RealArchive("PSSA411.ARJ"))), 327);
+  }
+  if (archive_fixture::HostProgramInstalled("lha")) {
+    EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
+    // A name in mixed case: the stand-in's second pass, through its work folder.
+    EXPECT_EQ(Extract(PutFile("MIXED.LZH", archive_fixture::StoredLzh({{"File_Id.Diz", "Mixed"}}))),
+              5);
+  }
+  FakeDosArchivers();
+  EXPECT_EQ(Text(Extract(PutFile("GAME.ARC", "x"))), "PKXARC");
+  RemoveScratchDirectory();
+
+  platform::SetEnv("TMPDIR", savedTmpdir.c_str());
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(ReadHostFile(outside + "/secret"), "secret");
+  EXPECT_EQ(ReadHostFile(outside + "/victim"), "victim");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside),
+                          std::filesystem::directory_iterator()),
+            2);
+  EXPECT_FALSE(HostPathExists(root_ / "NO-TMPDIR"));
+}
+
+// An archive path that is a FIFO, a folder or a device is a missing
+// archive; nothing opens it (a FIFO with no writer would block for ever).
+TEST_F(ArchiveDescriptionTest, ArchiveThatIsNoRegularFileIsMissing) {
+  for (const char* name : {"GAME.ZIP", "X.EXE", "GAME.ARJ", "GAME.LZH"}) {
+    ASSERT_EQ(mkfifo((root_ / (std::string("C/FILES/") + name)).c_str(), 0600), 0);
+  }
+  std::filesystem::create_directories(root_ / "C/FILES/DIR.ZIP");
+  std::filesystem::create_symlink("/dev/zero", root_ / "C/FILES/ZERO.EXE");
+  FakeDosArchivers();  // would leave a description if it ran
+  SetUpScratchDirectory(settings_);
+  for (const char* path : {"C:\\FILES\\GAME.ZIP", "C:\\FILES\\X.EXE", "C:\\FILES\\GAME.ARJ",
+                           "C:\\FILES\\GAME.LZH", "C:\\FILES\\DIR.ZIP", "C:\\FILES\\ZERO.EXE"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Extract(path), -9);
+  }
+  EXPECT_EQ(ReadHostFile(log()), "");
+}
+
+// A FILE_ID.DIZ with nothing that shows is no description, on every road.
+TEST_F(ArchiveDescriptionTest, FileIdDizWithoutPrintableCharacterCountsAsNone) {
+  const struct {
+    std::string diz;
+    bool counts;
+  } cases[] = {
+      {"", false},
+      {"    ", false},
+      {"\r\n\r\n", false},
+      {std::string(100, '\0'), false},
+      {"\x1A", false},
+      {" \t\x01\x1F\x7F\r\n\x1A", false},
+      {"\xFF\xFF", false},  // CP437's non-breaking space
+      // the listing keeps 2047 bytes of the 2048 as its text
+      {std::string(2047, ' ') + std::string(100, 'x'), false},
+      {"  x  ", true},
+      {"\xB0\xB1\xB2", true},  // CP437 shades
+      {std::string(2046, ' ') + "x", true},
+  };
+  SetUpScratchDirectory(settings_);
+  for (bool standIns : {false, true}) {
+    if (standIns) ForceStandIns();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.diz.substr(0, 12)) + (standIns ? " (stand-in)" : ""));
+      if (standIns && !archive_fixture::HostProgramInstalled("unzip")) continue;
+      const int16_t zip =
+          Extract(PutFile("DIZ.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", c.diz}})));
+      const int16_t lzh =
+          Extract(PutFile("DIZ.LZH", archive_fixture::StoredLzh({{"FILE_ID.DIZ", c.diz}})));
+      const int16_t expected =
+          c.counts ? static_cast<int16_t>(std::min<std::size_t>(c.diz.size(), 2048)) : -7;
+      EXPECT_EQ(zip, expected);
+      if (!standIns || archive_fixture::HostProgramInstalled("lha")) {
+        EXPECT_EQ(lzh, expected);
+      }
+    }
+  }
+}
+
+// An outside archiver that does not finish is ended with everything it
+// started, and one that writes without end is cut at the file-size limit.
+TEST_F(ArchiveDescriptionTest, OutsideArchiversAreBounded) {
+  const std::string pids = root_ / "pids";
+  FakeProgram("PKUNZIP", "sleep 600 &\necho $! > '" + pids + "'\necho $$ >> '" + pids +
+                             "'\nprintf 'Late' > \"$4/FILE_ID.DIZ\"\nwait\n");
+  FakeProgram("ARJ", "head -c 10000000 /dev/zero > \"$3/BIG\"\nstat -c %s \"$3/BIG\" > '" +
+                         log() + "'\nprintf 'Written' > \"$3/FILE_ID.DIZ\"\n");
+  SetUpScratchDirectory(settings_);
+  SetArchiverTimeoutForTesting(1000);
+  EXPECT_EQ(Extract(PutFile("SLOW.ZIP", "x")), -7);  // out of time: not read
+  SetArchiverTimeoutForTesting(0);
+  // What the script started before its time was up has ended with it.
+  const std::string started = ReadHostFile(pids);
+  std::size_t at = 0;
+  while (at < started.size()) {
+    const std::size_t end = started.find('\n', at);
+    const pid_t pid = std::stoi(started.substr(at, end - at));
+    // Ended and reaped, or at most a zombie waiting for init.
+    const std::string state = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
+    EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+    at = end + 1;
+  }
+  EXPECT_EQ(Text(Extract(PutFile("HUGE.ARJ", "x"))), "Written");
+  EXPECT_EQ(ReadHostFile(log()), "4194304\n");
+  EXPECT_TRUE(ScratchEmpty());
+}
+
+// When the run ends while an archiver runs (a signal turned into a request,
+// then the program's end) the archiver's group is ended and the private
+// folder and the TEMP this run made are removed; so too at a fatal error.
+TEST_F(ArchiveDescriptionTest, EveryEndRemovesTheScratchFolderAndEndsTheArchiver) {
+  const std::string pids = root_ / "pids";
+  FakeProgram("PKUNZIP", "sleep 600 &\necho $! > '" + pids + "'\nkill -TERM $PPID\nwait\n");
+  const std::string path = PutFile("GAME.ZIP", "x");
+  EXPECT_EXIT(
+      {
+        platform::CatchInterruptSignals();
+        SetUpScratchDirectory(settings_);
+        const int16_t result = Extract(path);
+        platform::ExitProgram(result == -7 && platform::PendingInterrupt() == SIGTERM ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(HostPathExists(root_ / "C/TEMP"));
+  const std::string pid = ReadHostFile(pids);
+  ASSERT_FALSE(pid.empty());
+  const std::string state = ReadHostFile("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+  EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+
+  EXPECT_EXIT(
+      {
+        SetUpScratchDirectory(settings_);
+        platform::ExitProgram(99);  // as a fatal error ends the program
+      },
+      ::testing::ExitedWithCode(99), "");
+  EXPECT_FALSE(HostPathExists(root_ / "C/TEMP"));
+}

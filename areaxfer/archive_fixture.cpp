@@ -1,6 +1,8 @@
 // Archives for tests, written from their formats or by the host archivers.
 #include "areaxfer/archive_fixture.h"
 
+#include <zlib.h>
+
 #include <cstdint>
 
 #include "platform/system.h"
@@ -46,7 +48,7 @@ constexpr uint32_t kDosDate = 0x2121;  // 1996-09-01
 // version needed 10, flags 0, method 0 (stored), time, date, CRC-32, packed
 // and original size, name length, extra length 0.
 void PutZipEntryFields(std::string* out, uint32_t crc, uint32_t size, const std::string& name) {
-  Put16(out, 10);
+  Put16(out, 10);  // version needed
   Put16(out, 0);
   Put16(out, 0);
   Put16(out, kDosTime);
@@ -78,12 +80,13 @@ std::string StoredZip(const std::vector<Member>& members, bool badCrc) {
     out += member.data;
 
     Put32(&central, 0x02014b50);
-    Put16(&central, 20);  // made by
+    // made by: 2.0 on MS-DOS, or on Unix (3) when the member has a mode
+    Put16(&central, member.unixMode != 0 ? 0x0314 : 20);
     PutZipEntryFields(&central, crc, size, member.name);
     Put16(&central, 0);  // comment
     Put16(&central, 0);  // disk
     Put16(&central, 0);  // internal attributes
-    Put32(&central, 0);  // external attributes
+    Put32(&central, member.unixMode << 16);  // external attributes: the Unix mode
     Put32(&central, offset);
     central += member.name;
   }
@@ -108,6 +111,8 @@ std::string StoredZip(const std::vector<Member>& members, bool badCrc) {
 //  15  DOS time, 17 DOS date
 //  19  attribute 20h, 20 level 0
 //  21  name length, 22 name, then CRC-16 of the data
+//      and, with a Unix mode, the extension: 'U', version 0, mtime (32
+//      bits), mode, uid and gid (16 bits each)
 // followed by the data; a zero byte ends the archive.
 std::string StoredLzh(const std::vector<Member>& members) {
   std::string out;
@@ -126,6 +131,14 @@ std::string StoredLzh(const std::vector<Member>& members) {
     body.push_back(static_cast<char>(name.size()));
     body += name;
     Put16(&body, Crc16(member.data));
+    if (member.unixMode != 0) {
+      body += "U";
+      body.push_back(0);
+      Put32(&body, 0x32000000);
+      Put16(&body, member.unixMode);
+      Put16(&body, 0);
+      Put16(&body, 0);
+    }
     unsigned sum = 0;
     for (unsigned char c : body) sum += c;
     out.push_back(static_cast<char>(body.size()));
@@ -134,6 +147,94 @@ std::string StoredLzh(const std::vector<Member>& members) {
     out += member.data;
   }
   out.push_back('\0');
+  return out;
+}
+
+// ZIP64: the local header (version 45, method 8, sizes 0xFFFFFFFF and the
+// ZIP64 extra field 0001h with both sizes), the deflate stream, the central
+// entry (extra field with both sizes) and the end record. The stream is one
+// block of 1 MiB zeros ended by a full flush (so each copy decodes alone),
+// repeated, then the final empty block.
+std::string ZerosZip64(const std::string& name, uint64_t size) {
+  constexpr uint64_t kChunk = 1 << 20;
+  const std::string zeros(kChunk, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::string block(deflateBound(&stream, kChunk) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.avail_in = kChunk;
+  stream.next_out = reinterpret_cast<Bytef*>(block.data());
+  stream.avail_out = static_cast<uInt>(block.size());
+  deflate(&stream, Z_FULL_FLUSH);
+  block.resize(block.size() - stream.avail_out);
+  std::string last(64, '\0');
+  stream.next_out = reinterpret_cast<Bytef*>(last.data());
+  stream.avail_out = static_cast<uInt>(last.size());
+  deflate(&stream, Z_FINISH);
+  last.resize(last.size() - stream.avail_out);
+  deflateEnd(&stream);
+
+  const uint64_t chunks = size / kChunk;  // size is taken in whole MiB
+  std::string data;
+  data.reserve(block.size() * chunks + last.size());
+  uLong crc = crc32(0, nullptr, 0);
+  const uLong chunkCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), kChunk);
+  for (uint64_t i = 0; i < chunks; ++i) {
+    data += block;
+    crc = crc32_combine(crc, chunkCrc, kChunk);
+  }
+  data += last;
+  const uint64_t original = chunks * kChunk;
+
+  auto put64 = [](std::string* out, uint64_t value) {
+    Put32(out, static_cast<uint32_t>(value));
+    Put32(out, static_cast<uint32_t>(value >> 32));
+  };
+  auto fields = [&](std::string* out) {
+    Put16(out, 45);  // version needed: ZIP64
+    Put16(out, 0);
+    Put16(out, 8);  // deflated
+    Put16(out, kDosTime);
+    Put16(out, kDosDate);
+    Put32(out, static_cast<uint32_t>(crc));
+    Put32(out, 0xFFFFFFFF);
+    Put32(out, 0xFFFFFFFF);
+    Put16(out, static_cast<uint32_t>(name.size()));
+    Put16(out, 20);  // extra: 0001h, 16 bytes
+  };
+  auto extra = [&](std::string* out) {
+    Put16(out, 1);
+    Put16(out, 16);
+    put64(out, original);
+    put64(out, data.size());
+  };
+  std::string out;
+  Put32(&out, 0x04034b50);
+  fields(&out);
+  out += name;
+  extra(&out);
+  out += data;
+  const uint32_t centralOffset = static_cast<uint32_t>(out.size());
+  std::string central;
+  Put32(&central, 0x02014b50);
+  Put16(&central, 45);
+  fields(&central);
+  Put16(&central, 0);
+  Put16(&central, 0);
+  Put16(&central, 0);
+  Put32(&central, 0);
+  Put32(&central, 0);  // local header at 0
+  central += name;
+  extra(&central);
+  out += central;
+  Put32(&out, 0x06054b50);
+  Put16(&out, 0);
+  Put16(&out, 0);
+  Put16(&out, 1);
+  Put16(&out, 1);
+  Put32(&out, static_cast<uint32_t>(central.size()));
+  Put32(&out, centralOffset);
+  Put16(&out, 0);
   return out;
 }
 

@@ -76,6 +76,41 @@ TEST_F(ArchiverStandInTest, MembersLandUnderUpperCaseNames) {
   }
 }
 
+// A member stored as a symbolic link, or one in a folder, is not left in
+// the scratch folder; a plain top-level member beside them is.
+TEST_F(ArchiverStandInTest, LinksAndFolderMembersAreNotLeft) {
+  TempDir work;
+  using archive_fixture::kSymlinkMode;
+  const std::string target = work / "target";
+  WriteHostFile(target, "linked");
+  struct Case {
+    const char* program;
+    const char* tool;
+    const char* file;
+    std::string bytes;
+    const char* listing;
+  } cases[] = {
+      {"PKUNZIP", "unzip", "LINK.ZIP",
+       archive_fixture::StoredZip({{"FILE_ID.DIZ", target, kSymlinkMode}}), ""},
+      {"PKUNZIP", "unzip", "FOLDER.ZIP", archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", "x"}}),
+       ""},
+      {"PKUNZIP", "unzip", "BOTH.ZIP",
+       archive_fixture::StoredZip({{"DOCS/DESC.SDI", "x"}, {"Desc.Sdi", "top"}}), "DESC.SDI\n"},
+      {"LHARC", "lha", "LINK.LZH",
+       archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + target, "", kSymlinkMode}}), ""},
+      {"LHARC", "lha", "FOLDER.LZH", archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", "x"}}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!Have(c.tool)) continue;
+    WriteHostFile(work / c.file, c.bytes);
+    EXPECT_EQ(Run(c.program, work / c.file).status, 0);
+    EXPECT_EQ(Listing(), c.listing);
+    RunProcess("/bin/sh", {"-c", "rm -f \"$0\"/*", scratch_.path()});
+  }
+  EXPECT_EQ(ReadHostFile(target), "linked");
+}
+
 TEST_F(ArchiverStandInTest, FailuresExitNonZeroAndLeaveNothing) {
   TempDir work;
   WriteHostFile(work / "DAMAGED.ZIP",

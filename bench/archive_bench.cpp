@@ -1,15 +1,18 @@
-// FILE_ID.DIZ extraction over a few thousand small archives, against the
-// floor of this design: a shell loop that runs the same unzip command
-// directly, once per archive.
+// FILE_ID.DIZ extraction over 2,000 copies of a small real ZIP: the built-in
+// reader (the road a ZIP takes when no operator's PKUNZIP is on PATH)
+// beside the stand-in road (the stand-ins put on PATH, as an operator's own
+// archivers would be) and the floor of one outside archiver per file, a
+// shell loop running unzip directly.
 //
 //   build/bench/archive_bench
 //
 // Each iteration goes through every archive once; items per second are
-// archives per second.
+// archives per second. BM_BuiltInRoad also reports the process's peak
+// memory (maxRssKB) after 500, 2,000 and 8,000 archives: it must stay flat.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,10 @@
 namespace {
 
 constexpr int kArchives = 2000;
+const std::string kStandIns = SYSMIG_BINARY_DIR "/libexec/sysmig/archivers";
 
-// Drive V: with kArchives copies of a real upload (a 2.4 KB ZIP holding a
-// 168-byte FILE_ID.DIZ) in V:\FILES and the scratch directory V:\TEMP.
+// Drive V: with kArchives copies of a real upload (a 2.3 KB ZIP holding a
+// 168-byte deflated FILE_ID.DIZ) in V:\FILES and the scratch directory V:\TEMP.
 struct Uploads {
   Uploads() {
     platform::SetEnv("SYSMIG_DRIVE_V", root.path().c_str());
@@ -39,11 +43,14 @@ struct Uploads {
     std::strcpy(settings.UseDIZ, "Y");
     std::strcpy(settings.TEMP, "V:\\TEMP");
     SetUpScratchDirectory(settings);
+    const char* path = platform::GetEnv("PATH");
+    savedPath = path != nullptr ? path : "";
   }
 
   platform::testing::TempDir root;
   std::vector<std::string> dosPaths;
   ConverterSettings settings;
+  std::string savedPath;
 };
 
 Uploads& TheUploads() {
@@ -51,30 +58,49 @@ Uploads& TheUploads() {
   return uploads;
 }
 
-void BM_ExtractArchiveDescription(benchmark::State& state) {
+// Extracts every archive once per iteration; stops with an error unless
+// each gives its 168 bytes.
+void ExtractAll(benchmark::State& state, int count) {
   Uploads& uploads = TheUploads();
   char buffer[2048];
-  int64_t bytes = 0;
   for (auto _ : state) {
-    for (const std::string& path : uploads.dosPaths) {
-      const int16_t n = ExtractArchiveDescription(path.c_str(), buffer);
+    for (int i = 0; i < count; ++i) {
+      const int16_t n = ExtractArchiveDescription(uploads.dosPaths[i % kArchives].c_str(), buffer);
       if (n != 168) {
         state.SkipWithError("FILE_ID.DIZ not extracted");
         return;
       }
-      bytes += n;
     }
   }
-  benchmark::DoNotOptimize(bytes);
-  state.SetItemsProcessed(state.iterations() * kArchives);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The built-in reader; range(0) archives per iteration.
+void BM_BuiltInRoad(benchmark::State& state) {
+  Uploads& uploads = TheUploads();
+  platform::SetEnv("PATH", uploads.savedPath.c_str());
+  ExtractAll(state, static_cast<int>(state.range(0)));
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["maxRssKB"] = static_cast<double>(usage.ru_maxrss);
+}
+
+// The stand-in PKUNZIP over unzip, run as an operator's own archiver.
+void BM_StandInRoad(benchmark::State& state) {
+  Uploads& uploads = TheUploads();
+  platform::SetEnv("PATH", (kStandIns + ":" + uploads.savedPath).c_str());
+  ExtractAll(state, kArchives);
+  platform::SetEnv("PATH", uploads.savedPath.c_str());
 }
 
 // Runs the shell loop body once for each archive in one shell, with the
-// folder of the archives as $0 and the scratch directory as $1.
+// folder of the archives as $0 and a scratch folder as $1.
 void RunShellLoop(benchmark::State& state, const std::string& body) {
   Uploads& uploads = TheUploads();
-  const std::string loop = "for f in \"$0\"/*.ZIP; do " + body + " > \"$1/XFERTMP\" 2>&1; done; exit 0";
-  const std::vector<std::string> args = {"-c", loop, uploads.root / "FILES", uploads.root / "TEMP"};
+  platform::testing::TempDir scratch;
+  const std::string loop =
+      "for f in \"$0\"/*.ZIP; do " + body + " > \"$1/XFERTMP\" 2>&1; done; exit 0";
+  const std::vector<std::string> args = {"-c", loop, uploads.root / "FILES", scratch.path()};
   for (auto _ : state) {
     if (platform::RunProgram("/bin/sh", args, "/dev/null") != 0) {
       state.SkipWithError("shell loop failed");
@@ -84,24 +110,21 @@ void RunShellLoop(benchmark::State& state, const std::string& body) {
   state.SetItemsProcessed(state.iterations() * kArchives);
 }
 
-// The floor: one shell runs unzip for each archive with the stand-in's
-// options and the same redirection of its output.
+// The floor of one outside archiver per file: one shell runs unzip for each
+// archive with the stand-in's options and the same redirection.
 void BM_UnzipShellLoop(benchmark::State& state) {
-  RunShellLoop(state,
-               "unzip -o -j -C -qq \"$f\" FILE_ID.DIZ DESC.SDI '*/FILE_ID.DIZ' '*/DESC.SDI' -d \"$1\"");
+  RunShellLoop(state, "unzip -o -j -C -qq \"$f\" FILE_ID.DIZ DESC.SDI -d \"$1\"");
 }
 
-// The stand-in alone, run by a shell loop: what areaxfer adds on top of it
-// is the difference to BM_ExtractArchiveDescription.
-void BM_StandInShellLoop(benchmark::State& state) {
-  RunShellLoop(state, "'" + platform::ExecutableDirectory() +
-                          "/../libexec/sysmig/archivers/PKUNZIP' \"$f\" FILE_ID.DIZ DESC.SDI \"$1\"");
-}
-
-// Wall-clock time: the work is done by the child processes.
-BENCHMARK(BM_ExtractArchiveDescription)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_UnzipShellLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_StandInShellLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Wall-clock time: on the outside roads the work is done by child processes.
+BENCHMARK(BM_BuiltInRoad)
+    ->Arg(500)
+    ->Arg(kArchives)
+    ->Arg(4 * kArchives)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_StandInRoad)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_UnzipShellLoop)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

@@ -126,3 +126,79 @@ BENCHMARK(BM_AreaxferProgram)
 BENCHMARK(BM_CatFloor)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
+
+// ---------------------------------------------------------------------------
+// FILE_ID.DIZ descriptions in a whole run (UseDIZ on): the real areaxfer
+// over one database of 5,000 listed files, each a copy of one of the real
+// ZIP uploads that the built-in reader decodes (ARCH11, BBSLIST1, VBD_301A,
+// CPMREAD), no archiver on PATH. Peak memory through /usr/bin/time for 1,000
+// and 5,000 files: it must not grow with the archives.
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char* kDizZips[] = {"ARCH11.ZIP", "BBSLIST1.ZIP", "VBD_301A.ZIP", "CPMREAD.ZIP"};
+
+Board& DizBoardOf(int files) {
+  static std::map<int, std::unique_ptr<Board>> boards;
+  std::unique_ptr<Board>& board = boards[files];
+  if (board) return *board;
+  board = std::make_unique<Board>();
+  Board& b = *board;
+  vbbsfixture::WriteSysPaths(b.vbbs);
+  vbbsfixture::WriteDbGroupCfg(b.vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
+  vbbsfixture::WriteDatabaseCfg(
+      b.vbbs, {vbbsfixture::MakeDbConfig(
+                  {.name = "UPLOADS", .filePath = "V:\\FILES\\", .description = "Uploads"})});
+  std::vector<std::string> zips;
+  for (const char* name : kDizZips) {
+    zips.push_back(platform::testing::ReadHostFile(std::string(SYSMIG_SOURCE_DIR) +
+                                                   "/testdata/realdata/archives/" + name));
+  }
+  std::vector<vbbsfixture::FileEntry> entries;
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".ZIP";
+    platform::testing::WriteHostFile(b.vbbs.Host("V:\\FILES\\" + name), zips[i % zips.size()]);
+    entries.push_back({.fileName = name,
+                       .description = "The VBBS description",
+                       .fileSize = 2303,
+                       .uploadDate = vbbsfixture::UploadDate("JAN", 5, 95)});
+  }
+  vbbsfixture::WriteDatabase(b.vbbs, "UPLOADS", entries);
+  platform::testing::WriteHostFile(b.vbbs.Host("V:\\PCB\\GEN\\KEEP"), "");
+  platform::testing::WriteHostFile(b.work / "bin/.keep", "");
+  return b;
+}
+
+std::vector<std::string> DizProgramArgs(const Board& board) {
+  return {"/UP=N", "/UD=Y", "/TEMP=V:\\TEMP", "/VM=" + board.vbbs.mainDir, "/DL=V:\\PCB\\GEN"};
+}
+
+// No host archiver on PATH: every archive goes through the built-in reader.
+ProcessOptions DizOptionsFor(const Board& board) {
+  ProcessOptions options = OptionsFor(board);
+  options.env.push_back("PATH=" + (board.work / "bin"));
+  return options;
+}
+
+void BM_AreaxferWithDiz(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  Board& board = DizBoardOf(files);
+  for (auto _ : state) {
+    ProcessResult r = RunProcess(kAreaxfer, DizProgramArgs(board), DizOptionsFor(board));
+    if (r.status != 0) {
+      state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * files);
+  if (platform::testing::HostPathExists(kTime)) {
+    std::vector<std::string> args = {"-f", "%M", kAreaxfer};
+    for (const std::string& a : DizProgramArgs(board)) args.push_back(a);
+    ProcessResult r = RunProcess(kTime, args, DizOptionsFor(board));
+    state.counters["peakKB"] =
+        std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AreaxferWithDiz)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 source_dir=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-"settings pcboarddat conference dirconvert reflow userxfer expiration"}
+targets=${*:-"settings pcboarddat conference dirconvert reflow userxfer expiration archive"}
 
 # Crash on the first undefined behaviour instead of printing and going on.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -23,11 +23,15 @@ for target in $targets; do
   mkdir -p "$run/corpus"
   case $target in
     dirconvert|userxfer|pcboarddat) max_len=16384 ;;
+    archive) max_len=65536 ;;
     *) max_len=4096 ;;
   esac
+  # The archive reader is seeded with the real uploads as well.
+  seeds="$source_dir/corpus/$target"
+  [ "$target" = archive ] && seeds="$seeds $source_dir/../testdata/realdata/archives"
   (cd "$run" && "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
      -timeout=30 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$run/" \
-     "$run/corpus" "$source_dir/corpus/$target" </dev/null >"$run/log" 2>&1; \
+     "$run/corpus" $seeds </dev/null >"$run/log" 2>&1; \
    echo "exit $?" >>"$run/log") &
 done
 wait

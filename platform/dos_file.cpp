@@ -170,6 +170,25 @@ int FileOpen(const char* dosPath, int mode) {
   return Lock(fd, mode & 0x70);
 }
 
+int FileOpenRegular(const char* dosPath) {
+  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  // O_NONBLOCK: opening a FIFO does not wait for a writer; it is then refused.
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FailErrno(host);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    SetError(5, "not a regular file");
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd = AwayFromZero(fd);
+  if (fd < 0) return -1;
+  return Lock(fd, kShareDenyNone);
+}
+
 int FileCreate(const char* dosPath, int sharing) {
   if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
   std::string host;
@@ -280,6 +299,13 @@ bool IsDirectory(const char* dosPath) {
   if (MapDosPath(dosPath, &host) != 0) return false;
   struct stat info;
   return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const char* dosPath) {
+  std::string host;
+  if (MapDosPath(dosPath, &host) != 0) return false;
+  struct stat info;
+  return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 int FileDelete(const char* dosPath) {

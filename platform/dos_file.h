@@ -42,6 +42,11 @@ const char* LastSystemErrorText();
 // Opens an existing file with a DOS open mode. Returns a handle, or -1.
 int FileOpen(const char* dosPath, int mode);
 
+// Opens an existing regular file (a link to one is followed) for reading
+// with deny-none sharing, without ever blocking: a FIFO, a device or a
+// directory is refused with DOS error 5. Returns a handle, or -1.
+int FileOpenRegular(const char* dosPath);
+
 // Creates the file (or truncates an existing one, whatever the case of its
 // name) and opens it read/write with the given sharing. Returns a handle or -1.
 int FileCreate(const char* dosPath, int sharing = kShareDenyNone);
@@ -82,6 +87,10 @@ bool PathExists(const char* dosPath);
 
 // Returns true when dosPath names an existing directory.
 bool IsDirectory(const char* dosPath);
+
+// Returns true when dosPath names an existing regular file (a link to one
+// counts); a FIFO, a device or a directory does not.
+bool IsRegularFile(const char* dosPath);
 
 // Deletes a file. Returns 0 or -1.
 int FileDelete(const char* dosPath);

@@ -2,6 +2,8 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -122,6 +124,31 @@ TEST_F(DosFileTest, AppendDirectoriesAndDelete) {
   EXPECT_EQ(FileDelete(Path("SUB/list.lst").c_str()), 0);
   EXPECT_EQ(DirRemove(Path("SUB").c_str()), 0);
   EXPECT_FALSE(PathExists(Path("SUB").c_str()));
+}
+
+// Only regular files open, links to them included; a FIFO without a writer
+// is refused at once instead of waited on, and so are folders and devices.
+TEST_F(DosFileTest, OpenRegularRefusesEverythingButFiles) {
+  WriteHostFile(Path("PLAIN.ZIP"), "PK");
+  ASSERT_EQ(symlink(Path("PLAIN.ZIP").c_str(), Path("LINK.ZIP").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("FIFO.ZIP").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", Path("ZERO.ZIP").c_str()), 0);
+  ASSERT_EQ(mkdir(Path("DIR.ZIP").c_str(), 0700), 0);
+  for (const char* name : {"PLAIN.ZIP", "LINK.ZIP"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsRegularFile(Path(name).c_str()));
+    const int handle = FileOpenRegular(Path(name).c_str());
+    ASSERT_GT(handle, 0);
+    char bytes[4];
+    EXPECT_EQ(FileRead(handle, bytes, sizeof bytes), 2);
+    EXPECT_EQ(FileClose(handle), 0);
+  }
+  for (const char* name : {"FIFO.ZIP", "ZERO.ZIP", "DIR.ZIP", "MISSING.ZIP"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsRegularFile(Path(name).c_str()));
+    EXPECT_EQ(FileOpenRegular(Path(name).c_str()), -1);
+  }
+  EXPECT_EQ(LastDosError().code, 2);  // the missing one
 }
 
 TEST_F(DosFileTest, InjectedFaultsFailTheNthCall) {

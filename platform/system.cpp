@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <spawn.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +38,16 @@ bool breakSignalsIgnored = false;
 volatile sig_atomic_t pendingInterrupt = 0;
 bool interruptsCaught = false;
 
+// The process group of the outside program being waited for, or 0; ended by
+// a fatal signal and at program end so that it never runs on as an orphan.
+volatile sig_atomic_t runningGroup = 0;
+
+// Ends the running outside program's group (async-signal-safe).
+void EndRunningGroup() {
+  const pid_t group = static_cast<pid_t>(runningGroup);
+  if (group > 0) kill(-group, SIGKILL);
+}
+
 // Records an interrupt request; nothing else is safe in a signal handler.
 void OnInterruptSignal(int signalNumber) {
   if (pendingInterrupt == 0) pendingInterrupt = signalNumber;
@@ -45,6 +57,7 @@ void OnInterruptSignal(int signalNumber) {
 void RunExitHooks() {
   if (hooksRun) return;
   hooksRun = true;
+  EndRunningGroup();
   for (int i = hookCount - 1; i >= 0; --i) hooks[i]();
   ConsoleFlush();
   RestoreTerminal();
@@ -53,6 +66,7 @@ void RunExitHooks() {
 // A terminating signal: put the terminal back (async-signal-safe), then die
 // of the signal.
 void OnFatalSignal(int signalNumber) {
+  EndRunningGroup();
   RestoreTerminalFromSignal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -184,48 +198,208 @@ std::string FindProgram(const char* name, const std::vector<std::string>& extraD
   return "";
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& stdoutHostPath) {
-  ConsoleFlush();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, stdoutHostPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+namespace {
 
+// Opens the standard output file of a child: O_TRUNC as a shell's ">" does,
+// or, for a bounded program, made anew without following a link.
+int OpenChildOutput(const std::string& hostPath, bool bounded) {
+  if (!bounded) return open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  unlink(hostPath.c_str());
+  return open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Returns environ with the entries of overrides ("NAME=value") put in place
+// of the ones of the same name.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overrides) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const std::string& override : overrides) {
+      if (override.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
+    }
+    if (!replaced) entries.push_back(text);
+  }
+  entries.insert(entries.end(), overrides.begin(), overrides.end());
+  return entries;
+}
+
+// Closes every descriptor from first on, but keep.
+void CloseDescriptorsFrom(int first, int keep) {
+#if defined(SYS_close_range)
+  if (keep > first) syscall(SYS_close_range, first, keep - 1, 0);
+  if (syscall(SYS_close_range, keep + 1, ~0U, 0) == 0) return;
+#endif
+  const long limit = sysconf(_SC_OPEN_MAX);
+  for (int fd = first; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd) {
+    if (fd != keep) close(fd);
+  }
+}
+
+// The child's side between fork and exec: only async-signal-safe calls.
+[[noreturn]] void StartChild(const char* program, char* const* argv, char* const* envp, int input,
+                             int output, int errorPipe, const ProgramBounds* bounds) {
+  setpgid(0, 0);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    sigaction(signalNumber, &defaults, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (bounds != nullptr) {
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (bounds->maxFileBytes > 0) {
+      const rlim_t bytes = static_cast<rlim_t>(bounds->maxFileBytes);
+      struct rlimit fileSize = {bytes, bytes};
+      setrlimit(RLIMIT_FSIZE, &fileSize);
+    }
+  }
+  if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) _exit(127);
+  CloseDescriptorsFrom(3, errorPipe);
+  execve(program, argv, envp);
+  int error = errno;
+  ssize_t ignored = write(errorPipe, &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// Ends the child's whole process group and reaps the child.
+int EndChildGroup(pid_t child) {
+  kill(-child, SIGKILL);
+  kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  runningGroup = 0;
+  return status;
+}
+
+// Milliseconds of the monotonic clock.
+int64_t MonotonicMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits until the child has ended (not reaped yet), the time is up or an
+// interrupt is pending. Returns 0, kProgramTimedOut or -1.
+int AwaitChild(pid_t child, int timeoutMilliseconds) {
+  const int64_t deadline = MonotonicMilliseconds() + timeoutMilliseconds;
+  int pidfd = -1;
+#if defined(SYS_pidfd_open)
+  pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#endif
+  int result = 0;
+  for (;;) {
+    if (pendingInterrupt != 0) {
+      result = -1;
+      break;
+    }
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child) {
+      break;
+    }
+    const int64_t left = deadline - MonotonicMilliseconds();
+    if (timeoutMilliseconds > 0 && left <= 0) {
+      result = kProgramTimedOut;
+      break;
+    }
+    const int wait = timeoutMilliseconds > 0 ? static_cast<int>(left < 1000 ? left : 1000) : 1000;
+    if (pidfd >= 0) {
+      struct pollfd ready = {pidfd, POLLIN, 0};
+      poll(&ready, 1, wait);
+    } else {
+      SleepMilliseconds(wait < 5 ? wait : 5);
+    }
+  }
+  if (pidfd >= 0) close(pidfd);
+  return result;
+}
+
+// Moves a descriptor to 3 or above (when this process runs with a standard
+// one closed), so that the child's dup2 onto 0-2 cannot overwrite it.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
+// Runs the program (bounds null: as RunProgram).
+int RunChild(const std::string& program, const std::vector<std::string>& args,
+             const std::string& stdoutHostPath, const ProgramBounds* bounds) {
+  ConsoleFlush();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const std::vector<std::string> environment =
+      ChildEnvironment(bounds != nullptr ? bounds->environment : std::vector<std::string>());
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
 
-  // The child gets the default dispositions back, whatever this program ignores.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t child;
-  int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return -1;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-    if (pendingInterrupt != 0) {
-      kill(child, SIGKILL);
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      return -1;
-    }
+  const int input = AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const int output = AboveStandard(OpenChildOutput(stdoutHostPath, bounds != nullptr));
+  int errorPipe[2] = {-1, -1};
+  if (pipe2(errorPipe, O_CLOEXEC) == 0) {
+    errorPipe[0] = AboveStandard(errorPipe[0]);
+    errorPipe[1] = AboveStandard(errorPipe[1]);
   }
+  if (input < 0 || output < 0 || errorPipe[0] < 0 || errorPipe[1] < 0) {
+    for (int fd : {input, output, errorPipe[0], errorPipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    return -1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    StartChild(program.c_str(), argv.data(), envp.data(), input, output, errorPipe[1], bounds);
+  }
+  close(input);
+  close(output);
+  close(errorPipe[1]);
+  if (child < 0) {
+    close(errorPipe[0]);
+    return -1;
+  }
+  setpgid(child, child);
+  runningGroup = child;
+  // The pipe closes at exec; an errno arrives when exec failed.
+  int execError = 0;
+  ssize_t got;
+  while ((got = read(errorPipe[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+  }
+  close(errorPipe[0]);
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    EndChildGroup(child);
+    return -1;
+  }
+
+  const int waited = AwaitChild(child, bounds != nullptr ? bounds->timeoutMilliseconds : 0);
+  // Whatever the child left running in its group ends with it.
+  const int status = EndChildGroup(child);
+  if (waited != 0) return waited;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& stdoutHostPath) {
+  return RunChild(program, args, stdoutHostPath, nullptr);
+}
+
+int RunBoundedProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& stdoutHostPath, const ProgramBounds& bounds) {
+  return RunChild(program, args, stdoutHostPath, &bounds);
 }
 
 }  // namespace platform

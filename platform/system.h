@@ -127,12 +127,32 @@ std::string ExecutableDirectory();
 std::string FindProgram(const char* name, const std::vector<std::string>& extraDirs);
 
 // Runs a program (host path) with an argument vector, never through a shell,
-// with standard output (and error output) redirected into the host file
-// stdoutHostPath (created or truncated), and waits for it. Returns its exit
-// status, or -1 when it could not be started. When an interrupt signal is
-// caught meanwhile (see CatchInterruptSignals) the program is ended and -1
-// returned.
+// in a process group of its own, with standard output (and error output)
+// redirected into the host file stdoutHostPath (created or truncated), and
+// waits for it. Returns its exit status, or -1 when it could not be started.
+// When an interrupt signal is caught meanwhile (see CatchInterruptSignals)
+// the program's process group is ended and -1 returned.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& stdoutHostPath);
+
+// The bounds of an outside program run by RunBoundedProgram.
+struct ProgramBounds {
+  int64_t maxFileBytes = 0;              // largest file it may write (0: no bound)
+  int timeoutMilliseconds = 0;           // longest it may run (0: no bound)
+  std::vector<std::string> environment;  // "NAME=value" entries set for it
+};
+
+// Returned by RunBoundedProgram when the program ran out of time.
+constexpr int kProgramTimedOut = -2;
+
+// Runs a program as RunProgram does, within bounds: every file it (or a
+// program it starts) writes is cut at maxFileBytes (the writer gets SIGXFSZ),
+// its process group is ended once the time is up, and stdoutHostPath is
+// made anew with mode 0600, never through a link. No descriptor of this
+// process but the standard ones reaches it. Returns its exit status, -1 when
+// it could not be started or an interrupt came (group ended), or
+// kProgramTimedOut (group ended).
+int RunBoundedProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& stdoutHostPath, const ProgramBounds& bounds);
 
 }  // namespace platform

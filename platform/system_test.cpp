@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -231,6 +234,77 @@ TEST(SystemTest, InterruptSignalsBecomeRequests) {
         ExitProgram(PendingInterrupt() == SIGTERM ? 0 : 14);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Returns true when no process of that id runs any more (a zombie left to
+// init counts as ended).
+bool Ended(const std::string& pid) {
+  const std::string state = ReadHostFile("/proc/" + pid + "/stat");
+  return state.empty() || state.find(") Z") != std::string::npos;
+}
+
+// The bounds: time (the whole process group ends), file size, environment,
+// and no inherited descriptors; the output file is made anew, never
+// through a link.
+TEST(SystemTest, BoundedProgramsStayInTheirBounds) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  ProgramBounds bounds;
+  bounds.timeoutMilliseconds = 1000;
+  // A grandchild in the background and the child itself, both asleep.
+  const std::string script = "sleep 600 & echo $! > '" + (dir / "pids") + "'; echo $$ >> '" +
+                             (dir / "pids") + "'; wait";
+  EXPECT_EQ(RunBoundedProgram("/bin/sh", {"-c", script}, out, bounds), kProgramTimedOut);
+  // What the script started before its time was up has ended with it.
+  const std::string pids = ReadHostFile(dir / "pids");
+  for (std::size_t at = 0, end; (end = pids.find('\n', at)) != std::string::npos; at = end + 1) {
+    EXPECT_TRUE(Ended(pids.substr(at, end - at)));
+  }
+
+  bounds = ProgramBounds();
+  bounds.maxFileBytes = 65536;
+  bounds.environment = {"TMPDIR=" + dir.path(), "SYSMIG_BOUND=yes"};
+  const int open = ::open("/dev/null", O_RDONLY);  // not close-on-exec
+  ASSERT_GE(open, 0);
+  const std::string probe = "head -c 1000000 /dev/zero > '" + (dir / "big") +
+                            "'; echo \"$TMPDIR $SYSMIG_BOUND\"; ls /proc/self/fd/" +
+                            std::to_string(open) + " 2>/dev/null || echo closed";
+  EXPECT_EQ(RunBoundedProgram("/bin/sh", {"-c", probe}, out, bounds), 0);
+  close(open);
+  EXPECT_EQ(std::filesystem::file_size(dir / "big"), 65536u);
+  // After the shell's own word on the limit.
+  const std::string said = ReadHostFile(out);
+  EXPECT_EQ(said.substr(said.find('\n') + 1), dir.path() + " yes\nclosed\n") << said;
+
+  // The output path is a link someone planted: it is replaced, the file it
+  // points to stays.
+  WriteHostFile(dir / "victim", "victim");
+  std::filesystem::remove(out);
+  std::filesystem::create_symlink(dir / "victim", out);
+  EXPECT_EQ(RunBoundedProgram("/bin/echo", {"output"}, out, ProgramBounds()), 0);
+  EXPECT_EQ(ReadHostFile(dir / "victim"), "victim");
+  EXPECT_EQ(ReadHostFile(out), "output\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(out));
+  EXPECT_EQ(std::filesystem::status(out).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(RunBoundedProgram(dir / "missing", {}, out, ProgramBounds()), -1);
+}
+
+// A fatal signal ends the running program's group with this process.
+TEST(SystemTest, FatalSignalEndsTheRunningProgram) {
+  TempDir dir;
+  const std::string pid = dir / "pid";
+  EXPECT_EXIT(
+      {
+        AddExitHook([] {});  // installs the fatal-signal handlers
+        RunProgram("/bin/sh", {"-c", "echo $$ > '" + pid + "'; kill -TERM $PPID; sleep 600"},
+                   "/dev/null");
+        ExitProgram(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  const std::string child = ReadHostFile(pid);
+  ASSERT_FALSE(child.empty());
+  EXPECT_TRUE(Ended(child.substr(0, child.size() - 1)));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// Path joining, archive signatures, file name comparison, the whole-second
-// wait and the console calls, over the platform layer.
+// Path joining, file name comparison, the whole-second wait and the console
+// calls, over the platform layer.
 #include "settings/helpers.h"
 
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/dos_file.h"
 #include "platform/system.h"
 
 namespace {
@@ -19,32 +18,6 @@ std::size_t LengthToBlank(const char* text) {
 
 // Returns true when name refuses to be joined (empty or starting with a space).
 bool BadName(const char* name) { return name == nullptr || name[0] == '\0' || name[0] == ' '; }
-
-constexpr std::size_t kSignatureWindow = 128;
-
-// Looks for signature (upper case, any case in the file) wholly inside the
-// first 128 bytes of the file at path.
-int16_t FindSignature(const char* path, const char* signature) {
-  int handle = platform::FileOpen(path, platform::kAccessRead);
-  if (handle < 0) return -1;
-  unsigned char head[kSignatureWindow];
-  std::size_t got = 0;
-  while (got < kSignatureWindow) {
-    long n = platform::FileRead(handle, head + got, kSignatureWindow - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  platform::FileClose(handle);
-  if (got < kSignatureWindow) return -2;
-
-  std::size_t length = std::strlen(signature);
-  for (std::size_t at = 0; at + length <= kSignatureWindow; ++at) {
-    std::size_t i = 0;
-    while (i < length && UpperAscii(static_cast<char>(head[at + i])) == signature[i]) ++i;
-    if (i == length) return 0;
-  }
-  return 1;
-}
 
 // Writes a NUL over the first space within the first 260 characters.
 void CutAtSpace(char* text) {
@@ -76,10 +49,6 @@ int16_t MakeFilePath(const char* dir, const char* name, char* out) {
   out[n + nameLength] = '\0';
   return 0;
 }
-
-int16_t IsZipSelfExtractor(const char* path) { return FindSignature(path, "PKWARE"); }
-
-int16_t IsArjSelfExtractor(const char* path) { return FindSignature(path, "JSX"); }
 
 int16_t CompareFilePaths(char* a, char* b) {
   CutAtSpace(a);

@@ -1,7 +1,6 @@
-// Small shared helpers: DOS path joining, self-extracting archive signatures,
-// ASCII upper case, file name comparison, a whole-second wait and the four
-// console calls of the file-area converter (80x25 text screen, rows and
-// columns counted from 0).
+// Small shared helpers: DOS path joining, ASCII upper case, file name
+// comparison, a whole-second wait and the four console calls of the
+// file-area converter (80x25 text screen, rows and columns counted from 0).
 #pragma once
 
 #include <cstdint>
@@ -18,15 +17,6 @@ int16_t MakeFilePath(const char* dir, const char* name, char* out);
 // Returns the number of characters (terminator not counted) that MakeFilePath
 // would write for dir and name, or -1 when it would refuse the name.
 int MakeFilePathLength(const char* dir, const char* name);
-
-// Looks for "PKWARE" (any case) in the first 128 bytes of the file at path.
-// Returns 0 when found, 1 when not, -1 when the file cannot be opened, -2
-// when it is shorter than 128 bytes.
-int16_t IsZipSelfExtractor(const char* path);
-
-// Looks for "JSX" (any case) in the first 128 bytes of the file at path.
-// Returns the same codes as IsZipSelfExtractor.
-int16_t IsArjSelfExtractor(const char* path);
 
 // UpperAscii (settings/text_tools.h): DOS names, switches and signatures
 // compare case-blind in ASCII only.

@@ -1,4 +1,4 @@
-// Tests of the path, signature, comparison, wait and console helpers.
+// Tests of the path, comparison, wait and console helpers.
 #include "settings/helpers.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,6 @@
 
 namespace {
 
-using platform::testing::TempDir;
-using platform::testing::WriteHostFile;
 
 TEST(MakeFilePathTest, JoinsDirectoryAndName) {
   struct {
@@ -50,47 +48,6 @@ TEST(MakeFilePathTest, RefusesBadNamesAndMissingOutput) {
   EXPECT_EQ(MakeFilePath("C:\\VBBS", " FILE", nullptr), -1);  // the name is checked first
   EXPECT_EQ(MakeFilePathLength("C:\\VBBS", " FILE"), -1);
   EXPECT_EQ(MakeFilePathLength("C:\\VBBS", ""), -1);
-}
-
-// A file of `size` bytes of filler with `text` at `offset`.
-std::string FileWith(std::size_t size, std::size_t offset, const std::string& text) {
-  std::string bytes(size, '\x90');
-  bytes.replace(offset, text.size(), text);
-  return bytes.substr(0, size);
-}
-
-TEST(SelfExtractorTest, SignatureInTheFirst128Bytes) {
-  TempDir dir;
-  struct {
-    const char* name;
-    std::string bytes;
-    int zip;
-    int arj;
-  } cases[] = {
-      {"PKWARE at 0", FileWith(4096, 0, "PKWARE"), 0, 1},
-      {"pkWare in any case", FileWith(200, 40, "pkWare Inc."), 0, 1},
-      {"PKWARE wholly at 122", FileWith(128, 122, "PKWARE"), 0, 1},
-      {"PKWARE cut at 123", FileWith(128, 123, "PKWARE"), 1, 1},
-      {"PKWARE at 130", FileWith(300, 130, "PKWARE"), 1, 1},
-      {"JSX at 0", FileWith(128, 0, "JSX"), 1, 0},
-      {"jsx wholly at 125", FileWith(128, 125, "jsx"), 1, 0},
-      {"JSX cut at 126", FileWith(128, 126, "JSX"), 1, 1},
-      {"both", FileWith(512, 10, "PKWARE JSX"), 0, 0},
-      {"NUL bytes do not stop the search", FileWith(128, 0, std::string("\0\0JSX", 5)), 1, 0},
-      {"127 bytes with the signature", FileWith(127, 0, "PKWARE JSX"), -2, -2},
-      {"100 bytes", FileWith(100, 0, "PKWARE"), -2, -2},
-      {"empty file", "", -2, -2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string path = dir / "TEST.EXE";
-    WriteHostFile(path, c.bytes);
-    EXPECT_EQ(IsZipSelfExtractor(path.c_str()), c.zip);
-    EXPECT_EQ(IsArjSelfExtractor(path.c_str()), c.arj);
-  }
-  std::string missing = dir / "MISSING.EXE";
-  EXPECT_EQ(IsZipSelfExtractor(missing.c_str()), -1);
-  EXPECT_EQ(IsArjSelfExtractor(missing.c_str()), -1);
 }
 
 TEST(CompareFilePathsTest, CutsAtTheFirstSpaceAndIgnoresCase) {

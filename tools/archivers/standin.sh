@@ -11,7 +11,8 @@
 # and then calls standin_main with the archive, the scratch directory and the
 # member names. The members are found without regard to case and land in the
 # scratch directory under the names exactly as given (FILE_ID.DIZ,
-# DESC.SDI). A missing or failing archiver leaves none of them behind and
+# DESC.SDI). Only plain files count: a member stored as a symbolic link is
+# deleted, never moved into place. A missing or failing archiver leaves none of them behind and
 # makes the stand-in exit non-zero: 127 when the archiver is not installed,
 # 9 when the archive is missing, 2 when the archiver failed.
 #
@@ -39,7 +40,8 @@ standin_die() {
   exit "$status"
 }
 
-# Makes STANDIN_WORK, a private directory outside the scratch directory.
+# Makes STANDIN_WORK, a private directory under TMPDIR (areaxfer points
+# TMPDIR into its own private folder).
 standin_workdir() {
   if [ -z "$STANDIN_WORK" ]; then
     STANDIN_WORK=$(mktemp -d "${TMPDIR:-/tmp}/sysmig-archiver.XXXXXX") ||
@@ -99,16 +101,21 @@ standin_patterns() {
   done
 }
 
-# Moves the files of directory $1 whose names match member $2 in any case to
-# $DEST/$2. Returns 0 when $DEST/$2 exists afterwards.
+# Moves the plain files of directory $1 whose names match member $2 in any
+# case to $DEST/$2; links of those names are deleted. Returns 0 when a plain
+# $DEST/$2 exists afterwards.
 standin_collect() {
   standin_patterns "$2"
   for found in "$1"/$GLOB; do
+    if [ -L "$found" ]; then
+      rm -f -- "$found"
+      continue
+    fi
     [ -f "$found" ] || continue
     [ "$found" = "$DEST/$2" ] && continue
     mv -f -- "$found" "$DEST/$2" || return 1
   done
-  [ -f "$DEST/$2" ]
+  [ -f "$DEST/$2" ] && [ ! -L "$DEST/$2" ]
 }
 
 # Removes every spelling of the members from the scratch directory.
@@ -116,7 +123,7 @@ standin_remove_members() {
   for member in "$@"; do
     standin_patterns "$member"
     for found in "$DEST"/$GLOB; do
-      [ -e "$found" ] && rm -f -- "$found"
+      if [ -e "$found" ] || [ -L "$found" ]; then rm -f -- "$found"; fi
     done
   done
 }

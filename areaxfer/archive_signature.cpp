@@ -1,0 +1,42 @@
+// Self-extractor signatures in the head of an ".EXE".
+#include "areaxfer/archive_signature.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "settings/helpers.h"
+
+namespace {
+
+constexpr std::size_t kSignatureWindow = 128;
+
+// Looks for signature (upper case, any case in the file) wholly inside the
+// first 128 bytes of the file at path.
+int16_t FindSignature(const char* path, const char* signature) {
+  const int handle = platform::FileOpenRegular(path);
+  if (handle < 0) return -1;
+  unsigned char head[kSignatureWindow];
+  std::size_t got = 0;
+  while (got < kSignatureWindow) {
+    const long n = platform::FileRead(handle, head + got, kSignatureWindow - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  platform::FileClose(handle);
+  if (got < kSignatureWindow) return -2;
+
+  const std::size_t length = std::strlen(signature);
+  for (std::size_t at = 0; at + length <= kSignatureWindow; ++at) {
+    std::size_t i = 0;
+    while (i < length && UpperAscii(static_cast<char>(head[at + i])) == signature[i]) ++i;
+    if (i == length) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int16_t IsZipSelfExtractor(const char* path) { return FindSignature(path, "PKWARE"); }
+
+int16_t IsArjSelfExtractor(const char* path) { return FindSignature(path, "JSX"); }

@@ -1,0 +1,44 @@
+// The built-in FILE_ID.DIZ reader over archive bytes: the input is written
+// to a file and read as a ZIP and as an LHA archive, through the same file
+// calls a run uses. Whatever the bytes, the reader must stay inside the
+// 2048-byte buffer and give one of its three outcomes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "areaxfer/archive_reader.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/dos_file.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using fuzzsupport::Check;
+
+constexpr std::size_t kBufferSize = 2048;
+
+platform::testing::TempDir* work = nullptr;
+
+void ReadAs(const std::string& path, ArchiveFormat format) {
+  const int handle = platform::FileOpenRegular(path.c_str());
+  Check(handle > 0, "the archive file opens");
+  // Exactly the buffer's size on the heap: a byte beyond is an ASan report.
+  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  const MemberRead read = ReadDizMember(handle, format, buffer.get(), kBufferSize);
+  platform::FileClose(handle);
+  Check(read.length <= kBufferSize, "no more than the buffer is read");
+  Check(read.outcome == ReadOutcome::kMember || read.length == 0,
+        "a length only with a member");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (work == nullptr) work = new platform::testing::TempDir;
+  const std::string path = *work / "INPUT.ZIP";
+  platform::testing::WriteHostFile(path, std::string(reinterpret_cast<const char*>(data), size));
+  ReadAs(path, ArchiveFormat::kZip);
+  ReadAs(path, ArchiveFormat::kLzh);
+  return 0;
+}
