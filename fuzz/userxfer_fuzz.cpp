@@ -12,9 +12,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
-#include "userxfer/report.h"
-#include "userxfer/user_record.h"
-#include "userxfer/users_inf.h"
 #include "userxfer/userxfer_run.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -91,16 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  std::memset(securityCounts, 0, sizeof securityCounts);
+  static UserxferRun* run = nullptr;
+  delete run;
+  run = new UserxferRun;
   const std::set<int> before = fuzzsupport::OpenDescriptors();
   vbbsfixture::ResetVBBSLibrary();
-  const int status =
-      fuzzsupport::RunToEnd([&] { RunUserxfer(static_cast<int>(args.size()), argv.data()); });
+  const int status = fuzzsupport::RunToEnd([&] {
+    platform::ExitProgram(ConvertUsers(*run, static_cast<int>(args.size()), argv.data()));
+  });
   // What the program end's hooks would do before the files are closed: a
   // run the VBBS library ended still holds USERS.INF records and the report.
   platform::ConsoleFlush();
-  FlushInfFile();
-  CloseReport();
+  FlushRunOutputs(*run);
+  CloseReport(run->report);
   vbbsfixture::ResetVBBSLibrary();
   fuzzsupport::CloseOpenedSince(before);
   Check(status >= 0, "the run always ends the program");
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                             (sizeof(InfUserStatic) + 10 + sizeof(InfUserApps)),
         "one USERS.INF record per user");
   uint32_t counted = 0;
-  for (uint32_t count : securityCounts) counted += count;
+  for (uint32_t count : run->securityCounts) counted += count;
   Check(counted == static_cast<uint32_t>(users), "every user counted once by level");
   for (long n = 0; n < users; ++n) {
     PcbUserRecord pcb;

@@ -12,32 +12,23 @@
 #include "userxfer/output_file.h"
 #include "userxfer/user_record.h"
 
-uint32_t securityCounts[256];
-
 namespace {
-
-OutputFile report;       // handle 0: no report
-std::string reportPath;  // the open report's path, for the message of a failed write
-bool writeFailureShown = false;
 
 // The run goes on without lost text, but not as if the report were whole:
 // the operator is told once.
-void ShowWriteFailure() {
-  if (writeFailureShown) return;
-  writeFailureShown = true;
-  platform::ConsoleWrite(("\n\n***  ERROR writing " + reportPath + " ***\n").c_str());
+void ShowWriteFailure(Report& report) {
+  if (report.writeFailureShown) return;
+  report.writeFailureShown = true;
+  platform::ConsoleWrite(("\n\n***  ERROR writing " + report.path + " ***\n").c_str());
 }
 
 // Writes the waiting text. Returns false when the write failed.
-bool WriteReportBlock() {
-  const std::size_t waiting = report.used;
-  if (FlushOutput(report) == waiting) return true;
-  ShowWriteFailure();
+bool WriteReportBlock(Report& report) {
+  const std::size_t waiting = report.block.used;
+  if (FlushOutput(report.block) == waiting) return true;
+  ShowWriteFailure(report);
   return false;
 }
-
-// What the report holds at the end of the program goes into its file.
-void FlushReportAtExit() { FlushReport(); }
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -56,9 +47,9 @@ std::string Printf(const char* format, ...) {
   return big;
 }
 
-void ShowAndReport(const std::string& text) {
+void ShowAndReport(Report& report, const std::string& text) {
   platform::ConsoleWrite(text.data(), text.size());
-  WriteReport(text.c_str());
+  WriteReport(report, text.c_str());
 }
 
 }  // namespace
@@ -71,50 +62,46 @@ bool IsNoReportPath(const char* path) {
   return true;
 }
 
-bool OpenReport(const char* path) {
-  CloseReport();
+bool OpenReport(Report& report, const char* path) {
+  CloseReport(report);
   if (IsNoReportPath(path)) return true;
   int handle = platform::FileCreate(path);
   if (handle < 0) return false;
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    platform::AddExitHook(FlushReportAtExit);
-  }
-  report.handle = handle;
-  report.used = 0;
-  reportPath = path;
-  writeFailureShown = false;
+  report.block.handle = handle;
+  report.block.used = 0;
+  report.path = path;
+  report.writeFailureShown = false;
   return true;
 }
 
-void FlushReport() {
-  if (report.handle != 0) WriteReportBlock();
+void FlushReport(Report& report) {
+  if (report.block.handle != 0) WriteReportBlock(report);
 }
 
-void CloseReport() {
-  FlushReport();
-  if (report.handle != 0) platform::FileClose(report.handle);
-  report.handle = 0;
+void CloseReport(Report& report) {
+  FlushReport(report);
+  if (report.block.handle != 0) platform::FileClose(report.block.handle);
+  report.block.handle = 0;
 }
 
-bool WriteReport(const char* text) {
-  if (report.handle == 0) return false;
+bool WriteReport(Report& report, const char* text) {
+  OutputFile& block = report.block;
+  if (block.handle == 0) return false;
   const std::size_t length = std::strlen(text);
-  bool written = OutputFits(report, length) || WriteReportBlock();
-  if (OutputFits(report, length)) {
-    AppendOutput(report, text, length);
-  } else if (platform::FileWrite(report.handle, text, length) != static_cast<long>(length)) {
+  bool written = OutputFits(block, length) || WriteReportBlock(report);
+  if (OutputFits(block, length)) {
+    AppendOutput(block, text, length);
+  } else if (platform::FileWrite(block.handle, text, length) != static_cast<long>(length)) {
     // Longer than a block: written at once.
-    ShowWriteFailure();
+    ShowWriteFailure(report);
     written = false;
   }
   return written;
 }
 
-void ShowAndReport(const char* text) {
+void ShowAndReport(Report& report, const char* text) {
   platform::ConsoleWrite(text);
-  WriteReport(text);
+  WriteReport(report, text);
 }
 
 std::string FormatReportDate(const platform::LocalDateTime& when) {
@@ -144,9 +131,10 @@ std::string FormatReportBanner(const char* usersPath, const char* infPath, int e
   return banner;
 }
 
-void WriteReportBanner(const char* usersPath, const char* infPath, int extraNumber,
-                       const char* dateFormat, const char* mainDir, int expiredSecurityLevel) {
-  WriteReport(FormatReportBanner(usersPath, infPath, extraNumber, dateFormat, mainDir,
+void WriteReportBanner(Report& report, const char* usersPath, const char* infPath,
+                       int extraNumber, const char* dateFormat, const char* mainDir,
+                       int expiredSecurityLevel) {
+  WriteReport(report, FormatReportBanner(usersPath, infPath, extraNumber, dateFormat, mainDir,
                                  expiredSecurityLevel, platform::LocalNow())
                   .c_str());
 }
@@ -158,21 +146,21 @@ std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord)
                 static_cast<int>(city.size()), city.data());
 }
 
-void WriteReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
-  ShowAndReport(FormatReportUserLine(userNumber, pcbRecord));
+void WriteReportUserLine(Report& report, int userNumber, const PcbUserRecord& pcbRecord) {
+  ShowAndReport(report, FormatReportUserLine(userNumber, pcbRecord));
 }
 
-std::string FormatSecurityTable() {
+std::string FormatSecurityTable(const SecurityCounts& counts) {
   std::string table =
       "\n\nThe following security levels are in use and should be defined\n"
       "to the PCBoard PWRD file.\n";
   table += "\nSEC   No. of Users\n\n";
   for (int level = 0; level < 256; ++level) {
-    if (securityCounts[level] > 0) table += Printf("%-3i       %u\n", level, securityCounts[level]);
+    if (counts[level] > 0) table += Printf("%-3i       %u\n", level, counts[level]);
   }
   return table;
 }
 
-void WriteSecurityTable() {
-  ShowAndReport(FormatSecurityTable());
+void WriteSecurityTable(Report& report, const SecurityCounts& counts) {
+  ShowAndReport(report, FormatSecurityTable(counts));
 }

@@ -18,21 +18,15 @@ const char kHeaderWarning[] = "\n *** Warning,  Unable to write INF file header 
 const char kUserWarning[] = "\n *** Warning,  Unable to write INF user data ***\n";
 const char kConfWarning[] = "\n *** Warning,  Unable to write INF dynamic conf data ***\n";
 
-// The zero conference area written for every user; lives for the run.
-std::vector<uint8_t> confArea;
-
 // A user's warning goes into the report; when it cannot go there it is
 // shown on the screen, so that a damaged USERS.INF never passes unnoticed.
-void Warn(const char* warning) {
-  if (!WriteReport(warning)) platform::ConsoleWrite(warning);
+void Warn(Report& report, const char* warning) {
+  if (!WriteReport(report, warning)) platform::ConsoleWrite(warning);
 }
 
 bool WriteAll(int file, const void* bytes, std::size_t count) {
   return platform::FileWrite(file, bytes, count) == static_cast<long>(count);
 }
-
-// User records waiting to be written, whole records only.
-OutputFile infRecords;
 
 // The three parts of a user record, each with the warning of its loss.
 struct RecordPart {
@@ -41,9 +35,9 @@ struct RecordPart {
 };
 
 // Returns the parts of a user record with the run's conference area.
-std::array<RecordPart, 3> RecordParts() {
+std::array<RecordPart, 3> RecordParts(const InfFile& inf) {
   return {{{sizeof(InfUserStatic), kUserWarning},
-           {confArea.size(), kConfWarning},
+           {inf.confArea.size(), kConfWarning},
            {sizeof(InfUserApps), kUserWarning}}};
 }
 
@@ -69,34 +63,36 @@ long InfConfAreaSize(long highestConference) {
   return 5 * ((highestConference - 40) / 8 + 3) + 4 * (highestConference - 39);
 }
 
-void FlushInfFile() {
-  const std::size_t waiting = infRecords.used;
-  const std::size_t written = FlushOutput(infRecords);
+void FlushInfFile(InfFile& inf, Report& report) {
+  const std::size_t waiting = inf.records.used;
+  const std::size_t written = FlushOutput(inf.records);
   if (written == waiting) return;
   // Every part that did not reach the file whole is warned of, as when each
   // part is written by itself.
   std::size_t end = 0;
   while (end < waiting) {
-    for (const RecordPart& part : RecordParts()) {
+    for (const RecordPart& part : RecordParts(inf)) {
       end += part.size;
-      if (end > written) Warn(part.warning);
+      if (end > written) Warn(report, part.warning);
     }
   }
 }
 
-int WriteInfHeader(int file, long highestConference) {
-  FlushInfFile();
-  infRecords.handle = 0;
+int WriteInfHeader(InfFile& inf, Report& report, int file, long highestConference) {
+  FlushInfFile(inf, report);
+  inf.records.handle = file;
+  inf.records.used = 0;
   long extended = InfExtendedConferences(highestConference);
   long areaSize = InfConfAreaSize(highestConference);
   try {
-    confArea.assign(static_cast<std::size_t>(areaSize), 0);
+    inf.confArea.assign(static_cast<std::size_t>(areaSize), 0);
   } catch (const std::bad_alloc&) {
-    ShowAndReport("\nWarning, Unable to create sufficient dynamic conference space in INF file.\n");
-    ShowAndReport("Run PCBSM to reallocate conference information in the USER INFO file.\n");
+    ShowAndReport(report,
+                  "\nWarning, Unable to create sufficient dynamic conference space in INF file.\n");
+    ShowAndReport(report, "Run PCBSM to reallocate conference information in the USER INFO file.\n");
     extended = 0;
     areaSize = 10;
-    confArea.assign(10, 0);
+    inf.confArea.assign(10, 0);
   }
 
   InfFileHeader header;
@@ -116,13 +112,16 @@ int WriteInfHeader(int file, long highestConference) {
   bool written = WriteAll(file, &header, sizeof header);
   for (int i = 0; written && i < 3; ++i) written = WriteAll(file, &apps[i], sizeof apps[i]);
   if (!written) {
-    ShowAndReport(kHeaderWarning);
+    ShowAndReport(report, kHeaderWarning);
+    inf.records.handle = 0;
     return -1;
   }
   return 0;
 }
 
-void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, int file) {
+void WriteInfUser(InfFile& inf, Report& report, const VBBSUserRecord& record,
+                  const PcbUserRecord& pcbRecord) {
+  const int file = inf.records.handle;
   if (file == 0) return;
 
   InfUserStatic fixed;
@@ -142,20 +141,16 @@ void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, 
                 record.userDate[2]);
   std::memcpy(apps.verify, verify, 10);
 
-  const std::size_t size = sizeof fixed + confArea.size() + sizeof apps;
-  if (infRecords.handle != file) {
-    FlushInfFile();
-    infRecords.handle = file;
-  }
-  if (!OutputFits(infRecords, size)) FlushInfFile();
-  if (OutputFits(infRecords, size)) {
-    AppendOutput(infRecords, &fixed, sizeof fixed);
-    AppendOutput(infRecords, confArea.data(), confArea.size());
-    AppendOutput(infRecords, &apps, sizeof apps);
+  const std::size_t size = sizeof fixed + inf.confArea.size() + sizeof apps;
+  if (!OutputFits(inf.records, size)) FlushInfFile(inf, report);
+  if (OutputFits(inf.records, size)) {
+    AppendOutput(inf.records, &fixed, sizeof fixed);
+    AppendOutput(inf.records, inf.confArea.data(), inf.confArea.size());
+    AppendOutput(inf.records, &apps, sizeof apps);
     return;
   }
   // A record larger than a block is written part by part.
-  if (!WriteAll(file, &fixed, sizeof fixed)) Warn(kUserWarning);
-  if (!WriteAll(file, confArea.data(), confArea.size())) Warn(kConfWarning);
-  if (!WriteAll(file, &apps, sizeof apps)) Warn(kUserWarning);
+  if (!WriteAll(file, &fixed, sizeof fixed)) Warn(report, kUserWarning);
+  if (!WriteAll(file, inf.confArea.data(), inf.confArea.size())) Warn(report, kConfWarning);
+  if (!WriteAll(file, &apps, sizeof apps)) Warn(report, kUserWarning);
 }

@@ -53,8 +53,8 @@ class InfFileTest : public ::testing::Test {
   void SetUp() override { platform::ClearFaults(); }
   void TearDown() override {
     platform::ClearFaults();
-    FlushInfFile();
-    CloseReport();
+    FlushInfFile(inf_, report_);
+    CloseReport(report_);
     if (file_ > 0) platform::FileClose(file_);
   }
   // Creates USERS.INF in the temporary folder and returns its handle.
@@ -65,17 +65,19 @@ class InfFileTest : public ::testing::Test {
   std::string InfPath() const { return dir_ / "USERS.INF"; }
   // The file and the report with what waits in their blocks written.
   std::string Contents() const {
-    FlushInfFile();
+    FlushInfFile(inf_, report_);
     return ReadHostFile(InfPath());
   }
   std::string ReportText() const {
-    FlushReport();
+    FlushReport(report_);
     return ReadHostFile(dir_ / "USERXFER.RPT");
   }
-  void OpenTestReport() { ASSERT_TRUE(OpenReport((dir_ / "USERXFER.RPT").c_str())); }
+  void OpenTestReport() { ASSERT_TRUE(OpenReport(report_, (dir_ / "USERXFER.RPT").c_str())); }
 
   platform::testing::TempDir dir_;
   int file_ = -1;
+  mutable InfFile inf_;
+  mutable Report report_;
 };
 
 // The header and the three application headers, from the conference area
@@ -119,7 +121,7 @@ TEST_F(InfFileTest, HeadersForTheHighestConference) {
   };
   for (const Case& c : cases) {
     ASSERT_GT(Create(), 0);
-    EXPECT_EQ(WriteInfHeader(file_, c.highest), 0);
+    EXPECT_EQ(WriteInfHeader(inf_, report_, file_, c.highest), 0);
     platform::FileClose(file_);
     file_ = -1;
     ASSERT_EQ(c.bytes.size(), 118u);
@@ -135,16 +137,16 @@ PcbUserRecord SamplePcbRecord() {
 
 TEST_F(InfFileTest, UserRecordAfterTheHeaders) {
   ASSERT_GT(Create(), 0);
-  ASSERT_EQ(WriteInfHeader(file_, 0), 0);
-  WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
+  WriteInfUser(inf_, report_, SampleVBBSUser(), SamplePcbRecord());
   ASSERT_EQ(SampleInfRecord(10).size(), 253u);
   EXPECT_EQ(Contents().substr(118), SampleInfRecord(10));
 }
 
 TEST_F(InfFileTest, RecordsFollowEachOtherAtTheRecordSize) {
   ASSERT_GT(Create(), 0);
-  ASSERT_EQ(WriteInfHeader(file_, 100), 0);
-  for (int i = 0; i < 3; ++i) WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 100), 0);
+  for (int i = 0; i < 3; ++i) WriteInfUser(inf_, report_, SampleVBBSUser(), SamplePcbRecord());
   std::string bytes = Contents();
   ASSERT_EQ(bytes.size(), 118u + 3 * 537);
   // User 3 starts at 118 + 2 * 537.
@@ -164,8 +166,8 @@ TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
   user.messagesLeft1 = 0x7FFFFFFF;
   user.messagesLeft2 = 1;
   ASSERT_GT(Create(), 0);
-  ASSERT_EQ(WriteInfHeader(file_, 0), 0);
-  WriteInfUser(user, SamplePcbRecord(), file_);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
+  WriteInfUser(inf_, report_, user, SamplePcbRecord());
   std::string record = Contents().substr(118);
   EXPECT_EQ(record.substr(29, 4), "\x00\x00\x00\x80"s);  // the 32-bit sum wraps
   std::string apps = record.substr(43);
@@ -179,7 +181,8 @@ TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
 
 TEST_F(InfFileTest, NoFileWritesNothing) {
   OpenTestReport();
-  WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), 0);
+  inf_.records.handle = 0;
+  WriteInfUser(inf_, report_, SampleVBBSUser(), SamplePcbRecord());
   EXPECT_EQ(ReportText(), "");
 }
 
@@ -190,7 +193,7 @@ TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
     ASSERT_GT(Create(), 0);
     platform::InjectFault(platform::FaultKind::kWrite, failing, 29);
     int result = 0;
-    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(file_, 0); }), kWarning) << failing;
+    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(inf_, report_, file_, 0); }), kWarning) << failing;
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReportText(), kWarning);
     platform::FileClose(file_);
@@ -222,13 +225,13 @@ TEST_F(InfFileTest, FailedRecordWritesWarnOfEachLostPartInReportOnlyAndGoOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_GT(Create(), 0);
-    ASSERT_EQ(WriteInfHeader(file_, 0), 0);
+    ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
     OpenTestReport();
-    for (int i = 0; i < 3; ++i) WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+    for (int i = 0; i < 3; ++i) WriteInfUser(inf_, report_, SampleVBBSUser(), SamplePcbRecord());
     std::string screen;
     if (c.room < 0) {
       platform::InjectFault(platform::FaultKind::kWrite, 1, 29);
-      screen = CaptureScreen([] { FlushInfFile(); });
+      screen = CaptureScreen([&] { FlushInfFile(inf_, report_); });
       platform::ClearFaults();
     } else {
       // A file size limit makes the write short, as on a full disk.
@@ -238,7 +241,7 @@ TEST_F(InfFileTest, FailedRecordWritesWarnOfEachLostPartInReportOnlyAndGoOn) {
       limited.rlim_cur = static_cast<rlim_t>(kInfHeadersSize + c.room);
       void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
       setrlimit(RLIMIT_FSIZE, &limited);
-      screen = CaptureScreen([] { FlushInfFile(); });
+      screen = CaptureScreen([&] { FlushInfFile(inf_, report_); });
       setrlimit(RLIMIT_FSIZE, &saved);
       signal(SIGXFSZ, savedHandler);
     }
@@ -247,9 +250,9 @@ TEST_F(InfFileTest, FailedRecordWritesWarnOfEachLostPartInReportOnlyAndGoOn) {
     const std::size_t written = c.room < 0 ? 0 : static_cast<std::size_t>(c.room);
     EXPECT_EQ(Contents().size(), kInfHeadersSize + written);
     // The run goes on: the next record is written after what got through.
-    WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+    WriteInfUser(inf_, report_, SampleVBBSUser(), SamplePcbRecord());
     EXPECT_EQ(Contents().size(), kInfHeadersSize + written + 253);
-    CloseReport();
+    CloseReport(report_);
     platform::FileClose(file_);
     file_ = -1;
   }

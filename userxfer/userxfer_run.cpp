@@ -8,11 +8,6 @@
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "userxfer/expiration.h"
-#include "userxfer/output_file.h"
-#include "userxfer/report.h"
-#include "userxfer/user_record.h"
-#include "userxfer/user_settings.h"
-#include "userxfer/users_inf.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {
@@ -24,37 +19,35 @@ constexpr int kExitNotWritten = 9;
 // User numbers of the VBBS user file are 16-bit.
 constexpr int kHighestUserNumber = 32767;
 
-// USERS records waiting to be written, and the path for the message of a
-// failed write.
-OutputFile usersFile;
-const char* usersPath = "";
+const char kFormatNotValid[] = "\n *** Expiration date format not valid *** \n";
 
-std::string WritingError(const char* path) {
-  return std::string("\n\n***  ERROR writing ") + path + " ***\n";
+// The run whose outputs the program's end still writes: the VBBS library
+// ends the program from inside a read. Set while the output files are open.
+UserxferRun* runAtExit = nullptr;
+
+void FlushOutputsAtExit() {
+  if (runAtExit != nullptr) FlushRunOutputs(*runAtExit);
+}
+
+std::string WritingError(const std::string& path) {
+  return "\n\n***  ERROR writing " + path + " ***\n";
 }
 
 // Writes the waiting USERS records. Returns false, after the message on the
 // screen and in the report, when the write failed.
-bool FlushUsers() {
-  const std::size_t waiting = usersFile.used;
-  if (FlushOutput(usersFile) == waiting) return true;
-  ShowAndReport(WritingError(usersPath).c_str());
+bool FlushUsers(UserxferRun& run) {
+  const std::size_t waiting = run.users.used;
+  if (FlushOutput(run.users) == waiting) return true;
+  ShowAndReport(run.report, WritingError(run.usersPath).c_str());
   return false;
 }
 
 // Appends one USERS record. Returns false when writing the block before it
 // failed (see FlushUsers).
-bool PutUsersRecord(const PcbUserRecord& record) {
-  bool written = OutputFits(usersFile, sizeof record) || FlushUsers();
-  AppendOutput(usersFile, &record, sizeof record);
+bool PutUsersRecord(UserxferRun& run, const PcbUserRecord& record) {
+  bool written = OutputFits(run.users, sizeof record) || FlushUsers(run);
+  AppendOutput(run.users, &record, sizeof record);
   return written;
-}
-
-// When the program ends early (the VBBS library's errors end it), what was
-// converted is still written.
-void FlushOutputsAtExit() {
-  FlushInfFile();
-  if (usersFile.handle != 0) FlushUsers();
 }
 
 std::string OpeningError(const char* path) {
@@ -90,8 +83,17 @@ bool ConfirmOverwrite(const char* usersPath, const char* infPath) {
   return answered && (answer[0] == 'Y' || answer[0] == 'y');
 }
 
-int ConvertUsers(int argc, char** argv) {
-  UserConversionSettings settings = ReadUserSettings();
+}  // namespace
+
+void FlushRunOutputs(UserxferRun& run) {
+  FlushInfFile(run.inf, run.report);
+  if (run.users.handle != 0) FlushUsers(run);
+  FlushReport(run.report);
+}
+
+int ConvertUsers(UserxferRun& run, int argc, char** argv) {
+  UserConversionSettings& settings = run.settings;
+  settings = ReadUserSettings();
   ApplyUserSwitches(&settings, argc, argv);
 
   // USERS.INF's conference area must fit its 16-bit size: refuse at once.
@@ -107,39 +109,44 @@ int ConvertUsers(int argc, char** argv) {
   SetVBBSAccessMode(1, kVBBSReadOnly);
 
   NormaliseDateFormat(&settings);
-  int extraNumber = ExtraNumberOf(settings);
-  std::string infPath = InfFilePath(settings);
-  ExpiredSecurityLevel = settings.ExpiredSecurityLevel;
+  const int extraNumber = ExtraNumberOf(settings);
+  const std::string infPath = InfFilePath(settings);
+  run.conversion.expiredSecurityLevel = settings.ExpiredSecurityLevel;
 
-  if (OpenReport(settings.Report)) {
-    WriteReportBanner(settings.PCBuser, infPath.c_str(), extraNumber, settings.DateFormat,
-                      settings.MainVBBSDir, settings.ExpiredSecurityLevel);
+  runAtExit = &run;
+  platform::AddExitHook(FlushOutputsAtExit);
+  if (OpenReport(run.report, settings.Report)) {
+    WriteReportBanner(run.report, settings.PCBuser, infPath.c_str(), extraNumber,
+                      settings.DateFormat, settings.MainVBBSDir, settings.ExpiredSecurityLevel);
   } else {
     platform::ConsoleWrite(OpeningError(settings.Report).c_str());
   }
 
-  SetUpExpiration(extraNumber, settings.DateFormat);
+  run.conversion.extraNumber =
+      SetUpExpiration(extraNumber, settings.DateFormat, &run.conversion.layout);
+  if (extraNumber != 0 && run.conversion.extraNumber == 0) {
+    ShowAndReport(run.report, kFormatNotValid);
+  }
 
   if (platform::PathExists(settings.PCBuser) &&
       !ConfirmOverwrite(settings.PCBuser, infPath.c_str())) {
-    ShowAndReport("\nConversion Aborted by User\n");
+    ShowAndReport(run.report, "\nConversion Aborted by User\n");
     return kExitAborted;
   }
 
   int usersHandle = platform::FileCreate(settings.PCBuser);
   if (usersHandle < 0) {
-    ShowAndReport(OpeningError(settings.PCBuser).c_str());
+    ShowAndReport(run.report, OpeningError(settings.PCBuser).c_str());
     return kExitNotWritten;
   }
-  usersFile.handle = usersHandle;
-  usersFile.used = 0;
-  usersPath = settings.PCBuser;
-  platform::AddExitHook(FlushOutputsAtExit);
+  run.users.handle = usersHandle;
+  run.users.used = 0;
+  run.usersPath = settings.PCBuser;
   int infFile = platform::FileCreate(infPath.c_str());
   if (infFile < 0) {
-    ShowAndReport(OpeningError(infPath.c_str()).c_str());
+    ShowAndReport(run.report, OpeningError(infPath.c_str()).c_str());
     infFile = 0;
-  } else if (WriteInfHeader(infFile, settings.HighestConference) != 0) {
+  } else if (WriteInfHeader(run.inf, run.report, infFile, settings.HighestConference) != 0) {
     platform::FileClose(infFile);
     infFile = 0;
   }
@@ -148,35 +155,40 @@ int ConvertUsers(int argc, char** argv) {
   for (int n = 1;; ++n) {
     if (n > kHighestUserNumber) {
       if (MoreUsersThanNumbers()) {
-        ShowAndReport("\n *** Users after number 32767 cannot be converted *** \n");
+        ShowAndReport(run.report, "\n *** Users after number 32767 cannot be converted *** \n");
         exitCode = kExitNotWritten;
       }
       break;
     }
     const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
     if (record.alias[0] == '\0') break;
-    PcbUserRecord pcbRecord = ConvertVBBSUser(n, record);
-    WriteInfUser(record, pcbRecord, infFile);
-    WriteReportUserLine(n, pcbRecord);
-    if (!PutUsersRecord(pcbRecord)) {
-      FlushInfFile();
-      usersFile.handle = 0;
+    PcbUserRecord pcbRecord = ConvertVBBSUser(n, record, run.conversion);
+    ++run.securityCounts[pcbRecord.securityLevel];
+    WriteInfUser(run.inf, run.report, record, pcbRecord);
+    WriteReportUserLine(run.report, n, pcbRecord);
+    if (!PutUsersRecord(run, pcbRecord)) {
+      FlushInfFile(run.inf, run.report);
+      run.users.handle = 0;
       return kExitNotWritten;
     }
   }
 
-  FlushInfFile();
-  const bool usersWritten = FlushUsers();
-  usersFile.handle = 0;
+  FlushInfFile(run.inf, run.report);
+  const bool usersWritten = FlushUsers(run);
+  run.users.handle = 0;
   if (!usersWritten) return kExitNotWritten;
-  WriteSecurityTable();
+  WriteSecurityTable(run.report, run.securityCounts);
   if (infFile != 0) platform::FileClose(infFile);
+  run.inf.records.handle = 0;
   platform::FileClose(usersHandle);
   return exitCode;
 }
 
-}  // namespace
-
 void RunUserxfer(int argc, char** argv) {
-  platform::ExitProgram(ConvertUsers(argc, argv));
+  // Three output blocks of 64 KB: kept off the stack, and alive until the
+  // program's very end, where the exit hooks may still write them.
+  UserxferRun* run = new UserxferRun;
+  const int exitCode = ConvertUsers(*run, argc, argv);
+  FlushReport(run->report);
+  platform::ExitProgram(exitCode);
 }
