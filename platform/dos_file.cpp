@@ -241,6 +241,13 @@ int64_t FileLength(int handle) {
   return info.st_size;
 }
 
+int FileTruncate(int handle, int64_t length) {
+  if (length < 0) errno = EINVAL;
+  if (length < 0 || ftruncate(handle, static_cast<off_t>(length)) != 0) return FailErrno();
+  if (lseek(handle, static_cast<off_t>(length), SEEK_SET) < 0) return FailErrno();
+  return 0;
+}
+
 int FileDup(int handle) {
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 1);
   if (fd < 0) return FailErrno();
