@@ -69,6 +69,12 @@ std::string FormatDate(const ExpirationLayout& layout, DateParts parts) {
   return std::string(text, 6);
 }
 
+bool InRange(const ExpirationLayout& layout, const DateParts& parts) {
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (parts.month < 1 || parts.month > 12 || parts.year < 0 || parts.year > 99) return false;
+  return layout.dayPos < 0 || (parts.day >= 1 && parts.day <= kDays[parts.month - 1]);
+}
+
 }  // namespace
 
 int FindTextNoCase(const char* text, const char* pattern) {
@@ -104,4 +110,12 @@ int SetUpExpiration(int extraNumber, const char* dateFormat, ExpirationLayout* l
 std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field,
                                std::size_t available) {
   return FormatDate(layout, ReadDateParts(layout, field, available));
+}
+
+ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,
+                                     std::size_t available) {
+  const DateParts parts = ReadDateParts(layout, field, available);
+  const bool noDate = parts.year == 0 && parts.month == 0 && parts.day == 0;
+  if (noDate || InRange(layout, parts)) return {FormatDate(layout, parts), false};
+  return {FormatDate(layout, DateParts{0, 0, 0}), true};
 }

@@ -34,3 +34,17 @@ int SetUpExpiration(int extraNumber, const char* dateFormat, ExpirationLayout* l
 // from there (bytes past them count as NUL).
 std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field,
                                std::size_t available);
+
+// An Extra field's date as written into a USERS record.
+struct ExpirationDate {
+  std::string yymmdd;        // the six characters of expirationDate
+  bool notADate = false;     // month, day or year out of range: yymmdd is that of an empty field
+};
+
+// Returns the date that layout reads from an Extra field (see
+// ReadExpirationDate). A field whose month (1 to 12), day (1 to the month's
+// length, February 29) or year (0 to 99) is out of range is converted as an
+// empty field is, with notADate set; one whose numbers are all 0 (an empty
+// field, 00/00/00) counts as no date and is converted as it reads.
+ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,
+                                     std::size_t available);

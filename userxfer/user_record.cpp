@@ -53,7 +53,7 @@ char* JoinCityState(char city[32], const char state[3]) {
 }
 
 PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
-                              const UserConversion& conversion) {
+                              const UserConversion& conversion, bool* dateNotADate) {
   PcbUserRecord pcb;
   std::memset(&pcb, 0, sizeof pcb);
 
@@ -94,8 +94,11 @@ PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
       conversion.extraNumber != 0 ? VBBSUserExtra(record, conversion.extraNumber) : nullptr;
   if (extra != nullptr) {
     std::size_t available = sizeof record - static_cast<std::size_t>(extra - reinterpret_cast<const char*>(&record));
-    std::memcpy(pcb.expirationDate, ReadExpirationDate(conversion.layout, extra, available).data(), 6);
+    const ExpirationDate date = ConvertExpirationDate(conversion.layout, extra, available);
+    std::memcpy(pcb.expirationDate, date.yymmdd.data(), 6);
+    if (dateNotADate != nullptr) *dateNotADate = date.notADate;
   } else {
+    if (dateNotADate != nullptr) *dateNotADate = false;
     std::memcpy(pcb.expirationDate, "000000", 6);
   }
   pcb.expiredSecurityLevel = static_cast<uint8_t>(conversion.expiredSecurityLevel & 0xFF);

@@ -107,6 +107,8 @@ void LongToBasicDouble(int64_t value, uint8_t destination[8]);
 char* JoinCityState(char city[32], const char state[3]);
 
 // Returns the USERS record of VBBS user userNumber under conversion; the
-// caller counts its securityLevel.
+// caller counts its securityLevel. When dateNotADate is given it is set to
+// whether the user's expiration date was out of range (see
+// ConvertExpirationDate).
 PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
-                              const UserConversion& conversion);
+                              const UserConversion& conversion, bool* dateNotADate = nullptr);
