@@ -118,3 +118,34 @@ TEST(ReadExpirationDateTest, BytesPastWhatIsAvailableCountAsNul) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvertExpirationDateTest, DatesOutOfRangeAreWrittenAsAnEmptyFieldIs) {
+  struct Case {
+    const char* format;
+    const char* field;
+    const char* written;
+    bool notADate;
+  };
+  const Case cases[] = {
+      {"MM/DD/YY", "12/31/95", "951231", false}, {"MM/DD/YY", "13/45/95", "000000", true},
+      {"MM/DD/YY", "04/31/95", "000000", true},  {"MM/DD/YY", "02/29/95", "950229", false},
+      {"MM/DD/YY", "02/30/95", "000000", true},  {"MM/DD/YY", "12/00/95", "000000", true},
+      {"MM/DD/YY", "00/00/00", "000000", false}, {"MM/DD/YY", "", "000000", false},
+      {"MM/DD/YY", "-1/05/95", "000000", true},  {"MM/DD/YY", "01/05/-5", "000000", true},
+      {"MM/YY", "12/99", "000101", false},       {"MM/YY", "00/95", "000101", true},
+      {"MM/YY", "", "000101", false},            {"DD-MMM-YY", "31-XYZ-95", "951231", false},
+  };
+  for (const Case& c : cases) {
+    ExpirationLayout layout;
+    ASSERT_TRUE(PrepareExpirationFormat(c.format, &layout));
+    std::string field = c.field;
+    field.resize(12, '\0');
+    const ExpirationDate date = ConvertExpirationDate(layout, field.data(), field.size());
+    EXPECT_EQ(date.yymmdd, c.written) << c.format << " " << c.field;
+    EXPECT_EQ(date.notADate, c.notADate) << c.format << " " << c.field;
+  }
+}
+
+}  // namespace

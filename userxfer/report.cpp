@@ -30,23 +30,6 @@ bool WriteReportBlock(Report& report) {
   return false;
 }
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) return std::string();
-  if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(big.data(), big.size(), format, args);
-  va_end(args);
-  big.resize(static_cast<std::size_t>(n));
-  return big;
-}
-
 void ShowAndReport(Report& report, const std::string& text) {
   platform::ConsoleWrite(text.data(), text.size());
   WriteReport(report, text.c_str());
@@ -110,24 +93,24 @@ std::string FormatReportDate(const platform::LocalDateTime& when) {
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int weekday = when.weekday >= 0 && when.weekday < 7 ? when.weekday : 0;
   int month = when.month >= 1 && when.month <= 12 ? when.month - 1 : 0;
-  return Printf("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday], kMonths[month], when.day % 100,
+  return FormatText("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday], kMonths[month], when.day % 100,
                 when.hour % 100, when.minute % 100, when.second % 100, when.year % 10000);
 }
 
 std::string FormatReportBanner(const char* usersPath, const char* infPath, int extraNumber,
                                const char* dateFormat, const char* mainDir,
                                int expiredSecurityLevel, const platform::LocalDateTime& when) {
-  std::string banner = Printf("\nUSERXFER  Conversion                    %s\n\n",
+  std::string banner = FormatText("\nUSERXFER  Conversion                    %s\n\n",
                               FormatReportDate(when).c_str());
-  banner += Printf("PCBoard User file output: %s\n", usersPath);
-  banner += Printf("PCBoard User Info file output: %s\n", infPath);
+  banner += FormatText("PCBoard User file output: %s\n", usersPath);
+  banner += FormatText("PCBoard User Info file output: %s\n", infPath);
   if (extraNumber != 0) {
-    banner += Printf("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
+    banner += FormatText("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
   } else {
     banner += "No Expiration information will be converted\n";
   }
-  banner += Printf("VBBS main directory specification: %s\n", mainDir);
-  banner += Printf("Default Expired security level is: %i\n\n\n", expiredSecurityLevel);
+  banner += FormatText("VBBS main directory specification: %s\n", mainDir);
+  banner += FormatText("Default Expired security level is: %i\n\n\n", expiredSecurityLevel);
   return banner;
 }
 
@@ -142,7 +125,7 @@ void WriteReportBanner(Report& report, const char* usersPath, const char* infPat
 std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
   std::string_view name = TrimTrailingBlanks(FieldText(pcbRecord.name, sizeof pcbRecord.name));
   std::string_view city = FieldText(pcbRecord.city, sizeof pcbRecord.city);
-  return Printf("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
+  return FormatText("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
                 static_cast<int>(city.size()), city.data());
 }
 
@@ -156,7 +139,7 @@ std::string FormatSecurityTable(const SecurityCounts& counts) {
       "to the PCBoard PWRD file.\n";
   table += "\nSEC   No. of Users\n\n";
   for (int level = 0; level < 256; ++level) {
-    if (counts[level] > 0) table += Printf("%-3i       %u\n", level, counts[level]);
+    if (counts[level] > 0) table += FormatText("%-3i       %u\n", level, counts[level]);
   }
   return table;
 }

@@ -10,18 +10,20 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
+#include "userxfer/dry_run.h"
 #include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
+#include "userxfer/run_setup.h"
+#include "userxfer/usage.h"
+#include "userxfer/user_file.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {
 
 constexpr int kExitDone = 0;
+constexpr int kExitUsage = 1;
 constexpr int kExitAborted = 6;
 constexpr int kExitNotWritten = 9;
-
-// User numbers of the VBBS user file are 16-bit.
-constexpr int kHighestUserNumber = 32767;
 
 const char kFormatNotValid[] = "\n *** Expiration date format not valid *** \n";
 const char kAborted[] = "\nConversion Aborted by User\n";
@@ -44,6 +46,7 @@ void FlushOutputsAtExit() {
     WriteReport(run.report, text);
   }
   FlushRunOutputs(run);
+  if (run.converting && !run.options.quiet) platform::ErrorWrite(FormatSummary(run, -1).c_str());
 }
 
 std::string WritingError(const std::string& path) {
@@ -79,53 +82,6 @@ void InfNotWritten(UserxferRun& run) {
   ShowAndReport(run.report, WritingError(run.infPath).c_str());
 }
 
-// Opens USERFILE.DAT for reading by itself. Returns a handle, or -1.
-int OpenUserFile() {
-  const VBBSPaths* paths = GetVBBSPaths();
-  char dataPath[sizeof paths->dataPath + 1] = {};
-  for (std::size_t i = 0; i < sizeof paths->dataPath && paths->dataPath[i] != '\0'; ++i) {
-    dataPath[i] = paths->dataPath[i];
-  }
-  char path[sizeof dataPath + 16];
-  if (MakeFilePath(dataPath, "USERFILE.DAT", path) != 0) return -1;
-  return platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
-}
-
-// Returns true when the user file holds a user after the last one that a
-// 16-bit user number can reach.
-bool MoreUsersThanNumbers() {
-  int handle = OpenUserFile();
-  if (handle < 0) return false;
-  char first = 0;
-  bool more = platform::FileSeek(handle, int64_t{kHighestUserNumber} * sizeof(VBBSUserRecord), 0) >= 0 &&
-              platform::FileRead(handle, &first, 1) == 1 && first != '\0';
-  platform::FileClose(handle);
-  return more;
-}
-
-// Returns the number of whole records after record emptyRecord, up to the
-// highest user number, whose alias is not empty: users the loop did not
-// reach.
-int UsersAfter(int emptyRecord) {
-  int handle = OpenUserFile();
-  if (handle < 0) return 0;
-  int found = 0;
-  if (platform::FileSeek(handle, int64_t{emptyRecord} * sizeof(VBBSUserRecord), 0) >= 0) {
-    std::vector<VBBSUserRecord> block(64);
-    for (int n = emptyRecord + 1; n <= kHighestUserNumber;) {
-      const long got = platform::FileRead(handle, block.data(), block.size() * sizeof block[0]);
-      if (got <= 0) break;
-      const long records = got / static_cast<long>(sizeof block[0]);
-      for (long i = 0; i < records && n <= kHighestUserNumber; ++i, ++n) {
-        if (block[static_cast<std::size_t>(i)].alias[0] != '\0') ++found;
-      }
-      if (got < static_cast<long>(block.size() * sizeof block[0])) break;
-    }
-  }
-  platform::FileClose(handle);
-  return found;
-}
-
 // Asks before USERS is overwritten. Returns true when the answer is Y; an
 // interrupt signal ends the wait as a "no".
 bool ConfirmOverwrite(const char* usersPath, const char* infPath) {
@@ -152,15 +108,6 @@ int InterruptedEnd(UserxferRun& run, int signalNumber) {
   return 128 + signalNumber;
 }
 
-// The text of an Extra field for a message: up to its first NUL, without
-// trailing blanks, bytes outside printable ASCII as '?'.
-std::string ShownFieldText(const char* field) {
-  std::string text(TrimTrailingBlanks(FieldText(field, 12)));
-  for (char& c : text) {
-    if (c < 0x20 || c > 0x7E) c = '?';
-  }
-  return text;
-}
 
 // The warning of a user whose expiration date is not a date: into the
 // report, or on the error output when there is none.
@@ -169,7 +116,7 @@ void WarnNotADate(UserxferRun& run, int userNumber, const VBBSUserRecord& record
   ++run.dateWarnings;
   const std::string text =
       "\n *** Warning,  Expiration date " +
-      ShownFieldText(VBBSUserExtra(record, run.conversion.extraNumber)) + " of user " +
+      PrintableFieldText(VBBSUserExtra(record, run.conversion.extraNumber), 12) + " of user " +
       std::to_string(userNumber) + " is not a date: written as " +
       std::string(pcbRecord.expirationDate, 6) + " *** \n";
   if (!WriteReport(run.report, text.c_str())) platform::ErrorWrite(text.c_str());
@@ -188,6 +135,7 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
     if (n > kHighestUserNumber) {
       if (MoreUsersThanNumbers()) {
         ShowAndReport(run.report, "\n *** Users after number 32767 cannot be converted *** \n");
+        run.usersLeft = -1;  // how many is not counted
         *exitCode = kExitNotWritten;
       }
       return LoopEnd::kUsersDone;
@@ -200,6 +148,7 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
                       "\n *** Record %d has an empty alias: %d %s after it %s not converted *** \n",
                       n, left, left == 1 ? "user" : "users", left == 1 ? "was" : "were");
         ShowAndReport(run.report, text);
+        run.usersLeft = left;
         *exitCode = kExitNotWritten;
       }
       return LoopEnd::kUsersDone;
@@ -228,6 +177,10 @@ bool CloseOutputs(UserxferRun& run, int usersHandle, int infHandle) {
   return usersWritten;
 }
 
+std::string Records(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
 }  // namespace
 
 void FlushRunOutputs(UserxferRun& run) {
@@ -237,44 +190,42 @@ void FlushRunOutputs(UserxferRun& run) {
 }
 
 int ConvertUsers(UserxferRun& run, int argc, char** argv) {
+  run.options = ReadRunOptions(argc, argv);
+  switch (run.options.request) {
+    case RunRequest::kHelp: platform::ConsoleWrite(UsageText().c_str()); return kExitDone;
+    case RunRequest::kUsage: platform::ConsoleWrite(UsageText().c_str()); return kExitUsage;
+    case RunRequest::kVersion: platform::ConsoleWrite(VersionText().c_str()); return kExitDone;
+    case RunRequest::kConvert: break;
+  }
+  UserConversionSettings& settings = run.settings;
+  settings = ReadUserSettings();
+  std::vector<std::string> notes = SettingsFileNotes();
+  for (std::string& note : ApplyUserSwitches(&settings, argc, argv)) notes.push_back(note);
+  for (const std::string& note : notes) platform::ErrorWrite((note + "\n").c_str());
+  if (run.options.dryRun) return DryRun(run);
+
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next step, so that the outputs are always closed whole.
   platform::CatchInterruptSignals();
-  UserConversionSettings& settings = run.settings;
-  settings = ReadUserSettings();
-  ApplyUserSwitches(&settings, argc, argv);
 
-  // USERS.INF's conference area must fit its 16-bit size: refuse at once.
-  if (settings.HighestConference < 0 || settings.HighestConference > kHighestInfConference) {
-    platform::ConsolePrintf(
-        "\n *** Highest conference %ld is not valid: USERS.INF holds conferences 0 to %ld *** \n",
-        settings.HighestConference, kHighestInfConference);
+  // A conference area USERS.INF cannot hold is refused before any file.
+  if (const std::string error = HighestConferenceError(settings); !error.empty()) {
+    platform::ConsoleWrite(error.c_str());
     return kExitNotWritten;
   }
-
-  SetVBBSMainDir(settings.MainVBBSDir);
-  // The user file is only read, so read access is all the run asks for.
-  SetVBBSAccessMode(1, kVBBSReadOnly);
-
-  NormaliseDateFormat(&settings);
-  const int extraNumber = ExtraNumberOf(settings);
-  run.infPath = InfFilePath(settings);
-  run.conversion.expiredSecurityLevel = settings.ExpiredSecurityLevel;
+  const int extraNumber = PrepareConversion(run);
 
   runAtExit = &run;
   platform::AddExitHook(FlushOutputsAtExit);
-  if (OpenReport(run.report, settings.Report)) {
+  run.reportOpened = OpenReport(run.report, settings.Report);
+  if (run.reportOpened) {
     WriteReportBanner(run.report, settings.PCBuser, run.infPath.c_str(), extraNumber,
                       settings.DateFormat, settings.MainVBBSDir, settings.ExpiredSecurityLevel);
   } else {
     platform::ConsoleWrite(OpeningError(settings.Report).c_str());
   }
 
-  run.conversion.extraNumber =
-      SetUpExpiration(extraNumber, settings.DateFormat, &run.conversion.layout);
-  if (extraNumber != 0 && run.conversion.extraNumber == 0) {
-    ShowAndReport(run.report, kFormatNotValid);
-  }
+  if (run.formatNotValid) ShowAndReport(run.report, kFormatNotValid);
 
   if (int signalNumber = platform::PendingInterrupt()) return InterruptedEnd(run, signalNumber);
   if (platform::PathExists(settings.PCBuser) &&
@@ -298,8 +249,11 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
     // Without USERS.INF at all the run goes on, as PCBoard can rebuild it.
     ShowAndReport(run.report, OpeningError(run.infPath.c_str()).c_str());
     infHandle = 0;
-  } else if (WriteInfHeader(run.inf, run.report, infHandle, settings.HighestConference) != 0) {
-    run.infIncomplete = true;
+  } else {
+    run.infCreated = true;
+    if (WriteInfHeader(run.inf, run.report, infHandle, settings.HighestConference) != 0) {
+      run.infIncomplete = true;
+    }
   }
 
   int exitCode = kExitDone;
@@ -314,11 +268,74 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
   return exitCode;
 }
 
+std::string FormatSummary(const UserxferRun& run, int exitCode) {
+  std::string summary = "userxfer: " + std::to_string(run.converted) +
+                        (run.converted == 1 ? " user" : " users") + " converted";
+  const std::size_t infRecord =
+      sizeof(InfUserStatic) + run.inf.confArea.size() + sizeof(InfUserApps);
+  if (run.usersPath.empty()) {
+    summary += "; USERS and USERS.INF not written\n";
+  } else {
+    summary += "; " + run.usersPath + ": " + Records(run.users.written / 400);
+    if (!run.infCreated) {
+      summary += "; " + run.infPath + ": not created\n";
+    } else {
+      const int64_t records = run.inf.records.written >= kInfHeadersSize
+                                  ? (run.inf.records.written - kInfHeadersSize) /
+                                        static_cast<int64_t>(infRecord)
+                                  : 0;
+      summary += "; " + run.infPath + ": " + Records(records) +
+                 (run.infIncomplete ? ", not written completely" : "") + "\n";
+    }
+  }
+  if (!run.reportOpened) {
+    summary += std::string("userxfer: report ") + run.settings.Report + " could not be created\n";
+  } else {
+    summary += run.report.path.empty() ? "userxfer: no report\n"
+                                       : "userxfer: report " + run.report.path + "\n";
+  }
+  std::vector<std::string> warnings;
+  if (run.formatNotValid) warnings.push_back("expiration date format not valid, no dates converted");
+  if (run.dateWarnings > 0) {
+    warnings.push_back(std::to_string(run.dateWarnings) +
+                       (run.dateWarnings == 1 ? " expiration date" : " expiration dates") +
+                       " not a date, written as none");
+  }
+  if (run.usersLeft > 0) {
+    warnings.push_back(std::to_string(run.usersLeft) +
+                       (run.usersLeft == 1 ? " user" : " users") +
+                       " after an empty alias not converted");
+  } else if (run.usersLeft < 0) {
+    warnings.push_back("users after number 32767 not converted");
+  }
+  if (run.report.writeFailureShown) warnings.push_back("the report not written completely");
+  if (warnings.empty()) {
+    summary += "userxfer: no warnings\n";
+  } else {
+    summary += "userxfer: " + std::to_string(warnings.size()) +
+               (warnings.size() == 1 ? " warning: " : " warnings: ");
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      summary += (i == 0 ? "" : "; ") + warnings[i];
+    }
+    summary += "\n";
+  }
+  if (exitCode < 0) {
+    summary += "userxfer: stopped by the error above: the VBBS user file could not be read\n";
+  } else if (exitCode != kExitDone) {
+    summary += "userxfer: ended with exit code " + std::to_string(exitCode) + "\n";
+  }
+  return summary;
+}
+
 void RunUserxfer(int argc, char** argv) {
   // Three output blocks of 64 KB: kept off the stack, and alive until the
   // program's very end, where the exit hooks may still write them.
   UserxferRun* run = new UserxferRun;
   const int exitCode = ConvertUsers(*run, argc, argv);
   FlushReport(run->report);
+  if (run->options.request == RunRequest::kConvert && !run->options.dryRun &&
+      !run->options.quiet) {
+    platform::ErrorWrite(FormatSummary(*run, exitCode).c_str());
+  }
   platform::ExitProgram(exitCode);
 }
