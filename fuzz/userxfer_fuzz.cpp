@@ -1,7 +1,8 @@
 // The user conversion run in this process over a user file and switches
 // from the input: every user through the USERS record conversion, the
 // USERS.INF writer, the report lines and the expiration dates of the
-// layout the switches give.
+// layout the switches give; help, usage requests and dry runs must write no
+// file.
 //
 // Input: switches, one per line, then the separator and USERFILE.DAT.
 #include <cctype>
@@ -105,6 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzzsupport::CloseOpenedSince(before);
   Check(status >= 0, "the run always ends the program");
 
+  // Help, version, usage requests and dry runs write nothing at all.
+  const RunOptions options = ReadRunOptions(static_cast<int>(args.size()), argv.data());
+  if (options.request != RunRequest::kConvert || options.dryRun) {
+    for (const char* name : {"USERS", "USERS.INF", "USERXFER.RPT"}) {
+      Check(!platform::testing::HostPathExists(runDir + "/" + name), "a run that writes nothing");
+    }
+    return 0;
+  }
   if (status != 0) return 0;
   const long users = UsersIn(userFile);
   if (users < 0) return 0;

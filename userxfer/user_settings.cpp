@@ -133,8 +133,8 @@ std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int
   std::vector<std::string> notes;
   for (int a = 1; a < argc; ++a) {
     const std::string_view whole(argv[a]);
-    if (IsUsageRequest(whole) || IsLongOption(whole)) continue;
-    if (whole.empty() || (whole[0] != '-' && whole[0] != '/')) {
+    if (whole.empty() || IsUsageRequest(whole) || IsLongOption(whole)) continue;
+    if (whole[0] != '-' && whole[0] != '/') {
       notes.push_back("userxfer: '" + std::string(whole) +
                       "' ignored: switches begin with / or - (see userxfer --help)");
       continue;
