@@ -285,6 +285,11 @@ TEST_F(UserxferInterrupts, FatalReadErrorKeepsWhatWasConverted) {
   const std::string message =
       "\n *** Conversion stopped after 300 users: the VBBS user file could not be read *** \n";
   EXPECT_EQ(report.substr(report.size() - message.size()), message);
+  EXPECT_EQ(r.err,
+            "userxfer: 300 users converted; USERS: 300 records; USERS.INF: 300 records\n"
+            "userxfer: report USERXFER.RPT\n"
+            "userxfer: no warnings\n"
+            "userxfer: stopped by the error above: the VBBS user file could not be read\n");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ struct UserxferRun {
   bool formatNotValid = false;  // dates were asked for, but the format is not valid
   SecurityCounts securityCounts{};
   OutputFile users;       // USERS records not yet written; handle 0: not open
-  std::string usersPath;  // for the message of a failed write
+  std::string usersPath;  // for the message of a failed write; "" until USERS is created
+  bool usersIncomplete = false;  // a USERS write failed
   InfFile inf;
   std::string infPath;
   bool infCreated = false;

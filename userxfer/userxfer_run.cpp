@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
-#include "settings/helpers.h"
 #include "userxfer/dry_run.h"
 #include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
@@ -28,6 +27,9 @@ constexpr int kExitNotWritten = 9;
 const char kFormatNotValid[] = "\n *** Expiration date format not valid *** \n";
 const char kAborted[] = "\nConversion Aborted by User\n";
 
+// Returns "1 user" or "n users".
+std::string Users(int count) { return std::to_string(count) + (count == 1 ? " user" : " users"); }
+
 // The run whose outputs the program's end still writes: the VBBS library
 // ends the program from inside a read. The exit hooks run from ExitProgram
 // or the C library's exit, never inside a signal handler: the interrupt
@@ -38,12 +40,9 @@ void FlushOutputsAtExit() {
   if (runAtExit == nullptr) return;
   UserxferRun& run = *runAtExit;
   if (run.converting) {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "\n *** Conversion stopped after %d users: the VBBS user file could not be"
-                  " read *** \n",
-                  run.converted);
-    WriteReport(run.report, text);
+    WriteReport(run.report, ("\n *** Conversion stopped after " + Users(run.converted) +
+                             ": the VBBS user file could not be read *** \n")
+                                .c_str());
   }
   FlushRunOutputs(run);
   if (run.converting && !run.options.quiet) platform::ErrorWrite(FormatSummary(run, -1).c_str());
@@ -62,6 +61,7 @@ std::string OpeningError(const char* path) {
 // last whole record that was written before.
 bool FlushUsers(UserxferRun& run) {
   if (FlushWhole(run.users, sizeof(PcbUserRecord))) return true;
+  run.usersIncomplete = true;
   ShowAndReport(run.report, WritingError(run.usersPath).c_str());
   return false;
 }
@@ -101,13 +101,12 @@ int InterruptedEnd(UserxferRun& run, int signalNumber) {
     ShowAndReport(run.report, kAborted);
     return kExitAborted;
   }
-  char text[96];
-  std::snprintf(text, sizeof text, "\n *** Conversion stopped by %s after %d users *** \n",
-                signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM", run.converted);
-  ShowAndReport(run.report, text);
+  ShowAndReport(run.report, ("\n *** Conversion stopped by " +
+                             std::string(signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") + " after " +
+                             Users(run.converted) + " *** \n")
+                                .c_str());
   return 128 + signalNumber;
 }
-
 
 // The warning of a user whose expiration date is not a date: into the
 // report, or on the error output when there is none.
@@ -269,14 +268,14 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
 }
 
 std::string FormatSummary(const UserxferRun& run, int exitCode) {
-  std::string summary = "userxfer: " + std::to_string(run.converted) +
-                        (run.converted == 1 ? " user" : " users") + " converted";
+  std::string summary = "userxfer: " + Users(run.converted) + " converted";
   const std::size_t infRecord =
       sizeof(InfUserStatic) + run.inf.confArea.size() + sizeof(InfUserApps);
   if (run.usersPath.empty()) {
     summary += "; USERS and USERS.INF not written\n";
   } else {
-    summary += "; " + run.usersPath + ": " + Records(run.users.written / 400);
+    summary += "; " + run.usersPath + ": " + Records(run.users.written / 400) +
+               (run.usersIncomplete ? ", not written completely" : "");
     if (!run.infCreated) {
       summary += "; " + run.infPath + ": not created\n";
     } else {
@@ -302,9 +301,7 @@ std::string FormatSummary(const UserxferRun& run, int exitCode) {
                        " not a date, written as none");
   }
   if (run.usersLeft > 0) {
-    warnings.push_back(std::to_string(run.usersLeft) +
-                       (run.usersLeft == 1 ? " user" : " users") +
-                       " after an empty alias not converted");
+    warnings.push_back(Users(run.usersLeft) + " after an empty alias not converted");
   } else if (run.usersLeft < 0) {
     warnings.push_back("users after number 32767 not converted");
   }

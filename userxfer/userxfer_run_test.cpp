@@ -293,6 +293,11 @@ TEST_F(UserxferRunTest, FailedUsersWriteEndsWithNine) {
   EXPECT_TRUE(EndsWith(r.out, "\n\n***  ERROR writing USERS ***\n")) << r.out;
   EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), "\n\n***  ERROR writing USERS ***\n"));
   EXPECT_EQ(r.out.find("SEC   No. of Users"), std::string::npos);
+  EXPECT_EQ(Out("USERS"), "");
+  EXPECT_NE(r.err.find("userxfer: 2 users converted; USERS: 0 records, not written completely; "
+                       "USERS.INF: 2 records\n"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(UserxferRunTest, FailedUsersBlockInTheMiddleEndsTheRunThere) {
