@@ -43,18 +43,23 @@ int UsersAfter(int emptyRecord) {
   int handle = OpenUserFile();
   if (handle < 0) return 0;
   int found = 0;
-  if (platform::FileSeek(handle, int64_t{emptyRecord} * sizeof(VBBSUserRecord), 0) >= 0) {
-    std::vector<VBBSUserRecord> block(64);
-    const long blockBytes = static_cast<long>(block.size() * sizeof block[0]);
-    for (int n = emptyRecord + 1; n <= kHighestUserNumber;) {
-      const long got = platform::FileRead(handle, block.data(), static_cast<std::size_t>(blockBytes));
-      if (got <= 0) break;
-      const long records = got / static_cast<long>(sizeof block[0]);
-      for (long i = 0; i < records && n <= kHighestUserNumber; ++i, ++n) {
-        if (block[static_cast<std::size_t>(i)].alias[0] != '\0') ++found;
-      }
-      if (got < blockBytes) break;
+  std::vector<VBBSUserRecord> block(64);
+  const long blockBytes = static_cast<long>(block.size() * sizeof block[0]);
+  // The record itself first: when it is no whole record with an empty
+  // alias now, the loop met the end of a file that has grown since, as on a
+  // running board, and no user was left behind.
+  bool gap = platform::FileSeek(handle, int64_t{emptyRecord - 1} * sizeof(VBBSUserRecord), 0) >= 0 &&
+             platform::FileRead(handle, block.data(), sizeof block[0]) ==
+                 static_cast<long>(sizeof block[0]) &&
+             block[0].alias[0] == '\0';
+  for (int n = emptyRecord + 1; gap && n <= kHighestUserNumber;) {
+    const long got = platform::FileRead(handle, block.data(), static_cast<std::size_t>(blockBytes));
+    if (got <= 0) break;
+    const long records = got / static_cast<long>(sizeof block[0]);
+    for (long i = 0; i < records && n <= kHighestUserNumber; ++i, ++n) {
+      if (block[static_cast<std::size_t>(i)].alias[0] != '\0') ++found;
     }
+    gap = got == blockBytes;
   }
   platform::FileClose(handle);
   return found;

@@ -12,7 +12,10 @@ constexpr int kHighestUserNumber = 32767;
 std::string UserFilePath();
 
 // Returns the number of whole records after record emptyRecord, up to
-// kHighestUserNumber, whose alias is not empty.
+// kHighestUserNumber, whose alias is not empty: the users a loop that ended
+// at the empty alias of emptyRecord left behind. Returns 0 when emptyRecord
+// is not (or no longer) a whole record with an empty alias: the loop then
+// met the end of the file.
 int UsersAfter(int emptyRecord);
 
 // Returns true when the user file holds a user after the last one that a
