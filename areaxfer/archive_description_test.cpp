@@ -4,6 +4,7 @@
 #include "areaxfer/archive_description.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -909,7 +910,15 @@ TEST_F(ArchiveDescriptionTest, EveryEndRemovesTheScratchFolderAndEndsTheArchiver
   EXPECT_FALSE(HostPathExists(root_ / "C/TEMP"));
   const std::string pid = ReadHostFile(pids);
   ASSERT_FALSE(pid.empty());
-  const std::string state = ReadHostFile("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+  // The group was sent SIGKILL; on a loaded machine the kernel may take a
+  // moment to carry it out, so the state is looked at until it shows.
+  const std::string statPath = "/proc/" + std::to_string(std::stoi(pid)) + "/stat";
+  std::string state = ReadHostFile(statPath);
+  for (int look = 0; look < 200000 && !state.empty() && state.find(") Z") == std::string::npos;
+       ++look) {
+    sched_yield();
+    state = ReadHostFile(statPath);
+  }
   EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
 
   EXPECT_EXIT(

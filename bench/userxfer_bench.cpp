@@ -71,7 +71,7 @@ ProcessOptions OptionsFor(const Board& board) {
 }
 
 std::vector<std::string> ProgramArgs(const Board& board) {
-  return {"/VM=" + board.vbbs.mainDir, "/VE=3", "/VF=MM/DD/YY", "/HC=100"};
+  return {"/VM=" + board.vbbs.mainDir, "/VE=3", "/VF=MM/DD/YY", "/HC=100", "--quiet"};
 }
 
 void BM_UserxferProgram(benchmark::State& state) {

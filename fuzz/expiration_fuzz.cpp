@@ -10,7 +10,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "userxfer/expiration.h"
-#include "userxfer/report.h"
 
 namespace {
 
@@ -50,21 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int day = Find(upper, "DD");
   const int yyyy = Find(upper, "YYYY");
   const int year = yyyy >= 0 ? yyyy + 2 : Find(upper, "YY");
-  ExtraNumber = 7;
-  const bool valid = PrepareExpirationFormat(format.c_str());
+  ExpirationLayout layout;
+  const bool valid = PrepareExpirationFormat(format.c_str(), &layout);
   Check(valid == (month >= 0 && year >= 0), "a layout needs a month and a year");
-  if (!valid) {
-    Check(ExtraNumber == 0, "an invalid layout turns the dates off");
-    return 0;
-  }
-  Check(expirationLayout.monthPos == month && expirationLayout.dayPos == day &&
-            expirationLayout.yearPos == year,
+  Check(SetUpExpiration(7, format.c_str(), &layout) == (valid && format[0] != '~' ? 7 : 0),
+        "an invalid layout turns the dates off");
+  if (!valid) return 0;
+  Check(layout.monthPos == month && layout.dayPos == day && layout.yearPos == year,
         "positions of the layout");
 
   for (std::size_t available : {field.size(), field.size() / 2, std::size_t{0}}) {
     // The field alone in its own allocation, so reading past it is caught.
     std::vector<char> bytes(field.begin(), field.begin() + available);
-    const std::string date = ReadExpirationDate(bytes.data(), available);
+    const std::string date = ReadExpirationDate(layout, bytes.data(), available);
     Check(date.size() == 6, "six characters");
     auto at = [&](int pos) -> char {
       return pos >= 0 && static_cast<std::size_t>(pos) < available ? bytes[pos] : '\0';

@@ -1,7 +1,8 @@
 // The user conversion run in this process over a user file and switches
 // from the input: every user through the USERS record conversion, the
 // USERS.INF writer, the report lines and the expiration dates of the
-// layout the switches give.
+// layout the switches give; help, usage requests and dry runs must write no
+// file.
 //
 // Input: switches, one per line, then the separator and USERFILE.DAT.
 #include <cctype>
@@ -12,9 +13,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
-#include "userxfer/report.h"
-#include "userxfer/user_record.h"
-#include "userxfer/users_inf.h"
 #include "userxfer/userxfer_run.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -91,20 +89,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  std::memset(securityCounts, 0, sizeof securityCounts);
+  static UserxferRun* run = nullptr;
+  delete run;
+  run = new UserxferRun;
   const std::set<int> before = fuzzsupport::OpenDescriptors();
   vbbsfixture::ResetVBBSLibrary();
-  const int status =
-      fuzzsupport::RunToEnd([&] { RunUserxfer(static_cast<int>(args.size()), argv.data()); });
+  const int status = fuzzsupport::RunToEnd([&] {
+    platform::ExitProgram(ConvertUsers(*run, static_cast<int>(args.size()), argv.data()));
+  });
   // What the program end's hooks would do before the files are closed: a
   // run the VBBS library ended still holds USERS.INF records and the report.
   platform::ConsoleFlush();
-  FlushInfFile();
-  CloseReport();
+  FlushRunOutputs(*run);
+  CloseReport(run->report);
   vbbsfixture::ResetVBBSLibrary();
   fuzzsupport::CloseOpenedSince(before);
   Check(status >= 0, "the run always ends the program");
 
+  // Help, version, usage requests and dry runs write nothing at all.
+  const RunOptions options = ReadRunOptions(static_cast<int>(args.size()), argv.data());
+  if (options.request != RunRequest::kConvert || options.dryRun) {
+    for (const char* name : {"USERS", "USERS.INF", "USERXFER.RPT"}) {
+      Check(!platform::testing::HostPathExists(runDir + "/" + name), "a run that writes nothing");
+    }
+    return 0;
+  }
   if (status != 0) return 0;
   const long users = UsersIn(userFile);
   if (users < 0) return 0;
@@ -129,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                             (sizeof(InfUserStatic) + 10 + sizeof(InfUserApps)),
         "one USERS.INF record per user");
   uint32_t counted = 0;
-  for (uint32_t count : securityCounts) counted += count;
+  for (uint32_t count : run->securityCounts) counted += count;
   Check(counted == static_cast<uint32_t>(users), "every user counted once by level");
   for (long n = 0; n < users; ++n) {
     PcbUserRecord pcb;

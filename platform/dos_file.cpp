@@ -261,9 +261,14 @@ int64_t FileLength(int handle) {
 }
 
 int FileTruncate(int handle, int64_t length) {
+  if (length < 0) {
+    errno = EINVAL;
+    return FailErrno();
+  }
   while (ftruncate(handle, static_cast<off_t>(length)) != 0) {
     if (errno != EINTR) return FailErrno();
   }
+  if (lseek(handle, static_cast<off_t>(length), SEEK_SET) < 0) return FailErrno();
   return 0;
 }
 

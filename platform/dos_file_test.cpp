@@ -56,6 +56,19 @@ TEST_F(DosFileTest, TruncateCutsBackAndAppendingGoesOnAtTheNewEnd) {
   EXPECT_EQ(FileTruncate(handle, 0), -1);  // closed
 }
 
+TEST_F(DosFileTest, TruncateCutsTheFileAndMovesThePosition) {
+  int handle = FileCreate(Path("A.DAT").c_str());
+  ASSERT_GT(handle, 0);
+  ASSERT_EQ(FileWrite(handle, "whole record, torn rec", 22), 22);
+  EXPECT_EQ(FileTruncate(handle, 13), 0);
+  EXPECT_EQ(FileSeek(handle, 0, 1), 13);
+  EXPECT_EQ(FileWrite(handle, " next", 5), 5);
+  EXPECT_EQ(FileTruncate(handle, -1), -1);
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(ReadHostFile(Path("A.DAT")), "whole record, next");
+  EXPECT_EQ(FileTruncate(handle, 0), -1);  // closed
+}
+
 TEST_F(DosFileTest, FailuresCarryDosErrors) {
   struct Case {
     std::string path;

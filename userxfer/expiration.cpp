@@ -3,23 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
 #include "settings/helpers.h"
 #include "userxfer/field_text.h"
-#include "userxfer/report.h"
-
-int ExtraNumber = 0;
-ExpirationLayout expirationLayout;
 
 namespace {
-
-const char kFormatNotValid[] = "\n *** Expiration date format not valid *** \n";
-
-void RejectFormat() {
-  platform::ConsoleWrite(kFormatNotValid);
-  WriteReport(kFormatNotValid);
-  ExtraNumber = 0;
-}
 
 // The bytes at pos .. pos+count-1 of the field, NUL past what is available.
 std::string FieldBytes(const char* field, std::size_t available, int pos, int count) {
@@ -39,6 +26,55 @@ int TwoDigitNumber(const char* field, std::size_t available, int pos) {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Month, day and year as the layout reads them, before a missing day moves
+// the date to the next month; day is 0 when the layout has none.
+struct DateParts {
+  int year;
+  int month;
+  int day;
+};
+
+DateParts ReadDateParts(const ExpirationLayout& layout, const char* field, std::size_t available) {
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV"};
+  DateParts parts{};
+  std::string first = FieldBytes(field, available, layout.monthPos, 3);
+  if (IsAsciiLetter(first[0])) {
+    parts.month = 12;  // no match among JAN to NOV
+    for (int m = 0; m < 11; ++m) {
+      if (first.compare(0, 3, kMonths[m]) == 0) {
+        parts.month = m + 1;
+        break;
+      }
+    }
+  } else {
+    parts.month = TwoDigitNumber(field, available, layout.monthPos);
+  }
+  parts.year = TwoDigitNumber(field, available, layout.yearPos);
+  parts.day = layout.dayPos < 0 ? 0 : TwoDigitNumber(field, available, layout.dayPos);
+  return parts;
+}
+
+std::string FormatDate(const ExpirationLayout& layout, DateParts parts) {
+  if (layout.dayPos < 0) {
+    // Without a day the date stands for the first day of the next month.
+    parts.day = 1;
+    if (++parts.month > 12) {
+      parts.month = 1;
+      parts.year = (parts.year + 1) % 100;  // 99 becomes 00, a two-digit year still
+    }
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%2.2i%2.2i%2.2i", parts.year, parts.month, parts.day);
+  return std::string(text, 6);
+}
+
+bool InRange(const ExpirationLayout& layout, const DateParts& parts) {
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (parts.month < 1 || parts.month > 12 || parts.year < 0 || parts.year > 99) return false;
+  return layout.dayPos < 0 || (parts.day >= 1 && parts.day <= kDays[parts.month - 1]);
+}
+
 }  // namespace
 
 int FindTextNoCase(const char* text, const char* pattern) {
@@ -54,59 +90,32 @@ int FindTextNoCase(const char* text, const char* pattern) {
   return -1;
 }
 
-bool PrepareExpirationFormat(const char* dateFormat) {
-  expirationLayout.monthPos = FindTextNoCase(dateFormat, "MM");
-  expirationLayout.dayPos = FindTextNoCase(dateFormat, "DD");
+bool PrepareExpirationFormat(const char* dateFormat, ExpirationLayout* layout) {
+  ExpirationLayout found;
+  found.monthPos = FindTextNoCase(dateFormat, "MM");
+  found.dayPos = FindTextNoCase(dateFormat, "DD");
   int yearPos = FindTextNoCase(dateFormat, "YYYY");
-  expirationLayout.yearPos = yearPos >= 0 ? yearPos + 2 : FindTextNoCase(dateFormat, "YY");
-  if (expirationLayout.monthPos < 0 || expirationLayout.yearPos < 0) {
-    RejectFormat();
-    return false;
-  }
+  found.yearPos = yearPos >= 0 ? yearPos + 2 : FindTextNoCase(dateFormat, "YY");
+  if (found.monthPos < 0 || found.yearPos < 0) return false;
+  *layout = found;
   return true;
 }
 
-int SetUpExpiration(int extraNumber, const char* dateFormat) {
-  ExtraNumber = extraNumber;
-  if (ExtraNumber == 0) return 0;
-  if (ExtraNumber < 1 || ExtraNumber > kHighestExtraNumber || dateFormat[0] == '~') {
-    RejectFormat();
-    return 0;
-  }
-  PrepareExpirationFormat(dateFormat);
-  return ExtraNumber;
+int SetUpExpiration(int extraNumber, const char* dateFormat, ExpirationLayout* layout) {
+  if (extraNumber == 0) return 0;
+  if (extraNumber < 1 || extraNumber > kHighestExtraNumber || dateFormat[0] == '~') return 0;
+  return PrepareExpirationFormat(dateFormat, layout) ? extraNumber : 0;
 }
 
-std::string ReadExpirationDate(const char* field, std::size_t available) {
-  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV"};
-  const ExpirationLayout& layout = expirationLayout;
-  int month;
-  std::string first = FieldBytes(field, available, layout.monthPos, 3);
-  if (IsAsciiLetter(first[0])) {
-    month = 12;  // no match among JAN to NOV
-    for (int m = 0; m < 11; ++m) {
-      if (first.compare(0, 3, kMonths[m]) == 0) {
-        month = m + 1;
-        break;
-      }
-    }
-  } else {
-    month = TwoDigitNumber(field, available, layout.monthPos);
-  }
-  int year = TwoDigitNumber(field, available, layout.yearPos);
-  int day;
-  if (layout.dayPos < 0) {
-    // Without a day the date stands for the first day of the next month.
-    day = 1;
-    if (++month > 12) {
-      month = 1;
-      year = (year + 1) % 100;  // 99 becomes 00, a two-digit year still
-    }
-  } else {
-    day = TwoDigitNumber(field, available, layout.dayPos);
-  }
-  char text[40];
-  std::snprintf(text, sizeof text, "%2.2i%2.2i%2.2i", year, month, day);
-  return std::string(text, 6);
+std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field,
+                               std::size_t available) {
+  return FormatDate(layout, ReadDateParts(layout, field, available));
+}
+
+ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,
+                                     std::size_t available) {
+  const DateParts parts = ReadDateParts(layout, field, available);
+  const bool noDate = parts.year == 0 && parts.month == 0 && parts.day == 0;
+  if (noDate || InRange(layout, parts)) return {FormatDate(layout, parts), false};
+  return {FormatDate(layout, DateParts{0, 0, 0}), true};
 }

@@ -11,13 +11,6 @@ struct ExpirationLayout {
   int yearPos = 0;
 };
 
-// The number of the Extra field holding the date for this run; 0: no dates
-// are converted and every user gets "000000".
-extern int ExtraNumber;
-
-// The layout worked out by PrepareExpirationFormat.
-extern ExpirationLayout expirationLayout;
-
 // Highest Extra field number that lies inside the VBBS user record.
 constexpr int kHighestExtraNumber = 53;
 
@@ -25,18 +18,33 @@ constexpr int kHighestExtraNumber = 53;
 // without regard to case over the pattern's length, or -1 when none.
 int FindTextNoCase(const char* text, const char* pattern);
 
-// Works out expirationLayout from dateFormat. Returns true when the layout
-// holds a month and a year; otherwise prints the "format not valid" message
-// on screen and into the report, sets ExtraNumber to 0 and returns false.
-bool PrepareExpirationFormat(const char* dateFormat);
+// Works out *layout from dateFormat. Returns true when the format holds a
+// month and a year; otherwise returns false and leaves *layout as it was.
+bool PrepareExpirationFormat(const char* dateFormat, ExpirationLayout* layout);
 
-// Sets ExtraNumber for a run from extraNumber and dateFormat: 0 stays 0;
-// a field number outside 1 to 53 or an unset format ('~') gives the "format
-// not valid" message and 0; otherwise the layout is prepared. Returns the
-// resulting ExtraNumber.
-int SetUpExpiration(int extraNumber, const char* dateFormat);
+// Returns the Extra field number a run converts dates from, given the field
+// number and format asked for: 0 stays 0; a field outside 1 to 53, an unset
+// format ('~') or a format without month or year give 0 (the caller tells
+// the "format not valid" message when extraNumber was not 0); otherwise
+// extraNumber, with *layout worked out.
+int SetUpExpiration(int extraNumber, const char* dateFormat, ExpirationLayout* layout);
 
-// Returns the six characters YYMMDD that expirationLayout reads from an
-// Extra field; field points at the field's first byte and available bytes
-// can be read from there (bytes past them count as NUL).
-std::string ReadExpirationDate(const char* field, std::size_t available);
+// Returns the six characters YYMMDD that layout reads from an Extra field;
+// field points at the field's first byte and available bytes can be read
+// from there (bytes past them count as NUL).
+std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field,
+                               std::size_t available);
+
+// An Extra field's date as written into a USERS record.
+struct ExpirationDate {
+  std::string yymmdd;        // the six characters of expirationDate
+  bool notADate = false;     // month, day or year out of range: yymmdd is that of an empty field
+};
+
+// Returns the date that layout reads from an Extra field (see
+// ReadExpirationDate). A field whose month (1 to 12), day (1 to the month's
+// length, February 29) or year (0 to 99) is out of range is converted as an
+// empty field is, with notADate set; one whose numbers are all 0 (an empty
+// field, 00/00/00) counts as no date and is converted as it reads.
+ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,
+                                     std::size_t available);

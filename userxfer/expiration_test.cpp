@@ -7,7 +7,6 @@
 #include "platform/console.h"
 #include "platform/test_support.h"
 #include "userxfer/userxfer_fixture.h"
-#include "userxfer/report.h"
 
 using namespace std::string_literals;
 
@@ -15,13 +14,11 @@ namespace {
 
 using userxferfixture::CaptureScreen;
 
-const char kNotValid[] = "\n *** Expiration date format not valid *** \n";
-
 // Reads the date of one 12-byte Extra field (NUL after the text).
-std::string DateOf(const std::string& text) {
+std::string DateOf(const ExpirationLayout& layout, const std::string& text) {
   std::string field = text;
   field.resize(12, '\0');
-  return ReadExpirationDate(field.data(), field.size());
+  return ReadExpirationDate(layout, field.data(), field.size());
 }
 
 TEST(FindTextNoCaseTest, FirstMatchWithoutRegardToCase) {
@@ -46,8 +43,9 @@ class ExpirationDateTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(ExpirationDateTest, ReadsTheLayout) {
   const DateCase& c = GetParam();
-  ASSERT_TRUE(PrepareExpirationFormat(c.format)) << c.format;
-  EXPECT_EQ(DateOf(c.field), c.expected) << c.format << " " << c.field;
+  ExpirationLayout layout;
+  ASSERT_TRUE(PrepareExpirationFormat(c.format, &layout)) << c.format;
+  EXPECT_EQ(DateOf(layout, c.field), c.expected) << c.format << " " << c.field;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,18 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"MM/DD/YY", "1x/2y/9z", "090102"}),  // digits up to a non-digit
     [](const ::testing::TestParamInfo<DateCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(PrepareExpirationFormatTest, FormatWithoutMonthOrYearIsRejectedOnScreenAndInReport) {
-  platform::testing::TempDir dir;
+TEST(PrepareExpirationFormatTest, FormatWithoutMonthOrYearIsRejected) {
   for (const char* format : {"DD/YY", "MM/DD", "M/D/Y", ""}) {
-    ASSERT_TRUE(OpenReport((dir / "R.RPT").c_str()));
-    ExtraNumber = 3;
+    ExpirationLayout layout{1, 2, 3};
     bool valid = true;
-    EXPECT_EQ(CaptureScreen([&] { valid = PrepareExpirationFormat(format); }), kNotValid) << format;
-    CloseReport();
-    EXPECT_FALSE(valid);
-    EXPECT_EQ(ExtraNumber, 0) << format;
-    EXPECT_EQ(platform::testing::ReadHostFile(dir / "R.RPT"), kNotValid) << format;
+    EXPECT_EQ(CaptureScreen([&] { valid = PrepareExpirationFormat(format, &layout); }), "") << format;
+    EXPECT_FALSE(valid) << format;
+    EXPECT_EQ(layout.monthPos, 1) << format;  // left as it was
   }
+  ExpirationLayout layout;
+  ASSERT_TRUE(PrepareExpirationFormat("dd-MMM-YYYY", &layout));
+  EXPECT_EQ(layout.monthPos, 3);
+  EXPECT_EQ(layout.dayPos, 0);
+  EXPECT_EQ(layout.yearPos, 9);
 }
 
 TEST(SetUpExpirationTest, FieldNumberAndFormatTogether) {
@@ -91,33 +90,62 @@ TEST(SetUpExpirationTest, FieldNumberAndFormatTogether) {
     int extraNumber;
     const char* format;
     int result;
-    bool message;
   };
   const Case cases[] = {
-      {0, "MM/DD/YY", 0, false},  // no dates asked for
-      {0, "~", 0, false},
-      {3, "MM/DD/YY", 3, false},
-      {53, "MM/DD/YY", 53, false},
-      {3, "~", 0, true},          // a field but no layout
-      {3, "~MM/DD/YY", 0, true},
-      {54, "MM/DD/YY", 0, true},  // past the record
-      {-1, "MM/DD/YY", 0, true},
-      {3, "DD/YY", 0, true},
+      {0, "MM/DD/YY", 0},  // no dates asked for
+      {0, "~", 0},
+      {3, "MM/DD/YY", 3},
+      {53, "MM/DD/YY", 53},
+      {3, "~", 0},          // a field but no layout
+      {3, "~MM/DD/YY", 0},
+      {54, "MM/DD/YY", 0},  // past the record
+      {-1, "MM/DD/YY", 0},
+      {3, "DD/YY", 0},
   };
   for (const Case& c : cases) {
-    int result = -1;
-    std::string screen = CaptureScreen([&] { result = SetUpExpiration(c.extraNumber, c.format); });
-    EXPECT_EQ(result, c.result) << c.extraNumber << " " << c.format;
-    EXPECT_EQ(ExtraNumber, c.result);
-    EXPECT_EQ(screen, c.message ? kNotValid : "") << c.extraNumber << " " << c.format;
+    ExpirationLayout layout;
+    EXPECT_EQ(SetUpExpiration(c.extraNumber, c.format, &layout), c.result)
+        << c.extraNumber << " " << c.format;
   }
 }
 
 TEST(ReadExpirationDateTest, BytesPastWhatIsAvailableCountAsNul) {
-  ASSERT_TRUE(PrepareExpirationFormat("YY........MM"));
-  EXPECT_EQ(ReadExpirationDate("95........12", 12), "960101");
+  ExpirationLayout layout;
+  ASSERT_TRUE(PrepareExpirationFormat("YY........MM", &layout));
+  EXPECT_EQ(ReadExpirationDate(layout, "95........12", 12), "960101");
   // With 11 bytes the month's characters are "1" and NUL: month 1, then 2.
-  EXPECT_EQ(ReadExpirationDate("95........12", 11), "950201");
+  EXPECT_EQ(ReadExpirationDate(layout, "95........12", 11), "950201");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertExpirationDateTest, DatesOutOfRangeAreWrittenAsAnEmptyFieldIs) {
+  struct Case {
+    const char* format;
+    const char* field;
+    const char* written;
+    bool notADate;
+  };
+  const Case cases[] = {
+      {"MM/DD/YY", "12/31/95", "951231", false}, {"MM/DD/YY", "13/45/95", "000000", true},
+      {"MM/DD/YY", "04/31/95", "000000", true},  {"MM/DD/YY", "02/29/95", "950229", false},
+      {"MM/DD/YY", "02/30/95", "000000", true},  {"MM/DD/YY", "12/00/95", "000000", true},
+      {"MM/DD/YY", "00/00/00", "000000", false}, {"MM/DD/YY", "", "000000", false},
+      {"MM/DD/YY", "-1/05/95", "000000", true},  {"MM/DD/YY", "01/05/-5", "000000", true},
+      {"MM/YY", "12/99", "000101", false},       {"MM/YY", "00/95", "000101", true},
+      {"MM/YY", "", "000101", false},            {"DD-MMM-YY", "31-XYZ-95", "951231", false},
+  };
+  for (const Case& c : cases) {
+    ExpirationLayout layout;
+    ASSERT_TRUE(PrepareExpirationFormat(c.format, &layout));
+    std::string field = c.field;
+    field.resize(12, '\0');
+    const ExpirationDate date = ConvertExpirationDate(layout, field.data(), field.size());
+    EXPECT_EQ(date.yymmdd, c.written) << c.format << " " << c.field;
+    EXPECT_EQ(date.notADate, c.notADate) << c.format << " " << c.field;
+  }
 }
 
 }  // namespace

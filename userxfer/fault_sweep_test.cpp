@@ -2,8 +2,9 @@
 // read, write or seek fails (once or from then on), or the disk fills up at
 // some size. Every run must either give exactly the files of an undisturbed
 // run, or end with its documented status and message, or go on as
-// documented after a message that names what is missing. USERS is never
-// short in a run that ends with 0.
+// documented after a message that names what is missing. USERS and
+// USERS.INF always end at a whole record, holding the first records of the
+// undisturbed run; neither is short in a run that ends with 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,11 +30,10 @@ using faultsweep::Files;
 const std::vector<std::string> kOutputs = {"USERS", "USERS.INF", "USERXFER.RPT"};
 
 // What is shown when USERS.INF cannot be made or written.
-const char* const kInfWarnings[] = {
-    "\n\n***  ERROR opening USERS.INF ***\n",
-    "\n *** Warning,  Unable to write INF file header ***\n",
-    "\n *** Warning,  Unable to write INF user data ***\n",
-    "\n *** Warning,  Unable to write INF dynamic conf data ***\n"};
+const char kInfNotOpened[] = "\n\n***  ERROR opening USERS.INF ***\n";
+const char kInfNotWritten[] = "\n\n***  ERROR writing USERS.INF ***\n";
+const char kInfHeaderNotWritten[] = "\n *** Warning,  Unable to write INF file header ***\n";
+const char* const kInfWarnings[] = {kInfNotOpened, kInfNotWritten, kInfHeaderNotWritten};
 
 // The report's first line holds the time of the run; it is blanked so that
 // reports of two runs compare.
@@ -89,15 +89,19 @@ class UserxferFaults : public ::testing::Test {
                 const std::string& what) {
     SCOPED_TRACE(what);
     const auto files = Outputs();
+    ExpectWholeRecords(files, clean, infRecordSize_);
     if (result.status != 0) {
       ExpectDocumentedFailure(result);
       return false;
     }
     if (files == clean && result.out == cleanScreen_) return true;
-    // Going on is allowed for USERS.INF and the report only, after a
-    // message; USERS is whole.
+    // Going on is allowed for a USERS.INF that could not be created and for
+    // the report only, after a message; USERS is whole.
     EXPECT_EQ(files.at("USERS"), clean.at("USERS")) << result.out;
-    if (files.at("USERS.INF") != clean.at("USERS.INF")) ExpectInfFailureShown(result, files);
+    if (files.at("USERS.INF") != clean.at("USERS.INF")) {
+      EXPECT_TRUE(Shows(result, kInfNotOpened)) << "USERS.INF short with exit code 0:\n"
+                                                << result.out;
+    }
     if (WithoutInfWarnings(files.at("USERXFER.RPT")) != clean.at("USERXFER.RPT")) {
       EXPECT_TRUE(Shows(result, "\n\n***  ERROR opening USERXFER.RPT ***\n") ||
                   Shows(result, "\n\n***  ERROR writing USERXFER.RPT ***\n"))
@@ -121,15 +125,19 @@ class UserxferFaults : public ::testing::Test {
     return report;
   }
 
-  // A USERS.INF that is not the undisturbed one: its failure was told, on
-  // the screen or in the report.
-  static void ExpectInfFailureShown(const ProcessResult& result,
-                                    const Files& files) {
-    const std::string& report = files.at("USERXFER.RPT");
-    for (const char* text : kInfWarnings) {
-      if (Shows(result, text) || report.find(text) != std::string::npos) return;
-    }
-    ADD_FAILURE() << "USERS.INF differs without a warning:\n" << result.out;
+  // USERS and USERS.INF of any run, disturbed or not, end at a whole record
+  // and hold the first records of the undisturbed run.
+  static void ExpectWholeRecords(const Files& files, const Files& clean,
+                                 std::size_t infRecordSize) {
+    const std::string& users = files.at("USERS");
+    if (users == faultsweep::kMissing) return;  // then USERS.INF is missing too
+    EXPECT_EQ(users.size() % 400, 0u) << "a torn USERS record";
+    EXPECT_EQ(clean.at("USERS").compare(0, users.size(), users), 0) << "USERS is not a prefix";
+    const std::string& inf = files.at("USERS.INF");
+    if (inf.empty() || inf == faultsweep::kMissing) return;
+    ASSERT_GE(inf.size(), 118u) << "a piece of the USERS.INF header";
+    EXPECT_EQ((inf.size() - 118) % infRecordSize, 0u) << "a torn USERS.INF record";
+    EXPECT_EQ(clean.at("USERS.INF").compare(0, inf.size(), inf), 0) << "USERS.INF is not a prefix";
   }
 
   // A run that ended early: its status and the message that goes with it.
@@ -137,6 +145,8 @@ class UserxferFaults : public ::testing::Test {
     faultsweep::ExpectOneOf(result, {
         {9, "\n\n***  ERROR opening USERS ***\n", nullptr},
         {9, "\n\n***  ERROR writing USERS ***\n", nullptr},
+        {9, kInfNotWritten, nullptr},
+        {9, kInfHeaderNotWritten, nullptr},
         {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
         {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
         {159, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", nullptr},
@@ -148,12 +158,15 @@ class UserxferFaults : public ::testing::Test {
     ProcessResult result = Run(args);
     EXPECT_EQ(result.status, 0) << result.out;
     cleanScreen_ = result.out;
-    return Outputs();
+    Files files = Outputs();
+    infRecordSize_ = (files.at("USERS.INF").size() - 118) / 4;
+    return files;
   }
 
   vbbsfixture::VBBSInstall vbbs_;
   TempDir work_;
   std::string cleanScreen_;
+  std::size_t infRecordSize_ = 253;
 };
 
 TEST_F(UserxferFaults, UndisturbedRunWritesEveryFile) {
@@ -165,6 +178,8 @@ TEST_F(UserxferFaults, UndisturbedRunWritesEveryFile) {
 
 // Text that cannot go into the report is not lost without a word: the run
 // goes on and ends with 0, USERS whole, and the screen tells what is missing.
+// A USERS.INF that was created but not written completely is a failure: the
+// screen says so, USERS is still whole and the run ends with 9.
 TEST_F(UserxferFaults, LostReportAndInfTextIsShownOnTheScreen) {
   struct Case {
     const char* name;
@@ -172,22 +187,24 @@ TEST_F(UserxferFaults, LostReportAndInfTextIsShownOnTheScreen) {
     std::vector<std::string> env;
     long diskSize;
     const char* shown;
+    int status;
   } cases[] = {
       // The report is written last, after the 4 USERS.INF headers, the
       // block of USERS.INF records and the block of USERS records.
       {"report not written", {}, {"SYSMIG_FAULT=write:7:29"}, -1,
-       "\n\n***  ERROR writing USERXFER.RPT ***\n"},
+       "\n\n***  ERROR writing USERXFER.RPT ***\n", 0},
       // USERS.INF records of 537 bytes fill the disk before USERS does.
-      {"USERS.INF full, no report", {"/HC=100", "/Rpt=NONE"}, {}, 4 * 400,
-       "\n *** Warning,  Unable to write INF user data ***\n"},
+      {"USERS.INF full, no report", {"/HC=100", "/Rpt=NONE"}, {}, 4 * 400, kInfNotWritten, 9},
+      {"USERS.INF record block fails", {}, {"SYSMIG_FAULT=write:5:29"}, -1, kInfNotWritten, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto clean = CleanRun(c.args);
     ProcessResult result = Run(c.args, c.env, c.diskSize);
-    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.status, c.status) << result.out;
     EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
     EXPECT_EQ(Outputs().at("USERS"), clean.at("USERS"));
+    ExpectWholeRecords(Outputs(), clean, infRecordSize_);
   }
 }
 
@@ -203,10 +220,9 @@ TEST_F(UserxferFaults, FailureMessagesGoToScreenAndReportAsDocumented) {
       {"\n\n***  ERROR opening USERXFER.RPT ***\n", true, false, 0},
       {"\n\n***  ERROR opening USERS ***\n", true, true, 9},
       {"\n\n***  ERROR writing USERS ***\n", true, true, 9},
-      {"\n\n***  ERROR opening USERS.INF ***\n", true, true, 0},
-      {"\n *** Warning,  Unable to write INF file header ***\n", true, true, 0},
-      {"\n *** Warning,  Unable to write INF user data ***\n", false, true, 0},
-      {"\n *** Warning,  Unable to write INF dynamic conf data ***\n", false, true, 0},
+      {kInfNotOpened, true, true, 0},
+      {kInfHeaderNotWritten, true, true, 9},
+      {kInfNotWritten, true, true, 9},
   };
   std::map<std::string, int> seen;
   for (const char* kind : {"create", "write"}) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Returns the text of a fixed-width field: its bytes up to the first NUL or
@@ -23,3 +24,11 @@ void PutField(char* dest, std::size_t width, std::string_view text, char pad = '
 // leading blanks skipped, an optional sign, decimal digits up to the first
 // other character; no digits give 0. Saturates at the range of long.
 long ReadLeadingDecimal(std::string_view text);
+
+// Returns the text printf makes of format and its arguments, whatever its
+// length.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Returns the text of a fixed-width field for a message: FieldText without
+// its trailing blanks, bytes outside printable ASCII as '?'.
+std::string PrintableFieldText(const char* field, std::size_t width);

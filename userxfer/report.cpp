@@ -12,53 +12,27 @@
 #include "userxfer/output_file.h"
 #include "userxfer/user_record.h"
 
-uint32_t securityCounts[256];
-
 namespace {
-
-OutputFile report;       // handle 0: no report
-std::string reportPath;  // the open report's path, for the message of a failed write
-bool writeFailureShown = false;
 
 // The run goes on without lost text, but not as if the report were whole:
 // the operator is told once.
-void ShowWriteFailure() {
-  if (writeFailureShown) return;
-  writeFailureShown = true;
-  platform::ConsoleWrite(("\n\n***  ERROR writing " + reportPath + " ***\n").c_str());
+void ShowWriteFailure(Report& report) {
+  if (report.writeFailureShown) return;
+  report.writeFailureShown = true;
+  platform::ConsoleWrite(("\n\n***  ERROR writing " + report.path + " ***\n").c_str());
 }
 
 // Writes the waiting text. Returns false when the write failed.
-bool WriteReportBlock() {
-  const std::size_t waiting = report.used;
-  if (FlushOutput(report) == waiting) return true;
-  ShowWriteFailure();
+bool WriteReportBlock(Report& report) {
+  const std::size_t waiting = report.block.used;
+  if (FlushOutput(report.block) == waiting) return true;
+  ShowWriteFailure(report);
   return false;
 }
 
-// What the report holds at the end of the program goes into its file.
-void FlushReportAtExit() { FlushReport(); }
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) return std::string();
-  if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(big.data(), big.size(), format, args);
-  va_end(args);
-  big.resize(static_cast<std::size_t>(n));
-  return big;
-}
-
-void ShowAndReport(const std::string& text) {
+void ShowAndReport(Report& report, const std::string& text) {
   platform::ConsoleWrite(text.data(), text.size());
-  WriteReport(text.c_str());
+  WriteReport(report, text.c_str());
 }
 
 }  // namespace
@@ -71,50 +45,46 @@ bool IsNoReportPath(const char* path) {
   return true;
 }
 
-bool OpenReport(const char* path) {
-  CloseReport();
+bool OpenReport(Report& report, const char* path) {
+  CloseReport(report);
   if (IsNoReportPath(path)) return true;
   int handle = platform::FileCreate(path);
   if (handle < 0) return false;
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    platform::AddExitHook(FlushReportAtExit);
-  }
-  report.handle = handle;
-  report.used = 0;
-  reportPath = path;
-  writeFailureShown = false;
+  report.block.handle = handle;
+  report.block.used = 0;
+  report.path = path;
+  report.writeFailureShown = false;
   return true;
 }
 
-void FlushReport() {
-  if (report.handle != 0) WriteReportBlock();
+void FlushReport(Report& report) {
+  if (report.block.handle != 0) WriteReportBlock(report);
 }
 
-void CloseReport() {
-  FlushReport();
-  if (report.handle != 0) platform::FileClose(report.handle);
-  report.handle = 0;
+void CloseReport(Report& report) {
+  FlushReport(report);
+  if (report.block.handle != 0) platform::FileClose(report.block.handle);
+  report.block.handle = 0;
 }
 
-bool WriteReport(const char* text) {
-  if (report.handle == 0) return false;
+bool WriteReport(Report& report, const char* text) {
+  OutputFile& block = report.block;
+  if (block.handle == 0) return false;
   const std::size_t length = std::strlen(text);
-  bool written = OutputFits(report, length) || WriteReportBlock();
-  if (OutputFits(report, length)) {
-    AppendOutput(report, text, length);
-  } else if (platform::FileWrite(report.handle, text, length) != static_cast<long>(length)) {
+  bool written = OutputFits(block, length) || WriteReportBlock(report);
+  if (OutputFits(block, length)) {
+    AppendOutput(block, text, length);
+  } else if (platform::FileWrite(block.handle, text, length) != static_cast<long>(length)) {
     // Longer than a block: written at once.
-    ShowWriteFailure();
+    ShowWriteFailure(report);
     written = false;
   }
   return written;
 }
 
-void ShowAndReport(const char* text) {
+void ShowAndReport(Report& report, const char* text) {
   platform::ConsoleWrite(text);
-  WriteReport(text);
+  WriteReport(report, text);
 }
 
 std::string FormatReportDate(const platform::LocalDateTime& when) {
@@ -123,30 +93,31 @@ std::string FormatReportDate(const platform::LocalDateTime& when) {
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int weekday = when.weekday >= 0 && when.weekday < 7 ? when.weekday : 0;
   int month = when.month >= 1 && when.month <= 12 ? when.month - 1 : 0;
-  return Printf("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday], kMonths[month], when.day % 100,
+  return FormatText("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday], kMonths[month], when.day % 100,
                 when.hour % 100, when.minute % 100, when.second % 100, when.year % 10000);
 }
 
 std::string FormatReportBanner(const char* usersPath, const char* infPath, int extraNumber,
                                const char* dateFormat, const char* mainDir,
                                int expiredSecurityLevel, const platform::LocalDateTime& when) {
-  std::string banner = Printf("\nUSERXFER  Conversion                    %s\n\n",
+  std::string banner = FormatText("\nUSERXFER  Conversion                    %s\n\n",
                               FormatReportDate(when).c_str());
-  banner += Printf("PCBoard User file output: %s\n", usersPath);
-  banner += Printf("PCBoard User Info file output: %s\n", infPath);
+  banner += FormatText("PCBoard User file output: %s\n", usersPath);
+  banner += FormatText("PCBoard User Info file output: %s\n", infPath);
   if (extraNumber != 0) {
-    banner += Printf("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
+    banner += FormatText("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
   } else {
     banner += "No Expiration information will be converted\n";
   }
-  banner += Printf("VBBS main directory specification: %s\n", mainDir);
-  banner += Printf("Default Expired security level is: %i\n\n\n", expiredSecurityLevel);
+  banner += FormatText("VBBS main directory specification: %s\n", mainDir);
+  banner += FormatText("Default Expired security level is: %i\n\n\n", expiredSecurityLevel);
   return banner;
 }
 
-void WriteReportBanner(const char* usersPath, const char* infPath, int extraNumber,
-                       const char* dateFormat, const char* mainDir, int expiredSecurityLevel) {
-  WriteReport(FormatReportBanner(usersPath, infPath, extraNumber, dateFormat, mainDir,
+void WriteReportBanner(Report& report, const char* usersPath, const char* infPath,
+                       int extraNumber, const char* dateFormat, const char* mainDir,
+                       int expiredSecurityLevel) {
+  WriteReport(report, FormatReportBanner(usersPath, infPath, extraNumber, dateFormat, mainDir,
                                  expiredSecurityLevel, platform::LocalNow())
                   .c_str());
 }
@@ -154,25 +125,25 @@ void WriteReportBanner(const char* usersPath, const char* infPath, int extraNumb
 std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
   std::string_view name = TrimTrailingBlanks(FieldText(pcbRecord.name, sizeof pcbRecord.name));
   std::string_view city = FieldText(pcbRecord.city, sizeof pcbRecord.city);
-  return Printf("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
+  return FormatText("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
                 static_cast<int>(city.size()), city.data());
 }
 
-void WriteReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
-  ShowAndReport(FormatReportUserLine(userNumber, pcbRecord));
+void WriteReportUserLine(Report& report, int userNumber, const PcbUserRecord& pcbRecord) {
+  ShowAndReport(report, FormatReportUserLine(userNumber, pcbRecord));
 }
 
-std::string FormatSecurityTable() {
+std::string FormatSecurityTable(const SecurityCounts& counts) {
   std::string table =
       "\n\nThe following security levels are in use and should be defined\n"
       "to the PCBoard PWRD file.\n";
   table += "\nSEC   No. of Users\n\n";
   for (int level = 0; level < 256; ++level) {
-    if (securityCounts[level] > 0) table += Printf("%-3i       %u\n", level, securityCounts[level]);
+    if (counts[level] > 0) table += FormatText("%-3i       %u\n", level, counts[level]);
   }
   return table;
 }
 
-void WriteSecurityTable() {
-  ShowAndReport(FormatSecurityTable());
+void WriteSecurityTable(Report& report, const SecurityCounts& counts) {
+  ShowAndReport(report, FormatSecurityTable(counts));
 }

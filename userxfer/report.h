@@ -1,29 +1,37 @@
 // The run's report file (LF line ends) and the table of security levels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "platform/system.h"
+#include "userxfer/output_file.h"
 
 struct PcbUserRecord;
 
-// Users converted per security level 0 to 255, all 0 at start.
-extern uint32_t securityCounts[256];
+// Users converted per security level 0 to 255.
+using SecurityCounts = std::array<uint32_t, 256>;
+
+// The report of a run: open with its file, or none (handle 0).
+struct Report {
+  OutputFile block;             // the text not yet written; block.handle 0: no report
+  std::string path;             // the open report's path, for the message of a failed write
+  bool writeFailureShown = false;
+};
 
 // Creates (or truncates) the report file at path. Returns true when the
 // report is open; a path beginning with "NONE" (any case) opens nothing and
 // returns true as well, since no report was asked for.
-bool OpenReport(const char* path);
+bool OpenReport(Report& report, const char* path);
 
 // Writes what the report holds so far into its file (it is written a block
-// at a time, and at the end of the program); a failed write is shown on the
-// screen once.
-void FlushReport();
+// at a time); a failed write is shown on the screen once.
+void FlushReport(Report& report);
 
 // Writes what the report holds and closes it, if open; WriteReport then does
 // nothing.
-void CloseReport();
+void CloseReport(Report& report);
 
 // Returns true when path asks for no report (begins with NONE, any case).
 bool IsNoReportPath(const char* path);
@@ -31,7 +39,7 @@ bool IsNoReportPath(const char* path);
 // Appends text to the report when it is open. Returns true when the text
 // went into the report; false with no report, or when the write it caused
 // failed (the first failed write is shown on the screen; the run goes on).
-bool WriteReport(const char* text);
+bool WriteReport(Report& report, const char* text);
 
 // Returns the date and time as the 24 characters Www Mmm dd hh:mm:ss yyyy.
 std::string FormatReportDate(const platform::LocalDateTime& when);
@@ -42,20 +50,21 @@ std::string FormatReportBanner(const char* usersPath, const char* infPath, int e
                                int expiredSecurityLevel, const platform::LocalDateTime& when);
 
 // Writes the heading lines, dated now, into the report (nothing on screen).
-void WriteReportBanner(const char* usersPath, const char* infPath, int extraNumber,
-                       const char* dateFormat, const char* mainDir, int expiredSecurityLevel);
+void WriteReportBanner(Report& report, const char* usersPath, const char* infPath,
+                       int extraNumber, const char* dateFormat, const char* mainDir,
+                       int expiredSecurityLevel);
 
 // Returns the report line of user n: number, name right-aligned, city.
 std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord);
 
 // Prints the line of user n on screen and writes it into the report.
-void WriteReportUserLine(int userNumber, const PcbUserRecord& pcbRecord);
+void WriteReportUserLine(Report& report, int userNumber, const PcbUserRecord& pcbRecord);
 
-// Returns the table of the security levels counted in securityCounts.
-std::string FormatSecurityTable();
+// Returns the table of the security levels counted in counts.
+std::string FormatSecurityTable(const SecurityCounts& counts);
 
 // Prints the security level table on screen and writes it into the report.
-void WriteSecurityTable();
+void WriteSecurityTable(Report& report, const SecurityCounts& counts);
 
 // Prints text on screen and writes it into the report.
-void ShowAndReport(const char* text);
+void ShowAndReport(Report& report, const char* text);

@@ -86,8 +86,8 @@ TEST(ReportUserLineTest, NumberNameRightAlignedAndCity) {
 
 class SecurityTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::memset(securityCounts, 0, sizeof securityCounts); }
-  void TearDown() override { std::memset(securityCounts, 0, sizeof securityCounts); }
+  SecurityCounts securityCounts{};
+  Report report_;
 };
 
 const char kTableHead[] =
@@ -100,27 +100,27 @@ TEST_F(SecurityTableTest, RowsForLevelsInUseInAscendingOrder) {
   securityCounts[10] = 2;
   securityCounts[0] = 3;
   securityCounts[255] = 40000;
-  EXPECT_EQ(FormatSecurityTable(), std::string(kTableHead) +
+  EXPECT_EQ(FormatSecurityTable(securityCounts), std::string(kTableHead) +
                                        "0         3\n"
                                        "10        2\n"
                                        "20        1\n"
                                        "255       40000\n");
 }
 
-TEST_F(SecurityTableTest, NoUsersNoRows) { EXPECT_EQ(FormatSecurityTable(), kTableHead); }
+TEST_F(SecurityTableTest, NoUsersNoRows) { EXPECT_EQ(FormatSecurityTable(securityCounts), kTableHead); }
 
 TEST_F(SecurityTableTest, ScreenAndReportGetTheSameLines) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
-  ASSERT_TRUE(OpenReport(report.c_str()));
+  ASSERT_TRUE(OpenReport(report_, report.c_str()));
   securityCounts[10] = 1;
   PcbUserRecord pcb = RecordWith("JOHN SMITH", "ROME,  X");
   std::string screen = CaptureScreen([&] {
-    WriteReportUserLine(1, pcb);
-    WriteSecurityTable();
+    WriteReportUserLine(report_, 1, pcb);
+    WriteSecurityTable(report_, securityCounts);
   });
-  CloseReport();
-  std::string expected = FormatReportUserLine(1, pcb) + FormatSecurityTable();
+  CloseReport(report_);
+  std::string expected = FormatReportUserLine(1, pcb) + FormatSecurityTable(securityCounts);
   EXPECT_EQ(screen, expected);
   EXPECT_EQ(ReadHostFile(report), expected);
   EXPECT_EQ(expected.find('\r'), std::string::npos);
@@ -129,10 +129,10 @@ TEST_F(SecurityTableTest, ScreenAndReportGetTheSameLines) {
 TEST_F(SecurityTableTest, NoReportStillShowsTheScreen) {
   for (const char* none : {"NONE", "none", "NoNe.TXT"}) {
     EXPECT_TRUE(IsNoReportPath(none));
-    EXPECT_TRUE(OpenReport(none));
-    std::string screen = CaptureScreen([] {
-      WriteReport("only the report\n");
-      WriteSecurityTable();
+    EXPECT_TRUE(OpenReport(report_, none));
+    std::string screen = CaptureScreen([&] {
+      WriteReport(report_, "only the report\n");
+      WriteSecurityTable(report_, securityCounts);
     });
     EXPECT_EQ(screen, kTableHead) << none;
   }
@@ -140,63 +140,68 @@ TEST_F(SecurityTableTest, NoReportStillShowsTheScreen) {
   EXPECT_FALSE(IsNoReportPath("REPORT"));
 }
 
-TEST(ReportFileTest, CreatedAnewAndAppendedTo) {
+class ReportFileTest : public ::testing::Test {
+ protected:
+  Report report_;
+};
+
+TEST_F(ReportFileTest, CreatedAnewAndAppendedTo) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
   platform::testing::WriteHostFile(report, "an older report that is longer\n");
-  ASSERT_TRUE(OpenReport(report.c_str()));
-  WriteReport("one\n");
-  WriteReport("two\n");
-  CloseReport();
-  WriteReport("after closing\n");
+  ASSERT_TRUE(OpenReport(report_, report.c_str()));
+  WriteReport(report_, "one\n");
+  WriteReport(report_, "two\n");
+  CloseReport(report_);
+  WriteReport(report_, "after closing\n");
   EXPECT_EQ(ReadHostFile(report), "one\ntwo\n");
-  EXPECT_FALSE(OpenReport((dir / "MISSING/USERXFER.RPT").c_str()));
+  EXPECT_FALSE(OpenReport(report_, (dir / "MISSING/USERXFER.RPT").c_str()));
 }
 
-TEST(ReportFileTest, TextsAcrossBlocksComeOutWholeAndInOrder) {
+TEST_F(ReportFileTest, TextsAcrossBlocksComeOutWholeAndInOrder) {
   // Short lines that fill several blocks, and one text longer than a block.
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
-  ASSERT_TRUE(OpenReport(report.c_str()));
+  ASSERT_TRUE(OpenReport(report_, report.c_str()));
   std::string expected;
   for (int n = 0; n < 3000; ++n) {
     const std::string line = std::to_string(n) + " a line of a user in the report\n";
-    WriteReport(line.c_str());
+    WriteReport(report_, line.c_str());
     expected += line;
     if (n == 1500) {
       const std::string big(100000, 'b');
-      WriteReport(big.c_str());
+      WriteReport(report_, big.c_str());
       expected += big;
     }
   }
-  FlushReport();
+  FlushReport(report_);
   EXPECT_EQ(ReadHostFile(report), expected);
-  WriteReport("last\n");
-  CloseReport();
+  WriteReport(report_, "last\n");
+  CloseReport(report_);
   EXPECT_EQ(ReadHostFile(report), expected + "last\n");
 }
 
-TEST(ReportFileTest, AFailedReportWriteIsShownOnceAndTheRunGoesOn) {
+TEST_F(ReportFileTest, AFailedReportWriteIsShownOnceAndTheRunGoesOn) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
-  ASSERT_TRUE(OpenReport(report.c_str()));
-  WriteReport("lost\n");
+  ASSERT_TRUE(OpenReport(report_, report.c_str()));
+  WriteReport(report_, "lost\n");
   platform::InjectFault(platform::FaultKind::kWrite, 1, 29);
-  std::string screen = CaptureScreen([] { FlushReport(); });
+  std::string screen = CaptureScreen([&] { FlushReport(report_); });
   platform::ClearFaults();
   EXPECT_EQ(screen, "\n\n***  ERROR writing " + report + " ***\n");
-  EXPECT_TRUE(WriteReport("kept\n"));
-  screen = CaptureScreen([] { CloseReport(); });
+  EXPECT_TRUE(WriteReport(report_, "kept\n"));
+  screen = CaptureScreen([&] { CloseReport(report_); });
   EXPECT_EQ(screen, "");
   EXPECT_EQ(ReadHostFile(report), "kept\n");
 }
 
-TEST(ReportFileTest, BannerGoesIntoTheReportOnly) {
+TEST_F(ReportFileTest, BannerGoesIntoTheReportOnly) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
-  ASSERT_TRUE(OpenReport(report.c_str()));
-  std::string screen = CaptureScreen([] { WriteReportBanner("USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
-  CloseReport();
+  ASSERT_TRUE(OpenReport(report_, report.c_str()));
+  std::string screen = CaptureScreen([&] { WriteReportBanner(report_, "USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
+  CloseReport(report_);
   EXPECT_EQ(screen, "");
   std::string text = ReadHostFile(report);
   ASSERT_GT(text.size(), 66u);

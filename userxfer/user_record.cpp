@@ -3,11 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
-#include "userxfer/report.h"
-
-int ExpiredSecurityLevel = 20;
 
 // Layout written by LongToBasicDouble (8 bytes, little-endian):
 //   byte 7      exponent e, 0x80 + number of significant bits
@@ -56,7 +52,8 @@ char* JoinCityState(char city[32], const char state[3]) {
   return city;
 }
 
-PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record) {
+PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
+                              const UserConversion& conversion, bool* dateNotADate) {
   PcbUserRecord pcb;
   std::memset(&pcb, 0, sizeof pcb);
 
@@ -83,7 +80,6 @@ PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record) {
   if (level < 0) level = 0;
   if (level > 255) level = 255;
   pcb.securityLevel = static_cast<uint8_t>(level);
-  ++securityCounts[level];
 
   pcb.timesOn = record.callCount;
   pcb.pageLength = record.screenLines;
@@ -94,14 +90,18 @@ PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record) {
   std::memset(pcb.userComment, ' ', sizeof pcb.userComment);
   PutField(pcb.sysopComment, sizeof pcb.sysopComment, "Converted from VBBS");
 
-  const char* extra = ExtraNumber != 0 ? VBBSUserExtra(record, ExtraNumber) : nullptr;
+  const char* extra =
+      conversion.extraNumber != 0 ? VBBSUserExtra(record, conversion.extraNumber) : nullptr;
   if (extra != nullptr) {
     std::size_t available = sizeof record - static_cast<std::size_t>(extra - reinterpret_cast<const char*>(&record));
-    std::memcpy(pcb.expirationDate, ReadExpirationDate(extra, available).data(), 6);
+    const ExpirationDate date = ConvertExpirationDate(conversion.layout, extra, available);
+    std::memcpy(pcb.expirationDate, date.yymmdd.data(), 6);
+    if (dateNotADate != nullptr) *dateNotADate = date.notADate;
   } else {
+    if (dateNotADate != nullptr) *dateNotADate = false;
     std::memcpy(pcb.expirationDate, "000000", 6);
   }
-  pcb.expiredSecurityLevel = static_cast<uint8_t>(ExpiredSecurityLevel & 0xFF);
+  pcb.expiredSecurityLevel = static_cast<uint8_t>(conversion.expiredSecurityLevel & 0xFF);
 
   LongToBasicDouble(static_cast<int64_t>(record.downloadKBytes) * 1024, pcb.totalDownloadBytes);
   LongToBasicDouble(static_cast<int64_t>(record.uploadKBytes) * 1024, pcb.totalUploadBytes);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "userxfer/expiration.h"
 #include "vbbsdata/vbbsdata.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -88,8 +89,12 @@ static_assert(offsetof(PcbUserRecord, lastConference16) == 398);
 
 #pragma pack(pop)
 
-// The expired security level written into every converted user's record.
-extern int ExpiredSecurityLevel;
+// What the conversion of every user of a run reads.
+struct UserConversion {
+  int extraNumber = 0;            // Extra field of the expiration date; 0: none, "000000"
+  ExpirationLayout layout;        // where the date stands in that field
+  int expiredSecurityLevel = 20;  // written into every record (low 8 bits)
+};
 
 // Writes value as an 8-byte Microsoft Binary Format double into destination
 // (exponent in byte 7, sign in the top bit of byte 6). Zero and negative
@@ -101,7 +106,9 @@ void LongToBasicDouble(int64_t value, uint8_t destination[8]);
 // ", " and the state after the city's last non-blank character.
 char* JoinCityState(char city[32], const char state[3]);
 
-// Returns the USERS record of VBBS user userNumber and counts the user's
-// security level in securityCounts. Reads ExtraNumber, the expiration layout
-// and ExpiredSecurityLevel.
-PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record);
+// Returns the USERS record of VBBS user userNumber under conversion; the
+// caller counts its securityLevel. When dateNotADate is given it is set to
+// whether the user's expiration date was out of range (see
+// ConvertExpirationDate).
+PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
+                              const UserConversion& conversion, bool* dateNotADate = nullptr);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "userxfer/expiration.h"
-#include "userxfer/report.h"
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -29,28 +28,26 @@ using userxferfixture::Zeros;
 
 class ConvertUserTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(securityCounts, 0, sizeof securityCounts);
-    ExtraNumber = 0;
-    expirationLayout = ExpirationLayout{};
-    ExpiredSecurityLevel = 20;
+  // Converts user number n as the run's conversion_ asks.
+  PcbUserRecord Convert(int n, const VBBSUserRecord& user) {
+    return ConvertVBBSUser(n, user, conversion_);
   }
+  UserConversion conversion_;
 };
 
 TEST_F(ConvertUserTest, WholeRecordMatchesTheTable) {
-  EXPECT_EQ(Bytes(ConvertVBBSUser(7, SampleVBBSUser())), SampleUsersRecord(7));
-  EXPECT_EQ(securityCounts[100], 1u);
-  ExtraNumber = 3;
-  ExpiredSecurityLevel = 30;
-  ASSERT_TRUE(PrepareExpirationFormat("MM/DD/YY"));
-  EXPECT_EQ(Bytes(ConvertVBBSUser(255, SampleVBBSUser())), SampleUsersRecord(255, "951231", 30));
+  EXPECT_EQ(Bytes(Convert(7, SampleVBBSUser())), SampleUsersRecord(7));
+  conversion_.extraNumber = 3;
+  conversion_.expiredSecurityLevel = 30;
+  ASSERT_TRUE(PrepareExpirationFormat("MM/DD/YY", &conversion_.layout));
+  EXPECT_EQ(Bytes(Convert(255, SampleVBBSUser())), SampleUsersRecord(255, "951231", 30));
 }
 
 TEST_F(ConvertUserTest, CallerRecordStaysAsItWas) {
   VBBSUserRecord user = vbbsfixture::MakeUser({.realName = "ann", .city = "rome", .state = "IT",
                                                .password = "pw"});
   VBBSUserRecord before = user;
-  ConvertVBBSUser(1, user);
+  Convert(1, user);
   EXPECT_EQ(std::memcmp(&before, &user, sizeof user), 0);
 }
 
@@ -69,7 +66,7 @@ TEST_P(CityStateTest, CityFieldOfTheRecord) {
   VBBSUserRecord user{};
   vbbsfixture::SetText(user.city, c.city, c.fill);
   vbbsfixture::SetText(user.state, c.state);
-  PcbUserRecord pcb = ConvertVBBSUser(1, user);
+  PcbUserRecord pcb = Convert(1, user);
   ASSERT_EQ(c.expected.size(), 24u);
   EXPECT_EQ(std::string(pcb.city, 24), c.expected);
 }
@@ -149,13 +146,13 @@ TEST_F(ConvertUserTest, KilobyteCountersBecomeByteCounts) {
                         {0x7FFFFFFF, 0x7FFFFFFF * 1024.0}, {-1, 0}};
   for (const Case& c : cases) {
     VBBSUserRecord user = vbbsfixture::MakeUser({.uploadKBytes = c.kbytes, .downloadKBytes = c.kbytes});
-    PcbUserRecord pcb = ConvertVBBSUser(1, user);
+    PcbUserRecord pcb = Convert(1, user);
     EXPECT_EQ(DecodeBasicDouble(pcb.totalDownloadBytes), c.bytes) << c.kbytes;
     EXPECT_EQ(DecodeBasicDouble(pcb.totalUploadBytes), c.bytes) << c.kbytes;
   }
 }
 
-TEST_F(ConvertUserTest, SecurityLevelsAreClampedAndCounted) {
+TEST_F(ConvertUserTest, SecurityLevelsAreHeldToOneByte) {
   struct Case {
     int16_t vbbs;
     int written;
@@ -163,19 +160,15 @@ TEST_F(ConvertUserTest, SecurityLevelsAreClampedAndCounted) {
   const Case cases[] = {{10, 10}, {10, 10}, {20, 20}, {255, 255}, {300, 255},
                         {1000, 255}, {-5, 0}, {-32768, 0}};
   for (const Case& c : cases) {
-    PcbUserRecord pcb = ConvertVBBSUser(1, vbbsfixture::MakeUser({.securityLevel = c.vbbs}));
+    PcbUserRecord pcb = Convert(1, vbbsfixture::MakeUser({.securityLevel = c.vbbs}));
     EXPECT_EQ(pcb.securityLevel, c.written) << c.vbbs;
   }
-  EXPECT_EQ(securityCounts[10], 2u);
-  EXPECT_EQ(securityCounts[20], 1u);
-  EXPECT_EQ(securityCounts[255], 3u);
-  EXPECT_EQ(securityCounts[0], 2u);
 }
 
 TEST_F(ConvertUserTest, ExpiredSecurityLevelKeepsItsLowEightBits) {
   for (auto [level, written] : {std::pair{20, 20}, {300, 44}, {0, 0}, {255, 255}}) {
-    ExpiredSecurityLevel = level;
-    EXPECT_EQ(ConvertVBBSUser(1, VBBSUserRecord{}).expiredSecurityLevel, written) << level;
+    conversion_.expiredSecurityLevel = level;
+    EXPECT_EQ(Convert(1, VBBSUserRecord{}).expiredSecurityLevel, written) << level;
   }
 }
 
@@ -186,7 +179,7 @@ TEST_F(ConvertUserTest, TextsAreCutToTheirWidthsAndPaddedWithSpaces) {
   std::memset(user.dataPhone, '7', sizeof user.dataPhone);  // no NUL at all
   vbbsfixture::SetText(user.voicePhone, "");
   vbbsfixture::SetText(user.lastCallDate, "9506150000");
-  PcbUserRecord pcb = ConvertVBBSUser(1, user);
+  PcbUserRecord pcb = Convert(1, user);
   EXPECT_EQ(std::string(pcb.name, 25), "ABCDEFGHIJKLMNOPQRSTUVWXY");
   EXPECT_EQ(std::string(pcb.password, 12), "ELEVENCH    ");
   EXPECT_EQ(std::string(pcb.businessPhone, 13), "777777777777 ");
@@ -197,7 +190,7 @@ TEST_F(ConvertUserTest, TextsAreCutToTheirWidthsAndPaddedWithSpaces) {
 
 TEST_F(ConvertUserTest, ShortTextsLeaveNoZeroBytes) {
   VBBSUserRecord user = vbbsfixture::MakeUser({.realName = "Al", .password = "a", .lastCallDate = "95"});
-  PcbUserRecord pcb = ConvertVBBSUser(1, user);
+  PcbUserRecord pcb = Convert(1, user);
   std::string texts = std::string(pcb.name, 25) + std::string(pcb.password, 12) +
                       std::string(pcb.businessPhone, 26) + std::string(pcb.lastDateOn, 11);
   EXPECT_EQ(texts.find('\0'), std::string::npos);
@@ -205,24 +198,24 @@ TEST_F(ConvertUserTest, ShortTextsLeaveNoZeroBytes) {
 }
 
 TEST_F(ConvertUserTest, ExpirationDateComesFromTheChosenExtraField) {
-  ASSERT_TRUE(PrepareExpirationFormat("MM/DD/YY"));
+  ASSERT_TRUE(PrepareExpirationFormat("MM/DD/YY", &conversion_.layout));
   VBBSUserRecord user = vbbsfixture::MakeUser({.extras = {{2, "01/01/90"}, {3, "12/31/95"}}});
-  ExtraNumber = 3;
-  EXPECT_EQ(std::string(ConvertVBBSUser(1, user).expirationDate, 6), "951231");
-  ExtraNumber = 0;
-  EXPECT_EQ(std::string(ConvertVBBSUser(1, user).expirationDate, 6), "000000");
+  conversion_.extraNumber = 3;
+  EXPECT_EQ(std::string(Convert(1, user).expirationDate, 6), "951231");
+  conversion_.extraNumber = 0;
+  EXPECT_EQ(std::string(Convert(1, user).expirationDate, 6), "000000");
 }
 
 TEST_F(ConvertUserTest, LastExtraFieldReadsNothingPastTheRecord) {
   // Extra53 ends 6 bytes before the record's end; a month name at its last
   // places would read 3 characters from position 10.
-  ASSERT_TRUE(PrepareExpirationFormat("YYDD......MM"));
+  ASSERT_TRUE(PrepareExpirationFormat("YYDD......MM", &conversion_.layout));
   VBBSUserRecord user{};
   std::memset(&user, 'X', sizeof user);
   vbbsfixture::SetUserExtra(&user, 53, "9531......JA");
   std::memcpy(reinterpret_cast<char*>(&user) + 1030, "9531......JAN", 13);
-  ExtraNumber = 53;
-  EXPECT_EQ(std::string(ConvertVBBSUser(1, user).expirationDate, 6), "950131");
+  conversion_.extraNumber = 53;
+  EXPECT_EQ(std::string(Convert(1, user).expirationDate, 6), "950131");
 }
 
 }  // namespace
@@ -240,9 +233,9 @@ TEST_F(ConvertUserTest, AnyBytesGiveADefinedRecord) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(&user);
     // Every third record is mostly NUL, so short texts and early ends occur.
     for (std::size_t i = 0; i < sizeof user; ++i) bytes[i] = (round % 3 == 0 && next() < 200) ? 0 : next();
-    ExtraNumber = 1 + round % 53;
-    expirationLayout = ExpirationLayout{round % 11, round % 2 ? -1 : (round / 2) % 11, (round / 3) % 11};
-    PcbUserRecord pcb = ConvertVBBSUser(round, user);
+    conversion_.extraNumber = 1 + round % 53;
+    conversion_.layout = ExpirationLayout{round % 11, round % 2 ? -1 : (round / 2) % 11, (round / 3) % 11};
+    PcbUserRecord pcb = Convert(round, user);
     std::string texts = std::string(pcb.name, 25) + std::string(pcb.city, 24) +
                         std::string(pcb.password, 12) + std::string(pcb.businessPhone, 26) +
                         std::string(pcb.lastDateOn, 6);

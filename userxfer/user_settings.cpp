@@ -33,7 +33,78 @@ bool StartsWithNoCase(std::string_view arg, std::string_view name) {
   return true;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+// Returns true for an argument that asks for the usage text as the DOS
+// programs of the family answer it.
+bool IsUsageRequest(std::string_view arg) {
+  for (const char* request : {"/?", "-?", "/H", "-H", "/HELP", "-HELP", "?", "HELP"}) {
+    if (EqualsNoCase(arg, request)) return true;
+  }
+  return false;
+}
+
+// Returns true for the long options ReadRunOptions knows.
+bool IsLongOption(std::string_view arg) {
+  for (const char* option : {"--help", "--version", "--dry-run", "--quiet"}) {
+    if (EqualsNoCase(arg, option)) return true;
+  }
+  return false;
+}
+
+// Returns true when text is a decimal number as a whole: blanks, an
+// optional sign, then digits only.
+bool IsDecimalText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsFieldBlank(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// The note of a number switch value that is not read as written, or "".
+// Only the first `counted` characters of the value count (0: all).
+std::string NumberNote(std::string_view arg, std::string_view value, std::size_t counted) {
+  const std::string_view used = counted != 0 ? value.substr(0, counted) : value;
+  const std::string readAs = std::to_string(ReadLeadingDecimal(used));
+  const std::string quoted = "'" + std::string(arg) + "'";
+  if (!IsDecimalText(used)) return "userxfer: " + quoted + ": the value is not a number, read as " + readAs;
+  if (used.size() < value.size()) {
+    return "userxfer: " + quoted + ": only the first " + std::to_string(counted) +
+           " characters count, read as " + readAs;
+  }
+  return "";
+}
+
 }  // namespace
+
+std::vector<std::string> SettingsFileNotes() { return {}; }
+
+RunOptions ReadRunOptions(int argc, char** argv) {
+  RunOptions options;
+  for (int a = 1; a < argc; ++a) {
+    std::string_view arg(argv[a]);
+    RunRequest request = RunRequest::kConvert;
+    if (EqualsNoCase(arg, "--help")) {
+      request = RunRequest::kHelp;
+    } else if (EqualsNoCase(arg, "--version")) {
+      request = RunRequest::kVersion;
+    } else if (IsUsageRequest(arg)) {
+      request = RunRequest::kUsage;
+    } else if (EqualsNoCase(arg, "--dry-run")) {
+      options.dryRun = true;
+    } else if (EqualsNoCase(arg, "--quiet")) {
+      options.quiet = true;
+    }
+    if (options.request == RunRequest::kConvert) options.request = request;
+  }
+  return options;
+}
 
 UserConversionSettings ReadUserSettings() {
   UserConversionSettings settings;
@@ -46,7 +117,8 @@ UserConversionSettings ReadUserSettings() {
   return settings;
 }
 
-void ApplyUserSwitches(UserConversionSettings* settings, int argc, char** argv) {
+std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int argc,
+                                           char** argv) {
   enum Target { kPcbUser, kExtraVar, kDateFormat, kMainDir, kReport, kNoExp, kExpired, kHighest };
   struct Switch {
     const char* name;
@@ -58,28 +130,50 @@ void ApplyUserSwitches(UserConversionSettings* settings, int argc, char** argv) 
       {"Rpt=", kReport},   {"Rpt:", kReport},   {"NOEXP", kNoExp},  {"PE=", kExpired},
       {"PE:", kExpired},   {"HC=", kHighest},   {"HC:", kHighest},
   };
+  std::vector<std::string> notes;
   for (int a = 1; a < argc; ++a) {
-    std::string_view arg(argv[a]);
-    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
-    arg.remove_prefix(1);
+    const std::string_view whole(argv[a]);
+    if (whole.empty() || IsUsageRequest(whole) || IsLongOption(whole)) continue;
+    if (whole[0] != '-' && whole[0] != '/') {
+      notes.push_back("userxfer: '" + std::string(whole) +
+                      "' ignored: switches begin with / or - (see userxfer --help)");
+      continue;
+    }
+    std::string_view arg = whole.substr(1);
+    bool matched = false;
     for (const Switch& s : kSwitches) {
       if (!StartsWithNoCase(arg, s.name)) continue;
+      matched = true;
       std::string_view value = arg.substr(std::strlen(s.name));
+      std::string note;
       switch (s.target) {
         case kPcbUser: SetText(settings->PCBuser, value, 63); break;
-        case kExtraVar: SetText(settings->ExpiresExtraVar, value, 2); break;
+        case kExtraVar:
+          SetText(settings->ExpiresExtraVar, value, 2);
+          note = NumberNote(whole, value, 2);
+          break;
         case kDateFormat: SetText(settings->DateFormat, value, 12); break;
         case kMainDir: SetText(settings->MainVBBSDir, value, 63); break;
         case kReport: SetText(settings->Report, value, 63); break;
         case kNoExp: SetText(settings->ExpiresExtraVar, "0", 2); break;
         case kExpired:
           settings->ExpiredSecurityLevel = static_cast<int>(ReadLeadingDecimal(value.substr(0, 3)));
+          note = NumberNote(whole, value, 3);
           break;
-        case kHighest: settings->HighestConference = ReadLeadingDecimal(value); break;
+        case kHighest:
+          settings->HighestConference = ReadLeadingDecimal(value);
+          note = NumberNote(whole, value, 0);
+          break;
       }
+      if (!note.empty()) notes.push_back(note);
       break;
     }
+    if (!matched) {
+      notes.push_back("userxfer: '" + std::string(whole) +
+                      "' ignored: no switch of that name (see userxfer --help)");
+    }
   }
+  return notes;
 }
 
 void NormaliseDateFormat(UserConversionSettings* settings) {

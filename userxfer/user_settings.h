@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The values of one run. Paths hold at most 63 characters.
 struct UserConversionSettings {
@@ -20,8 +21,36 @@ struct UserConversionSettings {
 UserConversionSettings ReadUserSettings();
 
 // Applies the switches among args (those beginning with '-' or '/') to
-// settings from left to right; other arguments are ignored.
-void ApplyUserSwitches(UserConversionSettings* settings, int argc, char** argv);
+// settings from left to right; other arguments are ignored. Returns one line
+// for the error output for each argument that was not understood: one that
+// no switch name matches (the long options and usage requests of
+// ReadRunOptions aside), and a number switch whose value is not a number or
+// is cut to the characters that count.
+std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int argc,
+                                           char** argv);
+
+// Returns the lines for the error output about the settings file: where
+// SYSMIG.INI was looked for when none was found.
+std::vector<std::string> SettingsFileNotes();
+
+// What the command line asks of a run besides its settings.
+enum class RunRequest {
+  kConvert,  // the conversion (or its dry run)
+  kHelp,     // --help: the usage text, exit code 0
+  kUsage,    // /?, -?, /H, -h, /HELP, ? or help: the usage text, exit code 1
+  kVersion,  // --version
+};
+
+struct RunOptions {
+  RunRequest request = RunRequest::kConvert;
+  bool dryRun = false;  // --dry-run: read everything, write nothing, print the plan
+  bool quiet = false;   // --quiet: no summary at the end
+};
+
+// Returns the options among args: the first of --help, --version and the
+// usage requests decides the request; --dry-run and --quiet count anywhere.
+// Names are compared without regard to case.
+RunOptions ReadRunOptions(int argc, char** argv);
 
 // Replaces a DateFormat beginning with "VBBS" (any case) by "YYMMDD".
 void NormaliseDateFormat(UserConversionSettings* settings);

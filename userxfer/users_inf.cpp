@@ -1,6 +1,5 @@
 #include "userxfer/users_inf.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,36 +14,8 @@
 namespace {
 
 const char kHeaderWarning[] = "\n *** Warning,  Unable to write INF file header ***\n";
-const char kUserWarning[] = "\n *** Warning,  Unable to write INF user data ***\n";
-const char kConfWarning[] = "\n *** Warning,  Unable to write INF dynamic conf data ***\n";
-
-// The zero conference area written for every user; lives for the run.
-std::vector<uint8_t> confArea;
-
-// A user's warning goes into the report; when it cannot go there it is
-// shown on the screen, so that a damaged USERS.INF never passes unnoticed.
-void Warn(const char* warning) {
-  if (!WriteReport(warning)) platform::ConsoleWrite(warning);
-}
-
 bool WriteAll(int file, const void* bytes, std::size_t count) {
   return platform::FileWrite(file, bytes, count) == static_cast<long>(count);
-}
-
-// User records waiting to be written, whole records only.
-OutputFile infRecords;
-
-// The three parts of a user record, each with the warning of its loss.
-struct RecordPart {
-  std::size_t size;
-  const char* warning;
-};
-
-// Returns the parts of a user record with the run's conference area.
-std::array<RecordPart, 3> RecordParts() {
-  return {{{sizeof(InfUserStatic), kUserWarning},
-           {confArea.size(), kConfWarning},
-           {sizeof(InfUserApps), kUserWarning}}};
 }
 
 InfAppHeader AppHeader(const char* name, uint16_t dataSize, int32_t offset) {
@@ -69,34 +40,27 @@ long InfConfAreaSize(long highestConference) {
   return 5 * ((highestConference - 40) / 8 + 3) + 4 * (highestConference - 39);
 }
 
-void FlushInfFile() {
-  const std::size_t waiting = infRecords.used;
-  const std::size_t written = FlushOutput(infRecords);
-  if (written == waiting) return;
-  // Every part that did not reach the file whole is warned of, as when each
-  // part is written by itself.
-  std::size_t end = 0;
-  while (end < waiting) {
-    for (const RecordPart& part : RecordParts()) {
-      end += part.size;
-      if (end > written) Warn(part.warning);
-    }
-  }
+bool FlushInfFile(InfFile& inf) {
+  const std::size_t recordSize = sizeof(InfUserStatic) + inf.confArea.size() + sizeof(InfUserApps);
+  if (FlushWhole(inf.records, recordSize)) return true;
+  inf.records.handle = 0;  // no record may follow a gap
+  return false;
 }
 
-int WriteInfHeader(int file, long highestConference) {
-  FlushInfFile();
-  infRecords.handle = 0;
+int WriteInfHeader(InfFile& inf, Report& report, int file, long highestConference) {
+  inf.records.handle = 0;
+  inf.records.used = 0;
   long extended = InfExtendedConferences(highestConference);
   long areaSize = InfConfAreaSize(highestConference);
   try {
-    confArea.assign(static_cast<std::size_t>(areaSize), 0);
+    inf.confArea.assign(static_cast<std::size_t>(areaSize), 0);
   } catch (const std::bad_alloc&) {
-    ShowAndReport("\nWarning, Unable to create sufficient dynamic conference space in INF file.\n");
-    ShowAndReport("Run PCBSM to reallocate conference information in the USER INFO file.\n");
+    ShowAndReport(report,
+                  "\nWarning, Unable to create sufficient dynamic conference space in INF file.\n");
+    ShowAndReport(report, "Run PCBSM to reallocate conference information in the USER INFO file.\n");
     extended = 0;
     areaSize = 10;
-    confArea.assign(10, 0);
+    inf.confArea.assign(10, 0);
   }
 
   InfFileHeader header;
@@ -116,14 +80,17 @@ int WriteInfHeader(int file, long highestConference) {
   bool written = WriteAll(file, &header, sizeof header);
   for (int i = 0; written && i < 3; ++i) written = WriteAll(file, &apps[i], sizeof apps[i]);
   if (!written) {
-    ShowAndReport(kHeaderWarning);
+    platform::FileTruncate(file, 0);  // no piece of a header stays
+    ShowAndReport(report, kHeaderWarning);
     return -1;
   }
+  inf.records.handle = file;
+  inf.records.written = kInfHeadersSize;
   return 0;
 }
 
-void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, int file) {
-  if (file == 0) return;
+bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecord& pcbRecord) {
+  if (inf.records.handle == 0) return true;
 
   InfUserStatic fixed;
   std::memcpy(fixed.name, pcbRecord.name, sizeof fixed.name);
@@ -142,20 +109,20 @@ void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, 
                 record.userDate[2]);
   std::memcpy(apps.verify, verify, 10);
 
-  const std::size_t size = sizeof fixed + confArea.size() + sizeof apps;
-  if (infRecords.handle != file) {
-    FlushInfFile();
-    infRecords.handle = file;
+  const std::size_t size = sizeof fixed + inf.confArea.size() + sizeof apps;
+  if (!OutputFits(inf.records, size) && !FlushInfFile(inf)) return false;
+  if (size <= sizeof inf.records.data) {
+    AppendOutput(inf.records, &fixed, sizeof fixed);
+    AppendOutput(inf.records, inf.confArea.data(), inf.confArea.size());
+    AppendOutput(inf.records, &apps, sizeof apps);
+    return true;
   }
-  if (!OutputFits(infRecords, size)) FlushInfFile();
-  if (OutputFits(infRecords, size)) {
-    AppendOutput(infRecords, &fixed, sizeof fixed);
-    AppendOutput(infRecords, confArea.data(), confArea.size());
-    AppendOutput(infRecords, &apps, sizeof apps);
-    return;
-  }
-  // A record larger than a block is written part by part.
-  if (!WriteAll(file, &fixed, sizeof fixed)) Warn(kUserWarning);
-  if (!WriteAll(file, confArea.data(), confArea.size())) Warn(kConfWarning);
-  if (!WriteAll(file, &apps, sizeof apps)) Warn(kUserWarning);
+  // A record larger than a block is written by itself.
+  std::vector<char> whole(size);
+  std::memcpy(whole.data(), &fixed, sizeof fixed);
+  std::memcpy(whole.data() + sizeof fixed, inf.confArea.data(), inf.confArea.size());
+  std::memcpy(whole.data() + sizeof fixed + inf.confArea.size(), &apps, sizeof apps);
+  if (WriteWhole(inf.records, whole.data(), whole.size())) return true;
+  inf.records.handle = 0;
+  return false;
 }

@@ -5,7 +5,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "userxfer/output_file.h"
+#include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "vbbsdata/vbbsdata.h"
 
@@ -96,17 +99,26 @@ long InfConfAreaSize(long highestConference);
 // Highest conference whose conference area still fits in 65,535 bytes.
 constexpr long kHighestInfConference = 14206;
 
+// A USERS.INF being written: its file, the user records not yet written
+// (whole records only) and the zero conference area of every record.
+struct InfFile {
+  OutputFile records;             // records.handle 0: no USERS.INF, or no more records
+  std::vector<uint8_t> confArea;  // set by WriteInfHeader
+};
+
 // Builds the headers for highestConference (0 to kHighestInfConference) and
-// the zero conference area, and writes the headers into file. Returns 0, or
-// -1 after the header warning (screen and report) when a write failed.
-int WriteInfHeader(int file, long highestConference);
+// the zero conference area, and writes the headers into file, which inf then
+// takes records for. Returns 0, or -1 after the header warning (screen and
+// report) when a write failed: file is then cut back to nothing and inf
+// takes no records.
+int WriteInfHeader(InfFile& inf, Report& report, int file, long highestConference);
 
-// Appends the USERS.INF record of a user to file (nothing when file is 0).
-// Records are written a block at a time (see FlushInfFile); a failed write
-// puts a warning for each part it lost into the report, or on the screen
-// when it cannot go into the report.
-void WriteInfUser(const VBBSUserRecord& record, const PcbUserRecord& pcbRecord, int file);
+// Appends the USERS.INF record of a user (nothing without a file). Records
+// are written a block at a time (see FlushInfFile). Returns false when a
+// write failed: the file then ends at the last whole record and inf takes
+// no more records (a later one would stand at the wrong place).
+bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecord& pcbRecord);
 
-// Writes the user records that WriteInfUser still holds, with the warnings
-// of a failed write. Call it before the file is closed.
-void FlushInfFile();
+// Writes the user records that WriteInfUser still holds. Returns false as
+// WriteInfUser does. Call it before the file is closed.
+bool FlushInfFile(InfFile& inf);

@@ -53,8 +53,8 @@ class InfFileTest : public ::testing::Test {
   void SetUp() override { platform::ClearFaults(); }
   void TearDown() override {
     platform::ClearFaults();
-    FlushInfFile();
-    CloseReport();
+    FlushInfFile(inf_);
+    CloseReport(report_);
     if (file_ > 0) platform::FileClose(file_);
   }
   // Creates USERS.INF in the temporary folder and returns its handle.
@@ -65,17 +65,19 @@ class InfFileTest : public ::testing::Test {
   std::string InfPath() const { return dir_ / "USERS.INF"; }
   // The file and the report with what waits in their blocks written.
   std::string Contents() const {
-    FlushInfFile();
+    FlushInfFile(inf_);
     return ReadHostFile(InfPath());
   }
   std::string ReportText() const {
-    FlushReport();
+    FlushReport(report_);
     return ReadHostFile(dir_ / "USERXFER.RPT");
   }
-  void OpenTestReport() { ASSERT_TRUE(OpenReport((dir_ / "USERXFER.RPT").c_str())); }
+  void OpenTestReport() { ASSERT_TRUE(OpenReport(report_, (dir_ / "USERXFER.RPT").c_str())); }
 
   platform::testing::TempDir dir_;
   int file_ = -1;
+  mutable InfFile inf_;
+  mutable Report report_;
 };
 
 // The header and the three application headers, from the conference area
@@ -119,7 +121,7 @@ TEST_F(InfFileTest, HeadersForTheHighestConference) {
   };
   for (const Case& c : cases) {
     ASSERT_GT(Create(), 0);
-    EXPECT_EQ(WriteInfHeader(file_, c.highest), 0);
+    EXPECT_EQ(WriteInfHeader(inf_, report_, file_, c.highest), 0);
     platform::FileClose(file_);
     file_ = -1;
     ASSERT_EQ(c.bytes.size(), 118u);
@@ -135,16 +137,16 @@ PcbUserRecord SamplePcbRecord() {
 
 TEST_F(InfFileTest, UserRecordAfterTheHeaders) {
   ASSERT_GT(Create(), 0);
-  ASSERT_EQ(WriteInfHeader(file_, 0), 0);
-  WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
+  WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord());
   ASSERT_EQ(SampleInfRecord(10).size(), 253u);
   EXPECT_EQ(Contents().substr(118), SampleInfRecord(10));
 }
 
 TEST_F(InfFileTest, RecordsFollowEachOtherAtTheRecordSize) {
   ASSERT_GT(Create(), 0);
-  ASSERT_EQ(WriteInfHeader(file_, 100), 0);
-  for (int i = 0; i < 3; ++i) WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 100), 0);
+  for (int i = 0; i < 3; ++i) WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord());
   std::string bytes = Contents();
   ASSERT_EQ(bytes.size(), 118u + 3 * 537);
   // User 3 starts at 118 + 2 * 537.
@@ -164,8 +166,8 @@ TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
   user.messagesLeft1 = 0x7FFFFFFF;
   user.messagesLeft2 = 1;
   ASSERT_GT(Create(), 0);
-  ASSERT_EQ(WriteInfHeader(file_, 0), 0);
-  WriteInfUser(user, SamplePcbRecord(), file_);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
+  WriteInfUser(inf_, user, SamplePcbRecord());
   std::string record = Contents().substr(118);
   EXPECT_EQ(record.substr(29, 4), "\x00\x00\x00\x80"s);  // the 32-bit sum wraps
   std::string apps = record.substr(43);
@@ -179,7 +181,8 @@ TEST_F(InfFileTest, TextsAreCutAndCountersAddUp) {
 
 TEST_F(InfFileTest, NoFileWritesNothing) {
   OpenTestReport();
-  WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), 0);
+  inf_.records.handle = 0;
+  WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord());
   EXPECT_EQ(ReportText(), "");
 }
 
@@ -190,45 +193,46 @@ TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
     ASSERT_GT(Create(), 0);
     platform::InjectFault(platform::FaultKind::kWrite, failing, 29);
     int result = 0;
-    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(file_, 0); }), kWarning) << failing;
+    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(inf_, report_, file_, 0); }), kWarning) << failing;
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReportText(), kWarning);
+    EXPECT_EQ(ReadHostFile(InfPath()), "") << "no piece of a header stays";
+    EXPECT_TRUE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
+    EXPECT_TRUE(FlushInfFile(inf_));
+    EXPECT_EQ(ReadHostFile(InfPath()), "") << "no records without a header";
     platform::FileClose(file_);
     file_ = -1;
   }
 }
 
-TEST_F(InfFileTest, FailedRecordWritesWarnOfEachLostPartInReportOnlyAndGoOn) {
-  const std::string user = "\n *** Warning,  Unable to write INF user data ***\n";
-  const std::string conf = "\n *** Warning,  Unable to write INF dynamic conf data ***\n";
-  const std::string record = user + conf + user;  // fixed part, conference area, application data
+TEST_F(InfFileTest, FailedRecordWriteLeavesWholeRecordsAndTakesNoMore) {
   // Three records of 33 + 10 + 210 bytes wait behind the 118 bytes of
   // headers; the disk fills up after `room` of their bytes (-1: the write
   // fails outright).
   struct Case {
     const char* what;
     long room;
-    std::string warnings;
+    std::size_t records;  // whole records left in the file
   };
   const Case cases[] = {
-      {"write fails", -1, record + record + record},
-      {"full inside the first fixed part", 20, record + record + record},
-      {"full after the first fixed part", 33, conf + user + record + record},
-      {"full after the first conference area", 43, user + record + record},
-      {"full inside the second conference area", 253 + 40, conf + user + record},
-      {"full after the second record", 2 * 253, record},
-      {"room for all", 3 * 253, ""},
+      {"write fails", -1, 0},
+      {"full inside the first fixed part", 20, 0},
+      {"full after the first conference area", 43, 0},
+      {"full inside the second conference area", 253 + 40, 1},
+      {"full inside the third application data", 2 * 253 + 100, 2},
+      {"room for all", 3 * 253, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_GT(Create(), 0);
-    ASSERT_EQ(WriteInfHeader(file_, 0), 0);
+    ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
     OpenTestReport();
-    for (int i = 0; i < 3; ++i) WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
+    bool flushed = true;
     std::string screen;
     if (c.room < 0) {
       platform::InjectFault(platform::FaultKind::kWrite, 1, 29);
-      screen = CaptureScreen([] { FlushInfFile(); });
+      screen = CaptureScreen([&] { flushed = FlushInfFile(inf_); });
       platform::ClearFaults();
     } else {
       // A file size limit makes the write short, as on a full disk.
@@ -238,21 +242,41 @@ TEST_F(InfFileTest, FailedRecordWritesWarnOfEachLostPartInReportOnlyAndGoOn) {
       limited.rlim_cur = static_cast<rlim_t>(kInfHeadersSize + c.room);
       void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
       setrlimit(RLIMIT_FSIZE, &limited);
-      screen = CaptureScreen([] { FlushInfFile(); });
+      screen = CaptureScreen([&] { flushed = FlushInfFile(inf_); });
       setrlimit(RLIMIT_FSIZE, &saved);
       signal(SIGXFSZ, savedHandler);
     }
-    EXPECT_EQ(screen, "");
-    EXPECT_EQ(ReportText(), c.warnings);
-    const std::size_t written = c.room < 0 ? 0 : static_cast<std::size_t>(c.room);
-    EXPECT_EQ(Contents().size(), kInfHeadersSize + written);
-    // The run goes on: the next record is written after what got through.
-    WriteInfUser(SampleVBBSUser(), SamplePcbRecord(), file_);
-    EXPECT_EQ(Contents().size(), kInfHeadersSize + written + 253);
-    CloseReport();
+    EXPECT_EQ(flushed, c.records == 3);
+    EXPECT_EQ(screen, "");  // the caller tells
+    EXPECT_EQ(ReportText(), "");
+    std::string bytes = ReadHostFile(InfPath());
+    ASSERT_EQ(bytes.size(), kInfHeadersSize + c.records * 253);
+    for (std::size_t r = 0; r < c.records; ++r) {
+      EXPECT_EQ(bytes.substr(kInfHeadersSize + r * 253, 253), SampleInfRecord(10)) << r;
+    }
+    // After a failure no record may follow the gap.
+    EXPECT_TRUE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
+    EXPECT_TRUE(FlushInfFile(inf_));
+    EXPECT_EQ(ReadHostFile(InfPath()).size(),
+              kInfHeadersSize + (c.records == 3 ? 4 : c.records) * 253);
+    CloseReport(report_);
     platform::FileClose(file_);
     file_ = -1;
   }
+}
+
+TEST_F(InfFileTest, RecordLargerThanABlockIsWrittenWholeOrNotAtAll) {
+  // Conference 14206: records of 65,776 bytes, each written by itself.
+  const std::size_t size = 33 + 65533 + 210;
+  ASSERT_GT(Create(), 0);
+  ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 14206), 0);
+  EXPECT_TRUE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
+  EXPECT_EQ(ReadHostFile(InfPath()).size(), kInfHeadersSize + size);
+  platform::InjectFault(platform::FaultKind::kWrite, 1, 29);
+  EXPECT_FALSE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
+  platform::ClearFaults();
+  EXPECT_EQ(ReadHostFile(InfPath()).size(), kInfHeadersSize + size);
+  EXPECT_EQ(ReadHostFile(InfPath()).substr(kInfHeadersSize), SampleInfRecord(65533));
 }
 
 }  // namespace

@@ -1,182 +1,338 @@
 #include "userxfer/userxfer_run.h"
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
-#include "settings/helpers.h"
+#include "userxfer/dry_run.h"
 #include "userxfer/expiration.h"
-#include "userxfer/output_file.h"
-#include "userxfer/report.h"
-#include "userxfer/user_record.h"
-#include "userxfer/user_settings.h"
-#include "userxfer/users_inf.h"
+#include "userxfer/field_text.h"
+#include "userxfer/run_setup.h"
+#include "userxfer/usage.h"
+#include "userxfer/user_file.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {
 
 constexpr int kExitDone = 0;
+constexpr int kExitUsage = 1;
 constexpr int kExitAborted = 6;
 constexpr int kExitNotWritten = 9;
 
-// User numbers of the VBBS user file are 16-bit.
-constexpr int kHighestUserNumber = 32767;
+const char kFormatNotValid[] = "\n *** Expiration date format not valid *** \n";
+const char kAborted[] = "\nConversion Aborted by User\n";
 
-// USERS records waiting to be written, and the path for the message of a
-// failed write.
-OutputFile usersFile;
-const char* usersPath = "";
+// Returns "1 user" or "n users".
+std::string Users(int count) { return std::to_string(count) + (count == 1 ? " user" : " users"); }
 
-std::string WritingError(const char* path) {
-  return std::string("\n\n***  ERROR writing ") + path + " ***\n";
-}
+// The run whose outputs the program's end still writes: the VBBS library
+// ends the program from inside a read. The exit hooks run from ExitProgram
+// or the C library's exit, never inside a signal handler: the interrupt
+// signals only leave a request (platform::CatchInterruptSignals).
+UserxferRun* runAtExit = nullptr;
 
-// Writes the waiting USERS records. Returns false, after the message on the
-// screen and in the report, when the write failed.
-bool FlushUsers() {
-  const std::size_t waiting = usersFile.used;
-  if (FlushOutput(usersFile) == waiting) return true;
-  ShowAndReport(WritingError(usersPath).c_str());
-  return false;
-}
-
-// Appends one USERS record. Returns false when writing the block before it
-// failed (see FlushUsers).
-bool PutUsersRecord(const PcbUserRecord& record) {
-  bool written = OutputFits(usersFile, sizeof record) || FlushUsers();
-  AppendOutput(usersFile, &record, sizeof record);
-  return written;
-}
-
-// When the program ends early (the VBBS library's errors end it), what was
-// converted is still written.
 void FlushOutputsAtExit() {
-  FlushInfFile();
-  if (usersFile.handle != 0) FlushUsers();
+  if (runAtExit == nullptr) return;
+  UserxferRun& run = *runAtExit;
+  if (run.converting) {
+    WriteReport(run.report, ("\n *** Conversion stopped after " + Users(run.converted) +
+                             ": the VBBS user file could not be read *** \n")
+                                .c_str());
+  }
+  FlushRunOutputs(run);
+  if (run.converting && !run.options.quiet) platform::ErrorWrite(FormatSummary(run, -1).c_str());
+}
+
+std::string WritingError(const std::string& path) {
+  return "\n\n***  ERROR writing " + path + " ***\n";
 }
 
 std::string OpeningError(const char* path) {
   return std::string("\n\n***  ERROR opening ") + path + " ***\n";
 }
 
-// Returns true when the user file holds a user after the last one that a
-// 16-bit user number can reach.
-bool MoreUsersThanNumbers() {
-  const VBBSPaths* paths = GetVBBSPaths();
-  char dataPath[sizeof paths->dataPath + 1] = {};
-  for (std::size_t i = 0; i < sizeof paths->dataPath && paths->dataPath[i] != '\0'; ++i) {
-    dataPath[i] = paths->dataPath[i];
-  }
-  char path[sizeof dataPath + 16];
-  if (MakeFilePath(dataPath, "USERFILE.DAT", path) != 0) return false;
-  int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
-  if (handle < 0) return false;
-  char first = 0;
-  bool more = platform::FileSeek(handle, int64_t{kHighestUserNumber} * sizeof(VBBSUserRecord), 0) >= 0 &&
-              platform::FileRead(handle, &first, 1) == 1 && first != '\0';
-  platform::FileClose(handle);
-  return more;
+// Writes the waiting USERS records. Returns false, after the message on the
+// screen and in the report, when the write failed: USERS then ends at the
+// last whole record that was written before.
+bool FlushUsers(UserxferRun& run) {
+  if (FlushWhole(run.users, sizeof(PcbUserRecord))) return true;
+  run.usersIncomplete = true;
+  ShowAndReport(run.report, WritingError(run.usersPath).c_str());
+  return false;
 }
 
-// Asks before USERS is overwritten. Returns true when the answer is Y.
+// Appends one USERS record. Returns false when writing the block before it
+// failed (see FlushUsers); the record is then not written.
+bool PutUsersRecord(UserxferRun& run, const PcbUserRecord& record) {
+  if (!OutputFits(run.users, sizeof record) && !FlushUsers(run)) return false;
+  AppendOutput(run.users, &record, sizeof record);
+  return true;
+}
+
+// A failed USERS.INF write: the file ends at its last whole record and takes
+// no more; the message goes on the screen and into the report, and the run
+// ends with 9 once USERS is written.
+void InfNotWritten(UserxferRun& run) {
+  run.infIncomplete = true;
+  ShowAndReport(run.report, WritingError(run.infPath).c_str());
+}
+
+// Asks before USERS is overwritten. Returns true when the answer is Y; an
+// interrupt signal ends the wait as a "no".
 bool ConfirmOverwrite(const char* usersPath, const char* infPath) {
   platform::ConsolePrintf("\n\nWARNING, %s file already exists!\n\n", usersPath);
   platform::ConsolePrintf("Do you want to overwrite %s and %s ? (Y or N) :", usersPath, infPath);
   char answer[80] = {};
   bool answered = platform::ReadInputLine(answer, sizeof answer);
   platform::ConsoleWrite("\n");
-  return answered && (answer[0] == 'Y' || answer[0] == 'y');
+  return answered && (answer[0] == 'Y' || answer[0] == 'y') && platform::PendingInterrupt() == 0;
 }
 
-int ConvertUsers(int argc, char** argv) {
-  UserConversionSettings settings = ReadUserSettings();
-  ApplyUserSwitches(&settings, argc, argv);
+// Ends the run for a caught interrupt signal: Ctrl-C (SIGINT) is the
+// operator's abort, SIGTERM and SIGHUP end it as the shell's convention
+// counts a signal. Returns the exit code.
+int InterruptedEnd(UserxferRun& run, int signalNumber) {
+  if (signalNumber == SIGINT) {
+    ShowAndReport(run.report, kAborted);
+    return kExitAborted;
+  }
+  ShowAndReport(run.report, ("\n *** Conversion stopped by " +
+                             std::string(signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") + " after " +
+                             Users(run.converted) + " *** \n")
+                                .c_str());
+  return 128 + signalNumber;
+}
 
-  // USERS.INF's conference area must fit its 16-bit size: refuse at once.
-  if (settings.HighestConference < 0 || settings.HighestConference > kHighestInfConference) {
-    platform::ConsolePrintf(
-        "\n *** Highest conference %ld is not valid: USERS.INF holds conferences 0 to %ld *** \n",
-        settings.HighestConference, kHighestInfConference);
+// The warning of a user whose expiration date is not a date: into the
+// report, or on the error output when there is none.
+void WarnNotADate(UserxferRun& run, int userNumber, const VBBSUserRecord& record,
+                  const PcbUserRecord& pcbRecord) {
+  ++run.dateWarnings;
+  const std::string text =
+      "\n *** Warning,  Expiration date " +
+      PrintableFieldText(VBBSUserExtra(record, run.conversion.extraNumber), 12) + " of user " +
+      std::to_string(userNumber) + " is not a date: written as " +
+      std::string(pcbRecord.expirationDate, 6) + " *** \n";
+  if (!WriteReport(run.report, text.c_str())) platform::ErrorWrite(text.c_str());
+}
+
+// How the user loop ended.
+enum class LoopEnd { kUsersDone, kUsersNotWritten, kInterrupted };
+
+// Converts user after user into the outputs, up to the first empty alias.
+// Sets *exitCode to 9 when users are left unconverted; *signalNumber to the
+// interrupt that ended the loop.
+LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
+  run.converting = true;
+  for (int n = 1;; ++n) {
+    if ((*signalNumber = platform::PendingInterrupt()) != 0) return LoopEnd::kInterrupted;
+    if (n > kHighestUserNumber) {
+      if (MoreUsersThanNumbers()) {
+        ShowAndReport(run.report, "\n *** Users after number 32767 cannot be converted *** \n");
+        run.usersLeft = -1;  // how many is not counted
+        *exitCode = kExitNotWritten;
+      }
+      return LoopEnd::kUsersDone;
+    }
+    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
+    if (record.alias[0] == '\0') {
+      if (const int left = UsersAfter(n); left > 0) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "\n *** Record %d has an empty alias: %d %s after it %s not converted *** \n",
+                      n, left, left == 1 ? "user" : "users", left == 1 ? "was" : "were");
+        ShowAndReport(run.report, text);
+        run.usersLeft = left;
+        *exitCode = kExitNotWritten;
+      }
+      return LoopEnd::kUsersDone;
+    }
+    bool notADate = false;
+    const PcbUserRecord pcbRecord = ConvertVBBSUser(n, record, run.conversion, &notADate);
+    if (notADate) WarnNotADate(run, n, record, pcbRecord);
+    if (!WriteInfUser(run.inf, record, pcbRecord)) InfNotWritten(run);
+    WriteReportUserLine(run.report, n, pcbRecord);
+    if (!PutUsersRecord(run, pcbRecord)) return LoopEnd::kUsersNotWritten;
+    ++run.securityCounts[pcbRecord.securityLevel];
+    ++run.converted;
+  }
+}
+
+// Writes what USERS.INF and USERS still hold and closes them. Returns false
+// when USERS could not be written.
+bool CloseOutputs(UserxferRun& run, int usersHandle, int infHandle) {
+  run.converting = false;
+  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
+  run.inf.records.handle = 0;
+  const bool usersWritten = FlushUsers(run);
+  run.users.handle = 0;
+  if (infHandle != 0) platform::FileClose(infHandle);
+  platform::FileClose(usersHandle);
+  return usersWritten;
+}
+
+std::string Records(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+}  // namespace
+
+void FlushRunOutputs(UserxferRun& run) {
+  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
+  if (run.users.handle != 0) FlushUsers(run);
+  FlushReport(run.report);
+}
+
+int ConvertUsers(UserxferRun& run, int argc, char** argv) {
+  run.options = ReadRunOptions(argc, argv);
+  switch (run.options.request) {
+    case RunRequest::kHelp: platform::ConsoleWrite(UsageText().c_str()); return kExitDone;
+    case RunRequest::kUsage: platform::ConsoleWrite(UsageText().c_str()); return kExitUsage;
+    case RunRequest::kVersion: platform::ConsoleWrite(VersionText().c_str()); return kExitDone;
+    case RunRequest::kConvert: break;
+  }
+  UserConversionSettings& settings = run.settings;
+  settings = ReadUserSettings();
+  std::vector<std::string> notes = SettingsFileNotes();
+  for (std::string& note : ApplyUserSwitches(&settings, argc, argv)) notes.push_back(note);
+  for (const std::string& note : notes) platform::ErrorWrite((note + "\n").c_str());
+  if (run.options.dryRun) return DryRun(run);
+
+  // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
+  // next step, so that the outputs are always closed whole.
+  platform::CatchInterruptSignals();
+
+  // A conference area USERS.INF cannot hold is refused before any file.
+  if (const std::string error = HighestConferenceError(settings); !error.empty()) {
+    platform::ConsoleWrite(error.c_str());
     return kExitNotWritten;
   }
+  const int extraNumber = PrepareConversion(run);
 
-  SetVBBSMainDir(settings.MainVBBSDir);
-  // The user file is only read, so read access is all the run asks for.
-  SetVBBSAccessMode(1, kVBBSReadOnly);
-
-  NormaliseDateFormat(&settings);
-  int extraNumber = ExtraNumberOf(settings);
-  std::string infPath = InfFilePath(settings);
-  ExpiredSecurityLevel = settings.ExpiredSecurityLevel;
-
-  if (OpenReport(settings.Report)) {
-    WriteReportBanner(settings.PCBuser, infPath.c_str(), extraNumber, settings.DateFormat,
-                      settings.MainVBBSDir, settings.ExpiredSecurityLevel);
+  runAtExit = &run;
+  platform::AddExitHook(FlushOutputsAtExit);
+  run.reportOpened = OpenReport(run.report, settings.Report);
+  if (run.reportOpened) {
+    WriteReportBanner(run.report, settings.PCBuser, run.infPath.c_str(), extraNumber,
+                      settings.DateFormat, settings.MainVBBSDir, settings.ExpiredSecurityLevel);
   } else {
     platform::ConsoleWrite(OpeningError(settings.Report).c_str());
   }
 
-  SetUpExpiration(extraNumber, settings.DateFormat);
+  if (run.formatNotValid) ShowAndReport(run.report, kFormatNotValid);
 
+  if (int signalNumber = platform::PendingInterrupt()) return InterruptedEnd(run, signalNumber);
   if (platform::PathExists(settings.PCBuser) &&
-      !ConfirmOverwrite(settings.PCBuser, infPath.c_str())) {
-    ShowAndReport("\nConversion Aborted by User\n");
+      !ConfirmOverwrite(settings.PCBuser, run.infPath.c_str())) {
+    if (int signalNumber = platform::PendingInterrupt()) return InterruptedEnd(run, signalNumber);
+    ShowAndReport(run.report, kAborted);
     return kExitAborted;
   }
 
   int usersHandle = platform::FileCreate(settings.PCBuser);
   if (usersHandle < 0) {
-    ShowAndReport(OpeningError(settings.PCBuser).c_str());
+    ShowAndReport(run.report, OpeningError(settings.PCBuser).c_str());
     return kExitNotWritten;
   }
-  usersFile.handle = usersHandle;
-  usersFile.used = 0;
-  usersPath = settings.PCBuser;
-  platform::AddExitHook(FlushOutputsAtExit);
-  int infFile = platform::FileCreate(infPath.c_str());
-  if (infFile < 0) {
-    ShowAndReport(OpeningError(infPath.c_str()).c_str());
-    infFile = 0;
-  } else if (WriteInfHeader(infFile, settings.HighestConference) != 0) {
-    platform::FileClose(infFile);
-    infFile = 0;
+  run.users.handle = usersHandle;
+  run.users.used = 0;
+  run.users.written = 0;
+  run.usersPath = settings.PCBuser;
+  int infHandle = platform::FileCreate(run.infPath.c_str());
+  if (infHandle < 0) {
+    // Without USERS.INF at all the run goes on, as PCBoard can rebuild it.
+    ShowAndReport(run.report, OpeningError(run.infPath.c_str()).c_str());
+    infHandle = 0;
+  } else {
+    run.infCreated = true;
+    if (WriteInfHeader(run.inf, run.report, infHandle, settings.HighestConference) != 0) {
+      run.infIncomplete = true;
+    }
   }
 
   int exitCode = kExitDone;
-  for (int n = 1;; ++n) {
-    if (n > kHighestUserNumber) {
-      if (MoreUsersThanNumbers()) {
-        ShowAndReport("\n *** Users after number 32767 cannot be converted *** \n");
-        exitCode = kExitNotWritten;
-      }
-      break;
-    }
-    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
-    if (record.alias[0] == '\0') break;
-    PcbUserRecord pcbRecord = ConvertVBBSUser(n, record);
-    WriteInfUser(record, pcbRecord, infFile);
-    WriteReportUserLine(n, pcbRecord);
-    if (!PutUsersRecord(pcbRecord)) {
-      FlushInfFile();
-      usersFile.handle = 0;
-      return kExitNotWritten;
-    }
+  int signalNumber = 0;
+  const LoopEnd end = ConvertEveryUser(run, &exitCode, &signalNumber);
+  if (!CloseOutputs(run, usersHandle, infHandle) || end == LoopEnd::kUsersNotWritten) {
+    return kExitNotWritten;
   }
-
-  FlushInfFile();
-  const bool usersWritten = FlushUsers();
-  usersFile.handle = 0;
-  if (!usersWritten) return kExitNotWritten;
-  WriteSecurityTable();
-  if (infFile != 0) platform::FileClose(infFile);
-  platform::FileClose(usersHandle);
+  if (end == LoopEnd::kInterrupted) return InterruptedEnd(run, signalNumber);
+  WriteSecurityTable(run.report, run.securityCounts);
+  if (run.infIncomplete) return kExitNotWritten;
   return exitCode;
 }
 
-}  // namespace
+std::string FormatSummary(const UserxferRun& run, int exitCode) {
+  std::string summary = "userxfer: " + Users(run.converted) + " converted";
+  const std::size_t infRecord =
+      sizeof(InfUserStatic) + run.inf.confArea.size() + sizeof(InfUserApps);
+  if (run.usersPath.empty()) {
+    summary += "; USERS and USERS.INF not written\n";
+  } else {
+    summary += "; " + run.usersPath + ": " + Records(run.users.written / 400) +
+               (run.usersIncomplete ? ", not written completely" : "");
+    if (!run.infCreated) {
+      summary += "; " + run.infPath + ": not created\n";
+    } else {
+      const int64_t records = run.inf.records.written >= kInfHeadersSize
+                                  ? (run.inf.records.written - kInfHeadersSize) /
+                                        static_cast<int64_t>(infRecord)
+                                  : 0;
+      summary += "; " + run.infPath + ": " + Records(records) +
+                 (run.infIncomplete ? ", not written completely" : "") + "\n";
+    }
+  }
+  if (!run.reportOpened) {
+    summary += std::string("userxfer: report ") + run.settings.Report + " could not be created\n";
+  } else {
+    summary += run.report.path.empty() ? "userxfer: no report\n"
+                                       : "userxfer: report " + run.report.path + "\n";
+  }
+  std::vector<std::string> warnings;
+  if (run.formatNotValid) warnings.push_back("expiration date format not valid, no dates converted");
+  if (run.dateWarnings > 0) {
+    warnings.push_back(std::to_string(run.dateWarnings) +
+                       (run.dateWarnings == 1 ? " expiration date" : " expiration dates") +
+                       " not a date, written as none");
+  }
+  if (run.usersLeft > 0) {
+    warnings.push_back(Users(run.usersLeft) + " after an empty alias not converted");
+  } else if (run.usersLeft < 0) {
+    warnings.push_back("users after number 32767 not converted");
+  }
+  if (run.report.writeFailureShown) warnings.push_back("the report not written completely");
+  if (warnings.empty()) {
+    summary += "userxfer: no warnings\n";
+  } else {
+    summary += "userxfer: " + std::to_string(warnings.size()) +
+               (warnings.size() == 1 ? " warning: " : " warnings: ");
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      summary += (i == 0 ? "" : "; ") + warnings[i];
+    }
+    summary += "\n";
+  }
+  if (exitCode < 0) {
+    summary += "userxfer: stopped by the error above: the VBBS user file could not be read\n";
+  } else if (exitCode != kExitDone) {
+    summary += "userxfer: ended with exit code " + std::to_string(exitCode) + "\n";
+  }
+  return summary;
+}
 
 void RunUserxfer(int argc, char** argv) {
-  platform::ExitProgram(ConvertUsers(argc, argv));
+  // Three output blocks of 64 KB: kept off the stack, and alive until the
+  // program's very end, where the exit hooks may still write them.
+  UserxferRun* run = new UserxferRun;
+  const int exitCode = ConvertUsers(*run, argc, argv);
+  FlushReport(run->report);
+  if (run->options.request == RunRequest::kConvert && !run->options.dryRun &&
+      !run->options.quiet) {
+    platform::ErrorWrite(FormatSummary(*run, exitCode).c_str());
+  }
+  platform::ExitProgram(exitCode);
 }

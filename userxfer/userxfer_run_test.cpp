@@ -5,10 +5,13 @@
 // Records are built from designated initialisers that name only what matters.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/test_support.h"
+#include "vbbsdata/fault_sweep_fixture.h"
 #include "vbbsdata/program_fixture.h"
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
@@ -65,8 +68,9 @@ VBBSUserRecord Named(const std::string& alias, const std::string& realName, int1
 }
 
 TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
+  // Records with an empty alias after the last user end the user file.
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), Named("Bob", "bob jones", 10),
-                                     Named("", "after the end", 10), Named("Eve", "eve", 10)});
+                                     Named("", "after the end", 10), Named("", "", 0)});
   ProcessResult r = Run({"/VE=3", "/VF=MM/DD/YY", "/PE=30"});
   ASSERT_EQ(r.status, 0) << r.out;
 
@@ -96,6 +100,83 @@ TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
   EXPECT_EQ(r.out.find("TOPSECRE"), std::string::npos);
 }
 
+TEST_F(UserxferRunTest, UsersAfterAnEmptyAliasAreNotDroppedSilently) {
+  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), Named("", "a gap", 10),
+                                     Named("Eve", "eve", 10), Named("", "", 0),
+                                     Named("Max", "max", 10)});
+  ProcessResult r = Run({});
+  EXPECT_EQ(r.status, 9);
+  const std::string message =
+      "\n *** Record 2 has an empty alias: 2 users after it were not converted *** \n";
+  EXPECT_EQ(r.out, "1                    JOHN SMITH SPRINGFIELD, IL         \n" + message +
+                       kTable + "100       1\n");
+  EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), message + kTable + "100       1\n"));
+  EXPECT_EQ(Out("USERS"), SampleUsersRecord(1));
+  EXPECT_EQ(Out("USERS.INF").size(), 118u + 253);
+
+  vbbsfixture::WriteUserFile(vbbs_, {Named("", "", 0), Named("Eve", "eve", 10)});
+  r = Run({}, "y\n");
+  EXPECT_EQ(r.status, 9);
+  EXPECT_NE(r.out.find("\n *** Record 1 has an empty alias: 1 user after it was not converted"
+                       " *** \n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(UserxferRunTest, ExpirationDatesThatAreNotDatesAreWarnedOfAndWrittenAsNone) {
+  struct Case {
+    const char* format;
+    const char* extra;
+    const char* written;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"MM/DD/YY", "12/31/95", "951231", false},
+      {"MM/DD/YY", "13/45/95", "000000", true},   // month and day out of range
+      {"MM/DD/YY", "02/30/95", "000000", true},   // no such day in February
+      {"MM/DD/YY", "02/29/96", "960229", false},
+      {"MM/DD/YY", "00/12/95", "000000", true},
+      {"MM/DD/YY", "-1/05/95", "000000", true},
+      {"MM/DD/YY", "", "000000", false},          // no date at all
+      {"MM/DD/YY", "00/00/00", "000000", false},
+      {"MM/YY", "13/95", "000101", true},         // as an empty field without a day
+      {"MM/YY", "12/95", "960101", false},
+      {"DD-MMM-YY", "31-Dec-95", "951231", false},  // no match among JAN to NOV: 12
+  };
+  std::vector<VBBSUserRecord> users;
+  for (const Case& c : cases) {
+    VBBSUserRecord user = Named("U", "u", 10);
+    vbbsfixture::SetUserExtra(&user, 3, c.extra);
+    users.push_back(user);
+  }
+  vbbsfixture::WriteUserFile(vbbs_, users);
+  for (const char* format : {"MM/DD/YY", "MM/YY", "DD-MMM-YY"}) {
+    ProcessResult r = Run({"/VE=3", std::string("/VF=") + format}, "y\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string screen = r.out;
+    const std::string usersFile = Out("USERS");
+    const std::string report = Out("USERXFER.RPT");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      if (std::string(c.format) != format) continue;
+      SCOPED_TRACE(std::string(format) + " " + c.extra);
+      EXPECT_EQ(usersFile.substr(i * 400 + 185, 6), c.written);
+      const std::string warning = "\n *** Warning,  Expiration date " + std::string(c.extra) +
+                                  " of user " + std::to_string(i + 1) +
+                                  " is not a date: written as " + c.written + " *** \n";
+      EXPECT_EQ(report.find(warning) != std::string::npos, c.warned);
+      EXPECT_EQ(screen.find("Warning"), std::string::npos);  // the report's only
+    }
+  }
+  // Without a report the warnings go to the error output.
+  ProcessResult r = Run({"/VE=3", "/VF=MM/DD/YY", "/Rpt=NONE"}, "y\n");
+  EXPECT_NE(r.err.find("\n *** Warning,  Expiration date 13/45/95 of user 2 is not a date: written"
+                       " as 000000 *** \n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("Warning"), std::string::npos);
+}
+
 TEST_F(UserxferRunTest, SettingsFileInTheWorkingDirectory) {
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
   WriteHostFile(out_ / "SYSMIG.INI",
@@ -104,8 +185,11 @@ TEST_F(UserxferRunTest, SettingsFileInTheWorkingDirectory) {
                 "[USERXFER]\r\nPCBuser=PCBUSERS\r\n");
   ProcessResult r = Run({"/HC=100"});
   ASSERT_EQ(r.status, 0) << r.out;
-  // Extra3 holds 12/31/95, read as YYMMDD: year "12", month "/3", day "1/".
-  EXPECT_EQ(Out("PCBUSERS").substr(185, 6), "120001");
+  // Extra3 holds 12/31/95, read as YYMMDD: year "12", month "/3" (0), day
+  // "1/": not a date, so written as none, with a warning.
+  EXPECT_EQ(Out("PCBUSERS").substr(185, 6), "000000");
+  EXPECT_NE(Out("CONV.RPT").find("Expiration date 12/31/95 of user 1 is not a date"),
+            std::string::npos);
   EXPECT_EQ(Out("PCBUSERS.INF").size(), 118u + 537);
   EXPECT_NE(Out("CONV.RPT").find("Extra3,  Format is YYMMDD \n"), std::string::npos);
   EXPECT_FALSE(HostPathExists(out_ / "USERS"));
@@ -209,6 +293,11 @@ TEST_F(UserxferRunTest, FailedUsersWriteEndsWithNine) {
   EXPECT_TRUE(EndsWith(r.out, "\n\n***  ERROR writing USERS ***\n")) << r.out;
   EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), "\n\n***  ERROR writing USERS ***\n"));
   EXPECT_EQ(r.out.find("SEC   No. of Users"), std::string::npos);
+  EXPECT_EQ(Out("USERS"), "");
+  EXPECT_NE(r.err.find("userxfer: 2 users converted; USERS: 0 records, not written completely; "
+                       "USERS.INF: 2 records\n"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(UserxferRunTest, FailedUsersBlockInTheMiddleEndsTheRunThere) {
@@ -229,11 +318,58 @@ TEST_F(UserxferRunTest, FailedUsersBlockInTheMiddleEndsTheRunThere) {
   EXPECT_EQ(Out("USERS.INF").size(), 118u + 164u * 253u);
 }
 
-TEST_F(UserxferRunTest, FailedInfHeaderStopsOnlyUsersInf) {
+TEST_F(UserxferRunTest, FullDiskLeavesWholeRecordsAndSaysWhichWriteFailed) {
+  // 200 users. A file size limit stands for a full disk; it stops every
+  // file at the same size.
+  std::vector<VBBSUserRecord> users(200, SampleVBBSUser());
+  vbbsfixture::WriteUserFile(vbbs_, users);
+  const std::string usersError = "\n\n***  ERROR writing USERS ***\n";
+  const std::string infError = "\n\n***  ERROR writing USERS.INF ***\n";
+  struct Case {
+    const char* what;
+    std::string hc;
+    long limit;
+    std::size_t infRecordSize;
+    std::size_t usersRecords;  // whole USERS records left
+    std::size_t infRecords;    // whole USERS.INF records left
+    bool usersFailed;
+    bool infFailed;
+  };
+  const Case cases[] = {
+      // USERS.INF records of 537 bytes: its first block (122 records) fails
+      // after 50 records, USERS's first block (163) after 67.
+      {"both full", "/HC=100", 118 + 50 * 537 + 100, 537, 67, 50, true, true},
+      // USERS.INF (253-byte records) fits; USERS's last record does not.
+      {"USERS full", "/HC=0", 200 * 400 - 150, 253, 199, 200, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((out_ / "USERS").c_str());
+    platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, out_.path());
+    ProcessResult r = faultsweep::RunWithDiskSize(
+        c.limit, vbbsfixture::kUserxfer, {"/VM=" + vbbs_.mainDir, c.hc, "/Rpt=NONE"}, options);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.out.find(usersError) != std::string::npos, c.usersFailed) << r.out.substr(r.out.size() - 300);
+    EXPECT_EQ(r.out.find(infError) != std::string::npos, c.infFailed);
+    const std::string usersFile = Out("USERS");
+    ASSERT_EQ(usersFile.size(), c.usersRecords * 400);
+    for (std::size_t n = 0; n < c.usersRecords; ++n) {
+      // Record n + 1 in its place: its name first, its number at 385.
+      ASSERT_EQ(usersFile.substr(n * 400, 10), "JOHN SMITH") << n;
+      const uint32_t number = static_cast<uint8_t>(usersFile[n * 400 + 385]) |
+                              static_cast<uint32_t>(static_cast<uint8_t>(usersFile[n * 400 + 386])) << 8;
+      ASSERT_EQ(number, n + 1);
+    }
+    EXPECT_EQ(Out("USERS.INF").size(), 118 + c.infRecords * c.infRecordSize);
+  }
+}
+
+TEST_F(UserxferRunTest, FailedInfHeaderLeavesUsersWholeAndEndsWithNine) {
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), SampleVBBSUser()});
   // The 1st write is the USERS.INF header; the report is written last.
   ProcessResult r = Run({}, "", {"SYSMIG_FAULT=write:1:29"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 9);
+  EXPECT_NE(r.out.find(kTable), std::string::npos);
   const std::string warning = "\n *** Warning,  Unable to write INF file header ***\n";
   EXPECT_EQ(r.out.substr(0, warning.size()), warning);
   EXPECT_NE(Out("USERXFER.RPT").find(warning + "1 "), std::string::npos);

@@ -1,0 +1,124 @@
+#include "userxfer/dry_run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "userxfer/expiration.h"
+#include "userxfer/field_text.h"
+#include "userxfer/run_setup.h"
+#include "userxfer/user_file.h"
+#include "vbbsdata/vbbsdata.h"
+
+namespace {
+
+constexpr int kExitNotWritten = 9;
+
+void Print(const std::string& text) { platform::ConsoleWrite(text.data(), text.size()); }
+
+// Returns true when the folder that path would be created in exists.
+bool FolderExists(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return true;  // the working directory
+  std::string folder = path.substr(0, slash);
+  if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) folder += '\\';
+  return platform::IsDirectory(folder.c_str());
+}
+
+// How an output file would fare: replaced, new, or not creatable.
+std::string OutputState(const std::string& path) {
+  if (platform::IsDirectory(path.c_str())) return " (a folder of that name: cannot be created)";
+  if (platform::PathExists(path.c_str())) return " (exists: would be replaced)";
+  if (!FolderExists(path)) return " (its folder does not exist: cannot be created)";
+  return " (new)";
+}
+
+
+}  // namespace
+
+int DryRun(UserxferRun& run) {
+  UserConversionSettings& settings = run.settings;
+  Print("userxfer --dry-run: the plan of the conversion; no file is written.\n\n");
+  if (const std::string error = HighestConferenceError(settings); !error.empty()) {
+    Print(error.substr(1));
+    Print("\nExit code of the real run: 9\n");
+    return kExitNotWritten;
+  }
+  const int extraNumber = PrepareConversion(run);
+
+  int exitCode = 0;
+  const bool usersExists = platform::PathExists(settings.PCBuser);
+  std::string usersState = OutputState(settings.PCBuser);
+  if (usersExists && !platform::IsDirectory(settings.PCBuser)) {
+    usersState = " (exists: the real run asks before it replaces it and USERS.INF)";
+  }
+  if (usersState.find("cannot be created") != std::string::npos) exitCode = kExitNotWritten;
+  Print(FormatText("USERS file:         %s%s\n", settings.PCBuser, usersState.c_str()));
+  Print(FormatText("USERS.INF file:     %s%s\n", run.infPath.c_str(), OutputState(run.infPath).c_str()));
+  if (IsNoReportPath(settings.Report)) {
+    Print("Report:             none\n");
+  } else {
+    Print(FormatText("Report:             %s%s\n", settings.Report, OutputState(settings.Report).c_str()));
+  }
+  Print(FormatText("VBBS user file:     %s\n", UserFilePath().c_str()));
+  if (run.conversion.extraNumber != 0) {
+    Print(FormatText("Expiration dates:   from Extra%d, format %s\n", run.conversion.extraNumber,
+               settings.DateFormat));
+  } else if (run.formatNotValid) {
+    Print(FormatText("Expiration dates:   not converted: Extra%d with the format %s is not valid\n",
+               extraNumber, settings.DateFormat));
+  } else {
+    Print("Expiration dates:   not converted\n");
+  }
+  Print(FormatText("Expired security level: %d\n", settings.ExpiredSecurityLevel));
+  Print(FormatText("Highest conference: %ld (USERS.INF records of %ld bytes)\n\n",
+             settings.HighestConference,
+             static_cast<long>(sizeof(InfUserStatic) + sizeof(InfUserApps)) +
+                 InfConfAreaSize(settings.HighestConference)));
+
+  std::string dates;
+  std::string warnings;
+  for (int n = 1;; ++n) {
+    if (n > kHighestUserNumber) {
+      if (MoreUsersThanNumbers()) {
+        warnings += " *** Users after number 32767 cannot be converted *** \n";
+        exitCode = kExitNotWritten;
+      }
+      break;
+    }
+    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
+    if (record.alias[0] == '\0') {
+      if (const int left = UsersAfter(n); left > 0) {
+        warnings += FormatText(" *** Record %d has an empty alias: %d %s after it would not be converted"
+                         " *** \n",
+                         n, left, left == 1 ? "user" : "users");
+        exitCode = kExitNotWritten;
+      }
+      break;
+    }
+    bool notADate = false;
+    const PcbUserRecord pcb = ConvertVBBSUser(n, record, run.conversion, &notADate);
+    ++run.securityCounts[pcb.securityLevel];
+    ++run.converted;
+    if (run.conversion.extraNumber == 0) continue;
+    const std::string_view name = TrimTrailingBlanks(FieldText(pcb.name, sizeof pcb.name));
+    dates += FormatText("  %-5d %-25.*s %-12s -> %.6s%s\n", n, static_cast<int>(name.size()), name.data(),
+                  PrintableFieldText(VBBSUserExtra(record, run.conversion.extraNumber), 12).c_str(),
+                  pcb.expirationDate, notADate ? "  warning: not a date" : "");
+    if (notADate) ++run.dateWarnings;
+  }
+
+  Print(FormatText("Users to convert:   %d\n", run.converted));
+  Print(warnings);
+  if (run.conversion.extraNumber != 0) {
+    Print(FormatText("\nExpiration dates (%d not dates, written as an empty field is):\n",
+               run.dateWarnings));
+    Print(dates);
+  }
+  Print(FormatSecurityTable(run.securityCounts));
+  Print(FormatText("\nExit code of the real run: %d%s\n", exitCode,
+             usersExists && exitCode == 0 ? " (6 when the overwrite question is not answered Y)"
+                                          : ""));
+  return exitCode;
+}

@@ -1,0 +1,18 @@
+// The start of a run that the conversion and its dry run share.
+#pragma once
+
+#include <string>
+
+#include "userxfer/run_state.h"
+
+// Returns the message of a highest conference that USERS.INF cannot hold,
+// or "" when it can.
+std::string HighestConferenceError(const UserConversionSettings& settings);
+
+// Sets the VBBS library up to read the users of settings.MainVBBSDir (it
+// ends the program when the system paths cannot be read) and works out the
+// run's derived values: the USERS.INF path, the expired level, and the
+// Extra field and layout of the expiration dates (formatNotValid when dates
+// were asked for with a format that is not valid). Returns the Extra field
+// number that was asked for.
+int PrepareConversion(UserxferRun& run);

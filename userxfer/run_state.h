@@ -1,0 +1,35 @@
+// The state of one run of the user converter, in one record.
+#pragma once
+
+#include <string>
+
+#include "userxfer/output_file.h"
+#include "userxfer/report.h"
+#include "userxfer/user_record.h"
+#include "userxfer/user_settings.h"
+#include "userxfer/users_inf.h"
+
+// Everything one run of the converter works with, passed by reference from
+// the run function down: options and settings, how each user is converted,
+// the security level counts, the three output files and what the run met on
+// the way (for the messages and the summary).
+struct UserxferRun {
+  RunOptions options;
+  UserConversionSettings settings;
+  UserConversion conversion;
+  bool formatNotValid = false;  // dates were asked for, but the format is not valid
+  SecurityCounts securityCounts{};
+  OutputFile users;       // USERS records not yet written; handle 0: not open
+  std::string usersPath;  // for the message of a failed write; "" until USERS is created
+  bool usersIncomplete = false;  // a USERS write failed
+  InfFile inf;
+  std::string infPath;
+  bool infCreated = false;
+  bool infIncomplete = false;  // USERS.INF was created but not written completely
+  Report report;
+  bool reportOpened = false;
+  bool converting = false;     // inside the user loop
+  int converted = 0;           // users whose records were made
+  int dateWarnings = 0;        // expiration dates that were not dates
+  int usersLeft = 0;           // users after an empty alias or past 32767, not converted
+};

@@ -1,0 +1,66 @@
+#include "userxfer/user_file.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "settings/helpers.h"
+#include "vbbsdata/vbbsdata.h"
+
+namespace {
+
+// Opens USERFILE.DAT for reading by itself. Returns a handle, or -1.
+int OpenUserFile() {
+  const std::string path = UserFilePath();
+  if (path.empty()) return -1;
+  return platform::FileOpen(path.c_str(), platform::kAccessRead | platform::kShareDenyNone);
+}
+
+}  // namespace
+
+std::string UserFilePath() {
+  const VBBSPaths* paths = GetVBBSPaths();
+  char dataPath[sizeof paths->dataPath + 1] = {};
+  for (std::size_t i = 0; i < sizeof paths->dataPath && paths->dataPath[i] != '\0'; ++i) {
+    dataPath[i] = paths->dataPath[i];
+  }
+  char path[sizeof dataPath + 16];
+  if (MakeFilePath(dataPath, "USERFILE.DAT", path) != 0) return "";
+  return path;
+}
+
+bool MoreUsersThanNumbers() {
+  int handle = OpenUserFile();
+  if (handle < 0) return false;
+  char first = 0;
+  bool more = platform::FileSeek(handle, int64_t{kHighestUserNumber} * sizeof(VBBSUserRecord), 0) >= 0 &&
+              platform::FileRead(handle, &first, 1) == 1 && first != '\0';
+  platform::FileClose(handle);
+  return more;
+}
+
+int UsersAfter(int emptyRecord) {
+  int handle = OpenUserFile();
+  if (handle < 0) return 0;
+  int found = 0;
+  std::vector<VBBSUserRecord> block(64);
+  const long blockBytes = static_cast<long>(block.size() * sizeof block[0]);
+  // The record itself first: when it is no whole record with an empty
+  // alias now, the loop met the end of a file that has grown since, as on a
+  // running board, and no user was left behind.
+  bool gap = platform::FileSeek(handle, int64_t{emptyRecord - 1} * sizeof(VBBSUserRecord), 0) >= 0 &&
+             platform::FileRead(handle, block.data(), sizeof block[0]) ==
+                 static_cast<long>(sizeof block[0]) &&
+             block[0].alias[0] == '\0';
+  for (int n = emptyRecord + 1; gap && n <= kHighestUserNumber;) {
+    const long got = platform::FileRead(handle, block.data(), static_cast<std::size_t>(blockBytes));
+    if (got <= 0) break;
+    const long records = got / static_cast<long>(sizeof block[0]);
+    for (long i = 0; i < records && n <= kHighestUserNumber; ++i, ++n) {
+      if (block[static_cast<std::size_t>(i)].alias[0] != '\0') ++found;
+    }
+    gap = got == blockBytes;
+  }
+  platform::FileClose(handle);
+  return found;
+}
