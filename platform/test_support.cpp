@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -183,13 +185,108 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+TerminalScreen::TerminalScreen(int rows, int columns)
+    : rows_(rows), columns_(columns),
+      cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, " ")) {}
+
+void TerminalScreen::LineFeed() {
+  if (row_ + 1 < rows_) {
+    ++row_;
+    return;
+  }
+  cells_.erase(cells_.begin());
+  cells_.emplace_back(static_cast<std::size_t>(columns_), " ");
+}
+
+void TerminalScreen::Put(const std::string& cell) {
+  if (column_ >= columns_) {  // the wrap waits for the next character
+    column_ = 0;
+    LineFeed();
+  }
+  cells_[row_][column_++] = cell;
+}
+
+std::string TerminalScreen::Play(const std::string& bytes) {
+  std::string answers;
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (!sequence_.empty() && sequence_[0] == '\x1b') {
+      sequence_.push_back(ch);
+      if (sequence_.size() == 2 && ch != '[') {
+        sequence_.clear();
+      } else if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
+        const std::string body = sequence_.substr(2, sequence_.size() - 3);
+        if (ch == 'H') {
+          int r = 1, col = 1;
+          std::sscanf(body.c_str(), "%d;%d", &r, &col);
+          row_ = std::min(std::max(r, 1), rows_) - 1;
+          column_ = std::min(std::max(col, 1), columns_) - 1;
+        } else if (ch == 'n' && body == "6") {
+          answers += "\x1b[" + std::to_string(row_ + 1) + ";" +
+                     std::to_string(std::min(column_, columns_ - 1) + 1) + "R";
+        }
+        sequence_.clear();
+      }
+      continue;
+    }
+    if (!sequence_.empty()) {  // a UTF-8 character in progress
+      if ((c & 0xC0) == 0x80) {
+        sequence_.push_back(ch);
+        const unsigned char lead = static_cast<unsigned char>(sequence_[0]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (sequence_.size() == length) {
+          Put(sequence_);
+          sequence_.clear();
+        }
+        continue;
+      }
+      Put(sequence_.substr(0, 1));  // no UTF-8: a byte of its own
+      sequence_.clear();
+    }
+    if (c == 0x1b || c >= 0xC0) {
+      sequence_.push_back(ch);
+    } else if (c == '\r') {
+      column_ = 0;
+    } else if (c == '\n') {
+      LineFeed();
+    } else if (c == '\b') {
+      if (column_ > 0) --column_;
+    } else if (c >= 0x20) {
+      Put(std::string(1, ch));
+    }
+  }
+  return answers;
+}
+
+std::string TerminalScreen::Row(int row) const {
+  std::string text;
+  for (const std::string& cell : cells_[row]) text += cell;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::vector<std::string> TerminalScreen::Rows() const {
+  std::vector<std::string> rows;
+  for (int r = 0; r < rows_; ++r) rows.push_back(Row(r));
+  return rows;
+}
+
 ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const ProcessOptions& options, const std::string& keys,
                             int delayMilliseconds) {
+  return RunInTerminal(program, args, options, TerminalOptions{}, keys, nullptr,
+                       delayMilliseconds);
+}
+
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const TerminalOptions& terminal,
+                            const std::string& keys, TerminalScreen* screen,
+                            int delayMilliseconds) {
   std::vector<std::string> env = ChildEnvironment(options);
   struct winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(terminal.rows);
+  size.ws_col = static_cast<unsigned short>(terminal.columns);
+  TerminalScreen played(terminal.rows, terminal.columns);
   int master = -1;
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return {};
@@ -215,9 +312,15 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
     ssize_t n = read(master, buffer, sizeof(buffer));
     if (n <= 0) break;  // EIO once the child has closed the terminal
     result.out.append(buffer, static_cast<std::size_t>(n));
+    const std::string answers = played.Play(std::string(buffer, static_cast<std::size_t>(n)));
+    if (terminal.answersPosition && !answers.empty()) {
+      ssize_t ignored = write(master, answers.data(), answers.size());
+      (void)ignored;
+    }
   }
   close(master);
   result.status = WaitStatus(child);
+  if (screen != nullptr) *screen = played;
   return result;
 }
 

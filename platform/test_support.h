@@ -55,11 +55,52 @@ struct ProcessOptions {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
+// A text screen that plays terminal output as a terminal shows it: text
+// (a UTF-8 sequence takes one cell), CR, LF, BS, scrolling at the bottom,
+// line wrap at the right edge, cursor placement (ESC [ r ; c H) and the
+// position query (ESC [ 6 n); other control sequences change nothing.
+class TerminalScreen {
+ public:
+  TerminalScreen(int rows, int columns);
+  // Plays bytes; returns the answers a terminal sends back (to position
+  // queries) in the order asked.
+  std::string Play(const std::string& bytes);
+  // Returns the text of row (counted from 0), trailing blanks removed.
+  std::string Row(int row) const;
+  // Returns every row, top to bottom.
+  std::vector<std::string> Rows() const;
+  int rows() const { return rows_; }
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+
+ private:
+  void Put(const std::string& cell);
+  void LineFeed();
+  int rows_, columns_;
+  int row_ = 0, column_ = 0;
+  std::vector<std::vector<std::string>> cells_;
+  std::string sequence_;  // an escape sequence or UTF-8 character in progress
+};
+
+// The pseudo-terminal of RunInTerminal.
+struct TerminalOptions {
+  int rows = 25;
+  int columns = 80;
+  bool answersPosition = false;  // answer position queries as a terminal does
+};
+
 // Runs program inside a pseudo-terminal of 80x25: keys are written to the
 // terminal after delayMilliseconds, and the whole terminal output is
 // returned in out.
 ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const ProcessOptions& options, const std::string& keys,
+                            int delayMilliseconds = 300);
+
+// The same in a terminal of the given size; *screen (when given) is the
+// screen as the output left it.
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const TerminalOptions& terminal,
+                            const std::string& keys, TerminalScreen* screen = nullptr,
                             int delayMilliseconds = 300);
 
 }  // namespace platform::testing
