@@ -3,9 +3,9 @@
 #include "areaxfer/areaxfer_screens.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/console.h"
-#include "platform/system.h"
 #include "settings/helpers.h"
 
 namespace {
@@ -80,12 +80,25 @@ void ShowBanner() {
 void ShowUsage() {
   ClearScreen();
   PrintBox(kUsageRows);
-  platform::ExitProgram(1);
 }
 
 void ShowClosingBox() {
   ClearScreen();
   PrintBox(kClosingRows);
+  CursorOn();
+}
+
+RunEnd EarlyEnd(int exitCode, bool closingBox, const char* text) {
+  RunEnd end;
+  end.exitCode = exitCode;
+  end.closingBox = closingBox;
+  if (text != nullptr) std::snprintf(end.text, sizeof end.text, "%s", text);
+  return end;
+}
+
+void ShowRunEnd(const RunEnd& end) {
+  if (end.closingBox) ShowClosingBox();
+  platform::ConsoleWrite(end.text);
   CursorOn();
 }
 

@@ -7,8 +7,9 @@
 // Clears the screen and shows the title box.
 void ShowBanner();
 
-// Clears the screen, shows the usage box and ends the program (exit code 1).
-[[noreturn]] void ShowUsage();
+// Clears the screen and shows the usage box; the run then ends with exit
+// code 1.
+void ShowUsage();
 
 // Clears the screen, shows the closing box and makes the cursor visible;
 // the caller then ends the program with its own exit code.
@@ -18,3 +19,19 @@ void ShowClosingBox();
 // screen: control characters become '?', so that a name, description or
 // path from outside files cannot steer the terminal.
 void ScreenText(const char* text, char* out, std::size_t size);
+
+// How a run ends before its last step: the step that stops it returns this,
+// and the run function cleans up, shows it and ends the program.
+struct RunEnd {
+  int exitCode = 0;         // 0 while the run goes on
+  bool closingBox = false;  // the closing box comes before text
+  char text[200] = {};      // shown last, "" for none
+};
+
+// Returns an early end with exitCode, the closing box when closingBox, and
+// text (copied, cut to fit; nullptr for none).
+RunEnd EarlyEnd(int exitCode, bool closingBox = false, const char* text = nullptr);
+
+// Shows an early end: the closing box when it asks for one, then its text;
+// makes the cursor visible.
+void ShowRunEnd(const RunEnd& end);

@@ -20,18 +20,11 @@ constexpr int kExitAborted = 2;
 constexpr int kExitNoPcboardDat = 4;
 constexpr int kExitWriteFailed = 5;
 constexpr std::size_t kDescriptionField = 34;  // VBBSDbConfig description
-constexpr std::size_t kPathSize = sizeof(ConferenceRecord::DirListFile);
+constexpr std::size_t kPathSize = kConferencePathSize;
+static_assert(kPathSize == sizeof(ConferenceRecord::DirListFile));
+static_assert(kPathSize == sizeof(ConferenceRecord::DlPathListFile));
 
 const char kUnableToOpenOrCreate[] = "\n\n*** Error, Unable to open or create %s ***\n\n";
-
-// Decisions of the preparation, kept for the whole conversion.
-struct ConferenceUpdate {
-  bool replaceDirList = false;  // the next record empties the directory list
-  bool downloadPaths = false;   // a download path line is written per database
-  char dirListFile[kPathSize] = "";
-  char dlPathListFile[kPathSize] = "";
-};
-ConferenceUpdate update;
 
 // Prints format with one path argument, shown safely.
 void PrintWithPath(const char* format, const char* path) {
@@ -40,16 +33,15 @@ void PrintWithPath(const char* format, const char* path) {
   platform::ConsolePrintf(format, shown);
 }
 
-[[noreturn]] void EndWithPath(const char* format, const char* path, int exitCode) {
-  PrintWithPath(format, path);
-  platform::ExitProgram(exitCode);
+// The end after the operator answered X: the closing box and its text.
+RunEnd Aborted() {
+  return EarlyEnd(kExitAborted, true, "\n\n*** Directory conversion was aborted ***\n\n");
 }
 
-[[noreturn]] void Abort() {
-  ShowClosingBox();
-  platform::ConsoleWrite("\n\n*** Directory conversion was aborted ***\n\n");
-  platform::ExitProgram(kExitAborted);
-}
+RunEnd GoOn() { return RunEnd{}; }
+
+// Reports a conference file that could not be opened, created or written.
+void ReportFailure(const char* path) { PrintWithPath(kUnableToOpenOrCreate, path); }
 
 // The conference data could not be had: the conversion runs without updates.
 void GiveUpConference(ConverterSettings& settings) {
@@ -86,16 +78,17 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
 
 }  // namespace
 
-void PrepareConferenceUpdate(ConverterSettings& settings) {
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update) {
   if (settings.sortValue > kHighestDirSortValue) {
     char shown[sizeof settings.DirSortOrder];
     ScreenText(settings.DirSortOrder, shown, sizeof shown);
     platform::ConsolePrintf(
         "\n\n*** Error, DirSortOrder %s is not a PCBoard sort order (0 to 4) ***\n\n", shown);
-    platform::ExitProgram(kExitWriteFailed);
+    return EarlyEnd(kExitWriteFailed);
   }
   if (!platform::PathExists(settings.PCBDAT)) {
-    EndWithPath("\n\n*** Unable to open %s ***\n\n", settings.PCBDAT, kExitNoPcboardDat);
+    PrintWithPath("\n\n*** Unable to open %s ***\n\n", settings.PCBDAT);
+    return EarlyEnd(kExitNoPcboardDat);
   }
   platform::SetEnv("PCBDAT", settings.PCBDAT);
   InitPcbEnvironment();
@@ -103,14 +96,14 @@ void PrepareConferenceUpdate(ConverterSettings& settings) {
   update = ConferenceUpdate{};
   if (OpenConferenceFiles() != 0) {
     GiveUpConference(settings);
-    return;
+    return GoOn();
   }
   ConferenceRecord record;
   if (ReadConferenceRecord(static_cast<uint16_t>(settings.conferenceNumber), record) != 0 ||
       record.DirListFile[0] == '\0') {
     // A conference without a directory list file has nothing to update.
     GiveUpConference(settings);
-    return;
+    return GoOn();
   }
   // The path fields are 33 bytes, terminated when shorter.
   CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
@@ -119,7 +112,7 @@ void PrepareConferenceUpdate(ConverterSettings& settings) {
   if (!platform::PathExists(update.dirListFile)) {
     // Created by the first record; the download path list is left alone.
     CloseConferenceFiles();
-    return;
+    return GoOn();
   }
   int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
                             "PCBoard conference file configuration");
@@ -128,14 +121,15 @@ void PrepareConferenceUpdate(ConverterSettings& settings) {
   } else if (answer == 'S' || answer == 's') {
     std::strcpy(settings.UpdatePCBDir, "N");
   } else if (answer != 'A' && answer != 'a') {
-    Abort();
+    CloseConferenceFiles();
+    return Aborted();
   }
 
   // A conference without a download path list has no list to update.
   update.downloadPaths = update.dlPathListFile[0] != '\0';
   if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) {
     CloseConferenceFiles();
-    return;
+    return GoOn();
   }
   if (settings.askFlag) ShowBanner();
   answer = AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file");
@@ -144,9 +138,11 @@ void PrepareConferenceUpdate(ConverterSettings& settings) {
   } else if (answer == 'S' || answer == 's') {
     update.downloadPaths = false;
   } else if (answer != 'A' && answer != 'a') {
-    Abort();
+    CloseConferenceFiles();
+    return Aborted();
   }
   CloseConferenceFiles();
+  return GoOn();
 }
 
 DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,
@@ -160,8 +156,8 @@ DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadP
   return record;
 }
 
-int WriteDirListRecord(const char* dirFilePath, const char* downloadPath,
-                       const char* description, uint8_t sortValue) {
+int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
+                       const char* downloadPath, const char* description, uint8_t sortValue) {
   if (sortValue > kHighestDirSortValue) {
     platform::ConsolePrintf("\n\n*** Error, Sort order %u is not a PCBoard sort order ***\n\n",
                             sortValue);
@@ -176,23 +172,27 @@ int WriteDirListRecord(const char* dirFilePath, const char* downloadPath,
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
   int handle = update.replaceDirList ? platform::FileCreate(update.dirListFile)
                                      : platform::FileOpenAppend(update.dirListFile);
-  if (handle < 0) EndWithPath(kUnableToOpenOrCreate, update.dirListFile, kExitWriteFailed);
-  bool written = platform::FileWrite(handle, &record, sizeof record) == sizeof record;
-  written = platform::FileClose(handle) == 0 && written;
-  if (!written) EndWithPath(kUnableToOpenOrCreate, update.dirListFile, kExitWriteFailed);
+  bool written = handle >= 0 && platform::FileWrite(handle, &record, sizeof record) == sizeof record;
+  if (handle >= 0) written = platform::FileClose(handle) == 0 && written;
+  if (!written) {
+    ReportFailure(update.dirListFile);
+    return -1;
+  }
   update.replaceDirList = false;
   return 0;
 }
 
-bool DownloadPathListEnabled() { return update.downloadPaths; }
-
-void AppendDownloadPathLine(const char* downloadPath) {
+bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath) {
   int handle = platform::FileOpenAppend(update.dlPathListFile);
-  if (handle < 0) EndWithPath(kUnableToOpenOrCreate, update.dlPathListFile, kExitWriteFailed);
+  if (handle < 0) {
+    ReportFailure(update.dlPathListFile);
+    return false;
+  }
   char line[64];
   int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
   bool written = length > 0 && static_cast<std::size_t>(length) < sizeof line &&
                  platform::FileWrite(handle, line, static_cast<std::size_t>(length)) == length;
   written = platform::FileClose(handle) == 0 && written;
-  if (!written) EndWithPath(kUnableToOpenOrCreate, update.dlPathListFile, kExitWriteFailed);
+  if (!written) ReportFailure(update.dlPathListFile);
+  return written;
 }

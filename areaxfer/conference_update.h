@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_settings.h"
 
 // One record of a conference's directory list file, 96 bytes, written
@@ -23,12 +24,24 @@ static_assert(offsetof(DirListRecord, sortValue) == 95);
 // Highest sort value PCBoard knows.
 inline constexpr uint8_t kHighestDirSortValue = 4;
 
-// Prepares the conference update (run step 6, only when UpdatePCBDir begins
-// with Y or y): loads PCBoard's configuration, reads the conference record,
-// asks the operator about existing files. May set settings.UpdatePCBDir to
-// "N". May end the program (exit codes 2 and 4, 5 for a sort value PCBoard
-// does not know, 99 from the PCBoard library).
-void PrepareConferenceUpdate(ConverterSettings& settings);
+// Size of a conference file path: the conference record's 33-byte fields.
+inline constexpr std::size_t kConferencePathSize = 33;
+
+// Decisions of the preparation, kept for the whole conversion.
+struct ConferenceUpdate {
+  bool replaceDirList = false;  // the next record empties the directory list
+  bool downloadPaths = false;   // a download path line is written per database
+  char dirListFile[kConferencePathSize] = "";
+  char dlPathListFile[kConferencePathSize] = "";
+};
+
+// Prepares the conference update into update (run step 6, only when
+// UpdatePCBDir begins with Y or y): loads PCBoard's configuration, reads the
+// conference record, asks the operator about existing files. May set
+// settings.UpdatePCBDir to "N". Returns an end with exit code 0 to go on, or
+// the early end: 2 (X answered), 4 (no PCBOARD.DAT), 5 (a sort value PCBoard
+// does not know). The PCBoard library ends the program itself (99).
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its
@@ -38,18 +51,16 @@ DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadP
 
 // Writes the directory list record of one database (loop step 11).
 // description is the database's 34-byte description field (not terminated
-// when full). Returns 0 when written; nonzero when the record was refused (a
-// DIR file path longer than its 30 characters, or a sort value above 4;
-// already reported on screen); the caller then ends the run with a nonzero
-// exit code. Ends the program with exit code 5 when the directory list file
-// cannot be opened, created or written.
-int WriteDirListRecord(const char* dirFilePath, const char* downloadPath,
-                       const char* description, uint8_t sortValue);
-
-// Returns true when a download path line is to be written per database.
-bool DownloadPathListEnabled();
+// when full). Returns 0 when written; 1 when the record was refused (a DIR
+// file path longer than its 30 characters, or a sort value above 4; already
+// reported on screen), after which the run ends with a nonzero exit code;
+// -1 when the directory list file could not be opened, created or written
+// (reported on screen), after which the run ends at once with exit code 5.
+int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
+                       const char* downloadPath, const char* description, uint8_t sortValue);
 
 // Appends downloadPath and CR LF to the download path list (loop step 14).
-// Ends the program with exit code 5 when the list cannot be opened, created
-// or written.
-void AppendDownloadPathLine(const char* downloadPath);
+// Returns true when written; false when the list could not be opened,
+// created or written (reported on screen), after which the run ends at once
+// with exit code 5.
+bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath);

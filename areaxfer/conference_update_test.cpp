@@ -103,9 +103,14 @@ TEST(ConferenceUpdateChild, Run) {
   settings.conferenceNumber = static_cast<int16_t>(std::atoi(settings.FileConfNo));
   settings.sortValue = static_cast<uint8_t>(std::atoi(settings.DirSortOrder));
 
-  PrepareConferenceUpdate(settings);
+  ConferenceUpdate update;
+  const RunEnd end = PrepareConferenceUpdate(settings, update);
+  if (end.exitCode != 0) {
+    ShowRunEnd(end);
+    platform::ExitProgram(end.exitCode);
+  }
   platform::ConsolePrintf("\n[UpdatePCBDir=%s DownloadPaths=%d DlPathPresent=%d]\n",
-                          settings.UpdatePCBDir, DownloadPathListEnabled() ? 1 : 0,
+                          settings.UpdatePCBDir, update.downloadPaths ? 1 : 0,
                           platform::PathExists("C:\\PCB\\DLPATH.LST") ? 1 : 0);
   const char* databases[][3] = {
       {"C:\\PCB\\GEN\\FILES", "D:\\VBBS\\FILES\\", "All kinds of files"},
@@ -116,11 +121,16 @@ TEST(ConferenceUpdateChild, Run) {
     char description[34] = {};
     std::memcpy(description, databases[i][2],
                 std::min(std::strlen(databases[i][2]), sizeof description));
-    if (settings.UpdatePCBDir[0] == 'Y' &&
-        WriteDirListRecord(databases[i][0], databases[i][1], description, settings.sortValue) != 0) {
-      platform::ConsolePrintf("[refused]\n");
+    // A list that cannot be written ends the run with 5, as the program does.
+    if (settings.UpdatePCBDir[0] == 'Y') {
+      const int written = WriteDirListRecord(update, databases[i][0], databases[i][1],
+                                             description, settings.sortValue);
+      if (written < 0) platform::ExitProgram(5);
+      if (written != 0) platform::ConsolePrintf("[refused]\n");
     }
-    if (DownloadPathListEnabled()) AppendDownloadPathLine(databases[i][1]);
+    if (update.downloadPaths && !AppendDownloadPathLine(update, databases[i][1])) {
+      platform::ExitProgram(5);
+    }
   }
   platform::ConsoleFlush();  // before the test framework's own lines
 }
@@ -553,8 +563,9 @@ TEST_F(ConferenceRun, ExitCodesOfTheConferenceUpdate) {
 TEST(DirListRecordRefusal, OverlongDirPathOrUnknownSortWritesNothing) {
   char description[34] = "Files";
   std::string longPath = "C:\\PCB\\GEN\\" + std::string(20, 'A');  // 31 characters
-  EXPECT_NE(WriteDirListRecord(longPath.c_str(), "D:\\F\\", description, 1), 0);
-  EXPECT_NE(WriteDirListRecord("C:\\PCB\\GEN\\FILES", "D:\\F\\", description, 5), 0);
+  ConferenceUpdate update;
+  EXPECT_EQ(WriteDirListRecord(update, longPath.c_str(), "D:\\F\\", description, 1), 1);
+  EXPECT_EQ(WriteDirListRecord(update, "C:\\PCB\\GEN\\FILES", "D:\\F\\", description, 5), 1);
 }
 
 }  // namespace

@@ -26,30 +26,6 @@ constexpr int kEscape = 27;
 constexpr std::size_t kNameSize = 9;             // 8 characters and a NUL
 constexpr std::size_t kDirPathSize = 80;         // DirListPath (63), '\', name (8)
 constexpr std::size_t kBorderWidth = 64;
-constexpr std::size_t kDirBufferSize = 64 * 1024;
-
-// The open DIR file and its output buffer, reused for every database.
-struct DirFile {
-  int handle = -1;
-  bool failed = false;
-  std::size_t used = 0;
-  char buffer[kDirBufferSize];
-};
-
-// What lives for the whole conversion.
-struct Conversion {
-  ConverterSettings* settings = nullptr;
-  char* loadBuffer = nullptr;
-  int16_t qualifying = 0;
-  bool terminal = false;
-  uint32_t lastTick = 0;
-  bool failed = false;
-  char failureText[160] = {};
-};
-
-DirFile dirFile;
-Conversion run;
-char descriptionText[kDescriptionBufferSize];
 
 // True when a and b agree, without regard to case, over n characters (or up
 // to a NUL both have at the same place).
@@ -146,55 +122,52 @@ int DateNumber(const char* date, std::size_t offset) {
 // --- the DIR file ---
 
 // Makes room for n more bytes in the buffer; returns where they go.
-char* DirReserve(std::size_t n) {
-  if (dirFile.used + n > sizeof dirFile.buffer) {
-    if (!dirFile.failed && dirFile.used > 0) {
-      const long written = platform::FileWrite(dirFile.handle, dirFile.buffer, dirFile.used);
-      if (written != static_cast<long>(dirFile.used)) dirFile.failed = true;
+char* DirReserve(DirWriter& dir, std::size_t n) {
+  if (dir.used + n > sizeof dir.buffer) {
+    if (!dir.failed && dir.used > 0) {
+      const long written = platform::FileWrite(dir.handle, dir.buffer, dir.used);
+      if (written != static_cast<long>(dir.used)) dir.failed = true;
     }
-    dirFile.used = 0;
+    dir.used = 0;
   }
-  return dirFile.buffer + dirFile.used;
+  return dir.buffer + dir.used;
 }
 
 // Writes what is buffered and closes the DIR file. Returns false when any
 // write or the close failed.
-bool DirClose() {
-  DirReserve(sizeof dirFile.buffer);
-  if (platform::FileClose(dirFile.handle) != 0) dirFile.failed = true;
-  dirFile.handle = -1;
-  return !dirFile.failed;
+bool DirClose(DirWriter& dir) {
+  DirReserve(dir, sizeof dir.buffer);
+  if (platform::FileClose(dir.handle) != 0) dir.failed = true;
+  dir.handle = -1;
+  return !dir.failed;
 }
 
 // Notes a failure that makes the run end with a nonzero exit code; text is
 // shown again after the closing box.
-void NoteFailure(const char* format, const char* path) {
-  run.failed = true;
-  std::snprintf(run.failureText, sizeof run.failureText, format, path);
+void NoteFailure(ConversionProgress& progress, const char* format, const char* path) {
+  progress.failed = true;
+  std::snprintf(progress.failureText, sizeof progress.failureText, format, path);
 }
 
-// Ends the run early after the closing box (ESC, the limit, failures).
-[[noreturn]] void EndRun(int exitCode, const char* message) {
-  RemoveScratchDirectory();
-  ShowClosingBox();
-  if (message != nullptr) platform::ConsoleWrite(message);
-  CursorOn();
-  platform::ExitProgram(exitCode);
+// The end after ESC: the closing box and its text.
+RunEnd AbortedByUser() {
+  return EarlyEnd(kExitAborted, true, "\n\n*** Conversion aborted by user ***\n\n");
 }
 
 // --- one database ---
 
 // Shows the progress of record j of n now and then (at most once a BIOS
-// tick, about 18 times a second) and reads a waiting key; ESC ends the run.
-// Without FILE_ID.DIZ extraction the clock is looked at every 16th record
-// only: reading it costs more than listing a record, and 16 records take
-// well under a millisecond.
-void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
-  if (j != 1 && j % 16 != 0 && !SettingIsYes(run.settings->UseDIZ)) return;
+// tick, about 18 times a second) and reads a waiting key. Returns false when
+// ESC was pressed. Without FILE_ID.DIZ extraction the clock is looked at
+// every 16th record only: reading it costs more than listing a record, and
+// 16 records take well under a millisecond.
+bool ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, int row) {
+  ConversionProgress& progress = run.progress;
+  if (j != 1 && j % 16 != 0 && !SettingIsYes(run.settings.UseDIZ)) return true;
   const uint32_t tick = platform::BiosTicks();
-  if (j != 1 && tick == run.lastTick) return;
-  run.lastTick = tick;
-  if (run.terminal) {
+  if (j != 1 && tick == progress.lastTick) return true;
+  progress.lastTick = tick;
+  if (progress.terminal) {
     int percent = n > 0 ? static_cast<int>(static_cast<double>(j) / n * 100.0) : 100;
     if (percent > 100) percent = 100;
     char name[13];
@@ -208,27 +181,28 @@ void ShowProgress(int32_t j, int32_t n, const char* fileName, int row) {
   // Every key that came in since the last look is read; other keys are
   // dropped.
   while (platform::KeyWaiting()) {
-    if (platform::ReadKey() != kEscape) continue;
-    DirClose();
-    EndRun(kExitAborted, "\n\n*** Conversion aborted by user ***\n\n");
+    if (platform::ReadKey() == kEscape) return false;
   }
+  return true;
 }
 
 // Writes the file line and the continuation lines of one listed file.
-void WriteListedFile(const VBBSFileRecord& record, const char* dbName, const char* filePathField) {
+void WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                     const char* filePathField) {
   const bool lineMode = BuildDescription(record, dbName, filePathField,
-                                         SettingIsYes(run.settings->UseDIZ), run.loadBuffer,
-                                         descriptionText);
+                                         SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
+                                         run.descriptionText);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
+  DirWriter& dir = run.dir;
   char first[kTokenSize];
-  std::strncpy(first, next(descriptionText, LineRequest::kStart), sizeof first - 1);
+  std::strncpy(first, next(run.lines, run.descriptionText, LineRequest::kStart), sizeof first - 1);
   first[sizeof first - 1] = '\0';
   first[0] = UpperAscii(first[0]);
-  dirFile.used += FormatFileLine(DirReserve(kDirLineMax), record, first);
+  dir.used += FormatFileLine(DirReserve(dir, kDirLineMax), record, first);
   for (int i = 0; i < kMaxContinuationLines; ++i) {
-    const char* line = next(descriptionText, LineRequest::kContinue);
+    const char* line = next(run.lines, run.descriptionText, LineRequest::kContinue);
     if (*line == '\0') break;
-    dirFile.used += FormatContinuationLine(DirReserve(kDirLineMax), line);
+    dir.used += FormatContinuationLine(DirReserve(dir, kDirLineMax), line);
   }
 }
 
@@ -240,7 +214,8 @@ bool IsAllZero(const VBBSFileRecord& record) {
 }
 
 // Reads every record of the database and lists the files to be listed.
-void ConvertRecords(const char* name, const char* filePathField, int row) {
+// Returns false when ESC was pressed.
+bool ConvertRecords(AreaxferRun& run, const char* name, const char* filePathField, int row) {
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
@@ -251,13 +226,13 @@ void ConvertRecords(const char* name, const char* filePathField, int row) {
     const bool zero = IsAllZero(record);
     if (zero) {
       n = GetVBBSDbRecordCount(name);
-      if (j > n) return;
+      if (j > n) return true;
     }
-    ShowProgress(j, n, record.fileName, row);
+    if (!ShowProgress(run, j, n, record.fileName, row)) return false;
     const bool unused = TrimmedLength(record.description, sizeof record.description) == 0 &&
                         TrimmedLength(record.fileName, sizeof record.fileName) == 0;
-    if (record.status == 0 && !unused) WriteListedFile(record, name, filePathField);
-    if (dirFile.failed) return;
+    if (record.status == 0 && !unused) WriteListedFile(run, record, name, filePathField);
+    if (run.dir.failed) return true;
     // An all-zero record may also be the end of the file, met just before a
     // running board appended more records: then the reader is past its
     // sequence. Reading on at the kept-open file's position takes the record
@@ -266,19 +241,22 @@ void ConvertRecords(const char* name, const char* filePathField, int row) {
   }
 }
 
-void ConvertDatabase(const VBBSDbConfig& config) {
-  const ConverterSettings& settings = *run.settings;
+// Converts one database when the filters let it through. Returns an end
+// with exit code 0 to go on with the next database.
+RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
+  const ConverterSettings& settings = run.settings;
+  DirWriter& dir = run.dir;
   char name[kNameSize];
   FieldText(config.name, 8, name);
 
   if (settings.DirFilter[0] != '\0' && !SameNoCase(settings.DirFilter, "ALL", 3) &&
       !SameNoCase(settings.DirFilter, name, TrimmedLength(name, 8))) {
-    return;
+    return RunEnd{};
   }
   char drive[3];
   char downloadPath[kDownloadPathSize];
   MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
-  if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) return;
+  if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) return RunEnd{};
 
   char dirPath[kDirPathSize];
   const bool safe = IsSafeDatabaseName(name) &&
@@ -292,9 +270,14 @@ void ConvertDatabase(const VBBSDbConfig& config) {
   FieldText(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
-  if (safe && SettingIsYes(settings.UpdatePCBDir) &&
-      WriteDirListRecord(dirPath, downloadPath, config.description, settings.sortValue) != 0) {
-    NoteFailure("\n\n*** Error, Directory list record for %s not written ***\n\n", dirPath);
+  if (safe && SettingIsYes(settings.UpdatePCBDir)) {
+    const int written = WriteDirListRecord(run.conference, dirPath, downloadPath,
+                                           config.description, settings.sortValue);
+    if (written < 0) return EarlyEnd(kExitWriteFailed);
+    if (written != 0) {
+      NoteFailure(run.progress, "\n\n*** Error, Directory list record for %s not written ***\n\n",
+                  dirPath);
+    }
   }
 
   char shownName[kNameSize];
@@ -305,33 +288,41 @@ void ConvertDatabase(const VBBSDbConfig& config) {
   platform::ConsolePrintf("Converting %-8.8s    %-32.32s", shownName, shownDescription);
   CursorOn();
 
-  dirFile.handle = safe ? platform::FileCreate(dirPath) : -1;
-  if (dirFile.handle < 0) {
+  dir.handle = safe ? platform::FileCreate(dirPath) : -1;
+  if (dir.handle < 0) {
     char shownPath[kDirPathSize];
     ScreenText(dirPath, shownPath, sizeof shownPath);
     platform::ConsolePrintf("\n\n*** Error, Unable to create %s ***\n\n", shownPath);
-    return;
+    return RunEnd{};
   }
-  dirFile.failed = false;
-  dirFile.used = 0;
+  dir.failed = false;
+  dir.used = 0;
 
-  if (DownloadPathListEnabled()) AppendDownloadPathLine(downloadPath);
+  if (run.conference.downloadPaths && !AppendDownloadPathLine(run.conference, downloadPath)) {
+    DirClose(dir);
+    return EarlyEnd(kExitWriteFailed);
+  }
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
-  dirFile.used += FormatDirHeading(DirReserve(400), config.description);
+  dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
   SetVBBSAccessMode(1, kVBBSReadOnly);
-  ConvertRecords(name, config.filePath, row);
+  const bool finished = ConvertRecords(run, name, config.filePath, row);
   CloseVBBSDb(0);
+  if (!finished) {
+    DirClose(dir);
+    return AbortedByUser();
+  }
 
-  if (!DirClose()) {
+  if (!DirClose(dir)) {
     platform::ConsolePrintf("\n\n*** Error, Unable to write %s ***\n\n", dirPath);
-    NoteFailure("\n\n*** Error, Unable to write %s ***\n\n", dirPath);
-    return;
+    NoteFailure(run.progress, "\n\n*** Error, Unable to write %s ***\n\n", dirPath);
+    return RunEnd{};
   }
   platform::ConsoleMoveCursor(row, 55);
   CursorOff();
   platform::ConsolePrintf("%3i%c  %12.12s\n", 100, '%', "           ");
+  return RunEnd{};
 }
 
 }  // namespace
@@ -489,12 +480,11 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
   return false;
 }
 
-void ConvertFileDatabases(ConverterSettings& settings, char* loadBuffer) {
-  run.settings = &settings;
-  run.loadBuffer = loadBuffer;
-  run.qualifying = 0;
-  run.failed = false;
-  run.terminal = platform::StdoutIsTerminal();
+RunEnd ConvertFileDatabases(AreaxferRun& run) {
+  const ConverterSettings& settings = run.settings;
+  ConversionProgress& progress = run.progress;
+  progress = ConversionProgress{};
+  progress.terminal = platform::StdoutIsTerminal();
   for (;;) {
     SetVBBSAccessMode(0, kVBBSReadOnly);
     VBBSDbConfig config;
@@ -504,9 +494,11 @@ void ConvertFileDatabases(ConverterSettings& settings, char* loadBuffer) {
     if (settings.skipCdFlag && config.cdRom == 1) continue;
     // The limit counts every qualifying database, also those the filters
     // leave out afterwards.
-    if (run.qualifying >= settings.limit) EndRun(kExitLimit, nullptr);
-    ++run.qualifying;
-    ConvertDatabase(config);
+    if (progress.qualifying >= settings.limit) return EarlyEnd(kExitLimit, true);
+    ++progress.qualifying;
+    const RunEnd end = ConvertDatabase(run, config);
+    if (end.exitCode != 0) return end;
   }
-  if (run.failed) EndRun(kExitWriteFailed, run.failureText);
+  if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
+  return RunEnd{};
 }

@@ -16,12 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "areaxfer/converter_settings.h"
+#include "areaxfer/areaxfer_screens.h"
+#include "areaxfer/run_state.h"
 #include "vbbsdata/vbbsdata.h"
-
-// Size of LoadBuffer and DescriptionText; a description keeps at most 2047
-// characters and a terminator.
-inline constexpr std::size_t kDescriptionBufferSize = 2048;
 
 // Size of a DownloadPath buffer: at most 31 characters and a terminator.
 inline constexpr std::size_t kDownloadPathSize = 32;
@@ -33,13 +30,14 @@ inline constexpr int kMaxContinuationLines = 59;
 // with the widest size.
 inline constexpr std::size_t kDirLineMax = 96;
 
-// Converts every qualifying file database into a DIR file (run step 11),
-// reading FILE_ID.DIZ texts and long descriptions into loadBuffer (2048
-// bytes). Returns when all databases are done; ends the program itself on
-// ESC (exit code 3), a download path list failure (5), the database limit
-// (9), and, after the last database, with 5 when a DIR file or a directory
+// Converts every qualifying file database of run.settings into a DIR file
+// (run step 11), reading FILE_ID.DIZ texts and long descriptions into
+// run.loadBuffer. Returns an end with exit code 0 when all databases were
+// done and written; else the early end: 3 after ESC, 9 at the database
+// limit, 5 at once when the directory list or download path list could not
+// be written, and 5 after the last database when a DIR file or a directory
 // list record could not be written completely.
-void ConvertFileDatabases(ConverterSettings& settings, char* loadBuffer);
+RunEnd ConvertFileDatabases(AreaxferRun& run);
 
 // Returns the position after the last character other than a blank among the
 // first bound characters of text (not past its NUL); 0 when there is none.

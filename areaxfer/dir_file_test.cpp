@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,11 +277,12 @@ class Conversion : public ::testing::Test {
     settings.sortValue = 1;
   }
 
-  // Runs the conversion; returns what it showed on the console.
+  // Runs the conversion; returns what it showed on the console and keeps
+  // the exit code its end asks for in exitCode.
   std::string Convert() {
     SetVBBSMainDir(vbbs.mainDir.c_str());
     ::testing::internal::CaptureStdout();
-    ConvertFileDatabases(settings, loadBuffer);
+    exitCode = ConvertFileDatabases(*run).exitCode;
     platform::ConsoleFlush();
     return ::testing::internal::GetCapturedStdout();
   }
@@ -300,8 +302,10 @@ class Conversion : public ::testing::Test {
   }
 
   vbbsfixture::VBBSInstall vbbs;
-  ConverterSettings settings;
-  char loadBuffer[kDescriptionBufferSize] = {};
+  int exitCode = 0;
+  std::unique_ptr<AreaxferRun> run = std::make_unique<AreaxferRun>();
+  ConverterSettings& settings = run->settings;
+  char (&loadBuffer)[kDescriptionBufferSize] = run->loadBuffer;
 };
 
 TEST_F(Conversion, WritesTheDirFileByteForByte) {
@@ -524,9 +528,13 @@ TEST_F(Conversion, LimitEndsTheRunAtTheFirstDatabaseBeyondIt) {
   for (const char* name : {"ONE", "TWO", "THREE"}) vbbsfixture::WriteDatabase(vbbs, name, {});
   settings.limit = 2;
   std::strcpy(settings.DirFilter, "THREE");  // the third still counts
-  EXPECT_EXIT(Convert(), ::testing::ExitedWithCode(9), "");
+  Convert();
+  EXPECT_EQ(exitCode, 9);
+  EXPECT_FALSE(HasDir("THREE"));
+  vbbsfixture::ResetVBBSLibrary();  // the early end left the database list half read
   settings.limit = 3;
   Convert();
+  EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(HasDir("THREE"));
   EXPECT_FALSE(HasDir("ONE"));
 }
@@ -535,13 +543,10 @@ TEST_F(Conversion, WriteFailureIsReportedAndEndsWithCode5) {
   Databases({{.name = "FILES", .description = "Files"}, {.name = "MORE"}});
   vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"}});
   vbbsfixture::WriteDatabase(vbbs, "MORE", {{.fileName = "B.ZIP", .description = "B"}});
-  EXPECT_EXIT(
-      {
-        platform::InjectFault(platform::FaultKind::kWrite, 1, 39);  // disk full, once
-        SetVBBSMainDir(vbbs.mainDir.c_str());
-        ConvertFileDatabases(settings, loadBuffer);
-      },
-      ::testing::ExitedWithCode(5), "");
+  platform::InjectFault(platform::FaultKind::kWrite, 1, 39);  // disk full, once
+  const std::string shown = Convert();
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_THAT(shown, HasSubstr("Unable to write V:\\PCB\\GEN\\FILES"));
   // The later database was still converted.
   EXPECT_THAT(Dir("MORE"), HasSubstr("B.ZIP"));
 }
@@ -555,12 +560,8 @@ TEST_F(Conversion, RefusedDirectoryListRecordEndsTheRunWithCode5) {
   std::strcpy(settings.UpdatePCBDir, "Y");
   Databases({{.name = "FILES", .description = "Files"}});
   vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"}});
-  EXPECT_EXIT(
-      {
-        SetVBBSMainDir(vbbs.mainDir.c_str());
-        ConvertFileDatabases(settings, loadBuffer);
-      },
-      ::testing::ExitedWithCode(5), "");
+  Convert();
+  EXPECT_EQ(exitCode, 5);
   // The DIR file itself is still written.
   EXPECT_THAT(ReadHostFile(vbbs.Host("V:\\PCB\\GEN\\LONGERNAME.DIR\\FILES")), HasSubstr("A.ZIP"));
 }

@@ -1,14 +1,12 @@
 // Description reflow: running text filled greedily into 44-column lines, or
-// text lines taken as they stand. All state lives in fixed buffers here; one
-// text is worked on at a time.
+// text lines taken as they stand. The caller keeps the state of the
+// text being cut in a LineCutter.
 #include "areaxfer/reflow.h"
 
 #include <cstring>
 
 namespace {
 
-// A text line routine returns at most 45 characters (and a terminator).
-constexpr std::size_t kLineSize = 47;
 constexpr std::size_t kDizLineLimit = 45;
 
 bool IsLineBreak(unsigned char c) { return c == '\r' || c == '\n'; }
@@ -29,21 +27,6 @@ std::size_t TrimLineEnd(char* line, std::size_t length) {
   line[length] = '\0';
   return length;
 }
-
-struct ReflowState {
-  std::size_t position = 0;
-  char pending[kTokenSize] = {};
-  std::size_t pendingLength = 0;
-  char line[kLineSize] = {};
-};
-
-struct DizState {
-  std::size_t position = 0;
-  char line[kLineSize] = {};
-};
-
-ReflowState reflow;
-DizState diz;
 
 }  // namespace
 
@@ -117,7 +100,8 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
   return n;
 }
 
-const char* NextReflowLine(const char* text, LineRequest request) {
+const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request) {
+  LineCutter::Reflow& reflow = cutter.reflow;
   if (request == LineRequest::kStart) {
     reflow.position = 0;
     reflow.pendingLength = 0;
@@ -146,7 +130,8 @@ const char* NextReflowLine(const char* text, LineRequest request) {
   }
 }
 
-const char* NextDizLine(const char* text, LineRequest request) {
+const char* NextDizLine(LineCutter& cutter, const char* text, LineRequest request) {
+  LineCutter::Diz& diz = cutter.diz;
   if (request == LineRequest::kStart) diz.position = 0;
   for (;;) {
     std::size_t length = 0;

@@ -25,12 +25,29 @@ inline constexpr std::size_t kTokenSize = 47;
 // of the text.
 std::size_t NextToken(const char* text, std::size_t* position, char* token);
 
+// Where the two line routines stand in the text they cut; kept by the caller
+// (one per text being cut) and started afresh by each kStart.
+struct LineCutter {
+  struct Reflow {
+    std::size_t position = 0;        // next character of the text
+    char pending[kTokenSize] = {};   // the token that opens the next line
+    std::size_t pendingLength = 0;
+    char line[kTokenSize] = {};      // the line returned last
+  };
+  struct Diz {
+    std::size_t position = 0;
+    char line[kTokenSize] = {};
+  };
+  Reflow reflow;  // NextReflowLine's state
+  Diz diz;        // NextDizLine's state
+};
+
 // Returns the next line (at most 44 characters) of text filled as running
 // text, or "" when the text has no more lines. Empty lines inside the text
-// are passed over. The line stays valid until the next call.
-const char* NextReflowLine(const char* text, LineRequest request);
+// are passed over. The line lives in cutter until its next call.
+const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request);
 
 // Returns the next text line of text as it stands (at most 45 characters), or
 // "" when the text has no more lines. Empty and blank lines inside the text
-// are passed over. The line stays valid until the next call.
-const char* NextDizLine(const char* text, LineRequest request);
+// are passed over. The line lives in cutter until its next call.
+const char* NextDizLine(LineCutter& cutter, const char* text, LineRequest request);

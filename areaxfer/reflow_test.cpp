@@ -11,15 +11,16 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-using LineRoutine = const char* (*)(const char*, LineRequest);
+using LineRoutine = const char* (*)(LineCutter&, const char*, LineRequest);
 
 // Every line a routine gives for text, up to (not including) the empty one.
 std::vector<std::string> AllLines(LineRoutine routine, const std::string& text) {
   std::vector<std::string> lines;
-  const char* line = routine(text.c_str(), LineRequest::kStart);
+  LineCutter cutter;
+  const char* line = routine(cutter, text.c_str(), LineRequest::kStart);
   while (*line != '\0' && lines.size() < 200) {
     lines.emplace_back(line);
-    line = routine(text.c_str(), LineRequest::kContinue);
+    line = routine(cutter, text.c_str(), LineRequest::kContinue);
   }
   return lines;
 }
@@ -211,10 +212,11 @@ TEST(NextReflowLine, NeverWritesMoreThan44AndKeepsEveryCharacter) {
 
 TEST(NextReflowLine, StartForgetsThePreviousText) {
   const std::string first = "The quick brown fox jumps over the lazy dog and keeps running";
-  NextReflowLine(first.c_str(), LineRequest::kStart);  // leaves "and" pending
-  EXPECT_STREQ(NextReflowLine("new text", LineRequest::kStart), "new text");
-  EXPECT_STREQ(NextReflowLine("new text", LineRequest::kContinue), "");
-  EXPECT_STREQ(NextReflowLine("new text", LineRequest::kContinue), "");
+  LineCutter cutter;
+  NextReflowLine(cutter, first.c_str(), LineRequest::kStart);  // leaves "and" pending
+  EXPECT_STREQ(NextReflowLine(cutter, "new text", LineRequest::kStart), "new text");
+  EXPECT_STREQ(NextReflowLine(cutter, "new text", LineRequest::kContinue), "");
+  EXPECT_STREQ(NextReflowLine(cutter, "new text", LineRequest::kContinue), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -243,8 +245,9 @@ TEST(NextDizLine, KeepsTheLinesOfTheText) {
 
 TEST(NextDizLine, EveryCallAfterTheEndIsEmpty) {
   const char* text = "only line";
-  EXPECT_STREQ(NextDizLine(text, LineRequest::kStart), "only line");
-  for (int i = 0; i < 3; ++i) EXPECT_STREQ(NextDizLine(text, LineRequest::kContinue), "");
+  LineCutter cutter;
+  EXPECT_STREQ(NextDizLine(cutter, text, LineRequest::kStart), "only line");
+  for (int i = 0; i < 3; ++i) EXPECT_STREQ(NextDizLine(cutter, text, LineRequest::kContinue), "");
 }
 
 }  // namespace

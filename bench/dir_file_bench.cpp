@@ -36,7 +36,6 @@ struct BigInstall {
     vbbsfixture::WriteDatabase(vbbs, "BIG", bench::SyntheticEntries(kRecords));
     MakeDirListPath();
 
-    std::memset(&settings, 0, sizeof settings);
     std::strcpy(settings.MainVBBSDir, "V:\\VBBS");
     std::strcpy(settings.UseDIZ, "N");
     std::strcpy(settings.UpdatePCBDir, "N");
@@ -52,8 +51,8 @@ struct BigInstall {
   }
 
   vbbsfixture::VBBSInstall vbbs;
-  ConverterSettings settings;
-  char loadBuffer[kDescriptionBufferSize] = {};
+  std::unique_ptr<AreaxferRun> run = std::make_unique<AreaxferRun>();
+  ConverterSettings& settings = run->settings;
 };
 
 BigInstall& Install() {
@@ -65,7 +64,7 @@ void BM_ConvertDatabase(benchmark::State& state) {
   BigInstall& install = Install();
   for (auto _ : state) {
     SetVBBSMainDir(install.vbbs.mainDir.c_str());
-    ConvertFileDatabases(install.settings, install.loadBuffer);
+    ConvertFileDatabases(*install.run);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }

@@ -165,8 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::testing::WriteHostFile(dbDir + "/" + name + ".BIN", parts[4 + 2 * i]);
   }
 
-  ConverterSettings settings;
-  std::memset(&settings, 0, sizeof settings);
+  static auto* run = new AreaxferRun();
+  *run = AreaxferRun{};
+  ConverterSettings& settings = run->settings;
   Put(settings.MainVBBSDir, "V:\\VBBS");
   Put(settings.UseDIZ, "N");
   Put(settings.UpdatePCBDir, "N");
@@ -179,12 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (control.ConsumeBool()) Put(settings.DirFilter, control.ConsumeRandomLengthString(8));
   if (control.ConsumeBool()) Put(settings.DriveFilter, control.ConsumeRandomLengthString(2));
 
-  static char loadBuffer[kDescriptionBufferSize];
   const std::set<int> before = fuzzsupport::OpenDescriptors();
   vbbsfixture::ResetVBBSLibrary();
   const int status = fuzzsupport::RunToEnd([&] {
     SetVBBSMainDir(vbbs->mainDir.c_str());
-    ConvertFileDatabases(settings, loadBuffer);
+    const RunEnd end = ConvertFileDatabases(*run);
+    if (end.exitCode != 0) platform::ExitProgram(end.exitCode);
   });
   platform::ConsoleFlush();
   vbbsfixture::ResetVBBSLibrary();

@@ -67,13 +67,14 @@ void CheckTokens(const std::string& text) {
   Check(joined == expected, "tokens keep the text");
 }
 
-void CheckLines(const std::string& text, const char* (*next)(const char*, LineRequest),
-                std::size_t widest) {
+void CheckLines(const std::string& text,
+                const char* (*next)(LineCutter&, const char*, LineRequest), std::size_t widest) {
   std::string kept;
+  LineCutter cutter;
   LineRequest request = LineRequest::kStart;
   for (std::size_t calls = 0;; ++calls) {
     Check(calls <= text.size() + 1, "the lines come to an end");
-    const std::string line = next(text.c_str(), request);
+    const std::string line = next(cutter, text.c_str(), request);
     request = LineRequest::kContinue;
     Check(line.size() <= widest, "line fits its column");
     if (line.empty()) break;
@@ -85,7 +86,9 @@ void CheckLines(const std::string& text, const char* (*next)(const char*, LineRe
     kept += line;
   }
   Check(Kept(kept) == Kept(text), "every character of the text is listed");
-  for (int i = 0; i < 3; ++i) Check(*next(text.c_str(), LineRequest::kContinue) == '\0', "end stays");
+  for (int i = 0; i < 3; ++i) {
+    Check(*next(cutter, text.c_str(), LineRequest::kContinue) == '\0', "end stays");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// One AREAXFER run's state: made once by the run function and passed by
+// reference to every step of the conversion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "areaxfer/areaxfer_screens.h"
+#include "areaxfer/conference_update.h"
+#include "areaxfer/converter_settings.h"
+#include "areaxfer/reflow.h"
+
+// Size of LoadBuffer and DescriptionText; a description keeps at most 2047
+// characters and a terminator.
+inline constexpr std::size_t kDescriptionBufferSize = 2048;
+
+// Size of the DIR file's output buffer.
+inline constexpr std::size_t kDirBufferSize = 64 * 1024;
+
+// The open DIR file and its output buffer, reused for every database.
+struct DirWriter {
+  int handle = -1;         // the DIR file being written, -1 between databases
+  bool failed = false;     // a write to it failed
+  std::size_t used = 0;    // bytes in buffer not yet written
+  char buffer[kDirBufferSize];
+};
+
+// The conversion's progress and its outcome so far.
+struct ConversionProgress {
+  int16_t qualifying = 0;       // databases that qualified so far (for Limit)
+  bool terminal = false;        // standard output is a terminal: show percentages
+  uint32_t lastTick = 0;        // BIOS tick of the last progress look
+  bool failed = false;          // a DIR file or record was not written: exit 5 at the end
+  char failureText[160] = {};   // shown again after the closing box
+};
+
+// Everything one run works with.
+struct AreaxferRun {
+  ConverterSettings settings{};
+  ConferenceUpdate conference;                       // the directory list and download paths
+  DirWriter dir;                                     // the DIR file being written
+  bool scratchSetUp = false;                         // SetUpScratchDirectory was called
+  char loadBuffer[kDescriptionBufferSize] = {};      // FILE_ID.DIZ texts, long descriptions
+  char descriptionText[kDescriptionBufferSize] = {}; // the description being listed
+  LineCutter lines;                                  // where that description's cutting stands
+  ConversionProgress progress;
+  RunEnd end;                                        // set by the step that ends the run early
+};
