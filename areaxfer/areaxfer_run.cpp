@@ -9,7 +9,9 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/dir_file.h"
+#include "areaxfer/help_text.h"
 #include "areaxfer/run_state.h"
+#include "areaxfer/run_summary.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "vbbsdata/vbbsdata.h"
@@ -22,34 +24,55 @@ constexpr int kExitUsage = 1;
 // its exit code.
 [[noreturn]] void EndRun(AreaxferRun& run, const RunEnd& end) {
   if (run.scratchSetUp) RemoveScratchDirectory();
-  ShowRunEnd(end);
+  if (run.options.dryRun) {
+    PlanEnd(run, end.exitCode);
+  } else {
+    ShowRunEnd(end);
+    ShowRunSummary(run);
+  }
   platform::ExitProgram(end.exitCode);
 }
 
 }  // namespace
 
 int RunAreaxfer(int argc, char** argv) {
-  ShowBanner();
+  const RunOptions options = ReadLongOptions(argc, argv);
+  if (options.help || options.version) {
+    // Nothing else: no screen, no settings file, no conversion.
+    if (options.help) ShowHelpText();
+    if (options.version && !options.help) ShowVersionText();
+    return 0;
+  }
+  if (!options.dryRun) ShowBanner();
 
   // The record holds the 64 KB DIR buffer: it lives on the heap.
   const std::unique_ptr<AreaxferRun> state = std::make_unique<AreaxferRun>();
   AreaxferRun& run = *state;
+  run.options = options;
   ConverterSettings& settings = run.settings;
   ReadConverterSettings(settings);
+  ReportSettingsFile();
   if (ApplyConverterSwitches(settings, argc, argv)) {
     ShowUsage();
     platform::ExitProgram(kExitUsage);
   }
   DeriveConverterValues(settings);
+  if (options.dryRun) PlanStart();
 
   if (SettingIsYes(settings.UpdatePCBDir)) {
-    const RunEnd end = PrepareConferenceUpdate(settings, run.conference);
+    const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);
     if (end.exitCode != 0) EndRun(run, end);
   }
-  ShowBanner();
+  if (options.dryRun) {
+    PlanConference(run);
+  } else {
+    ShowBanner();
+  }
 
   SetVBBSMainDir(settings.MainVBBSDir);
-  if (SettingIsYes(settings.UseDIZ)) {
+  if (SettingIsYes(settings.UseDIZ) && options.dryRun) {
+    SetUpDryRunScratch(settings);
+  } else if (SettingIsYes(settings.UseDIZ)) {
     SetUpScratchDirectory(settings);
     run.scratchSetUp = true;
   }
@@ -59,6 +82,11 @@ int RunAreaxfer(int argc, char** argv) {
 
   CursorOn();
   if (run.scratchSetUp) RemoveScratchDirectory();
+  if (options.dryRun) {
+    PlanEnd(run, 0);
+    return 0;
+  }
   ShowClosingBox();
+  ShowRunSummary(run);
   return 0;
 }

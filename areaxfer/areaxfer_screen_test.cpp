@@ -34,14 +34,16 @@ class ScreenTest : public ::testing::Test {
   }
 
   // Runs a whole conversion in a terminal; returns the screen it leaves.
-  TerminalScreen Run(const TerminalOptions& terminal, const std::string& console) {
+  TerminalScreen Run(const TerminalOptions& terminal, const std::string& console,
+                     bool quiet = true) {
+    std::vector<std::string> args = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"};
+    if (quiet) args.push_back("--quiet");
     platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, work.path());
     options.env.push_back("LC_ALL=C");
     options.env.push_back("SYSMIG_CONSOLE=" + console);
     TerminalScreen screen(1, 1);
     const auto result = platform::testing::RunInTerminal(
-        vbbsfixture::kAreaxfer, {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"}, options,
-        terminal, "", &screen);
+        vbbsfixture::kAreaxfer, args, options, terminal, "", &screen);
     EXPECT_EQ(result.status, 0) << result.out;
     return screen;
   }
@@ -61,7 +63,8 @@ TEST_F(ScreenTest, ProgressStandsOnItsConvertingLine) {
     SCOPED_TRACE(std::to_string(terminal.rows) + (terminal.answersPosition ? " answers" : ""));
     const TerminalScreen screen = Run(terminal, "ascii");
     int converting = 0;
-    for (const std::string& row : screen.Rows()) {
+    // The screen as the closing box found it.
+    for (const std::string& row : screen.RowsBeforeLastClear()) {
       if (row.rfind("Converting DB", 0) != 0) {
         EXPECT_EQ(row.find('%'), std::string::npos) << row;
         continue;
@@ -69,23 +72,27 @@ TEST_F(ScreenTest, ProgressStandsOnItsConvertingLine) {
       ++converting;
       EXPECT_EQ(row.size() > 55 ? row.substr(55) : "", "100%") << row;
     }
-    // The screen ends with the closing box's last rows; the Converting lines
-    // fill what is left above them.
-    EXPECT_GE(converting, terminal.rows - 12);
+    // The Converting lines have scrolled everything else away.
+    EXPECT_EQ(converting, terminal.rows - 1);
     // The shell's prompt starts on its own line.
     EXPECT_EQ(screen.cursorColumn(), 0);
   }
 }
 
-// Without a UTF-8 locale the terminal gets the boxes in ASCII; asked for,
-// the raw CP437 bytes.
-TEST_F(ScreenTest, BoxesInAsciiWithoutUtf8) {
+// Without a UTF-8 locale the terminal gets the boxes in ASCII, and the
+// summary starts on the line below the closing box.
+TEST_F(ScreenTest, BoxesInAsciiWithoutUtf8AndTheSummaryBelow) {
   const std::string border = "+" + std::string(64, '-') + "+";
   const std::string title = "|           VBBS To PCBoard file database conversion             |";
-  const TerminalScreen ascii = Run(TerminalOptions{50, 132, false}, "");
-  EXPECT_EQ(ascii.Row(ascii.cursorRow() - 3), border);
-  EXPECT_EQ(ascii.Row(ascii.cursorRow() - 2), title);
-  EXPECT_EQ(ascii.Row(ascii.cursorRow() - 1), border);
+  const TerminalScreen screen = Run(TerminalOptions{50, 132, false}, "", false);
+  const std::vector<std::string> rows = screen.Rows();
+  int at = 0;
+  while (at < screen.rows() && rows[at] != title) ++at;
+  ASSERT_LT(at, screen.rows() - 2);
+  EXPECT_EQ(rows[at - 1], border);
+  EXPECT_EQ(rows[at + 1], border);
+  EXPECT_EQ(rows[at + 2], "areaxfer: summary: 60 databases converted, 0 skipped");
+  EXPECT_EQ(screen.cursorColumn(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/reflow.h"
+#include "areaxfer/run_summary.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
@@ -189,9 +190,11 @@ bool ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
 // Writes the file line and the continuation lines of one listed file.
 void WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
                      const char* filePathField) {
+  DescriptionSource source;
   const bool lineMode = BuildDescription(record, dbName, filePathField,
                                          SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
-                                         run.descriptionText);
+                                         run.descriptionText, &source);
+  NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
   char first[kTokenSize];
@@ -231,7 +234,15 @@ bool ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
     if (!ShowProgress(run, j, n, record.fileName, row)) return false;
     const bool unused = TrimmedLength(record.description, sizeof record.description) == 0 &&
                         TrimmedLength(record.fileName, sizeof record.fileName) == 0;
-    if (record.status == 0 && !unused) WriteListedFile(run, record, name, filePathField);
+    if (record.status == 0 && !unused && run.options.dryRun) {
+      // The plan counts the file and where its description would come from.
+      DescriptionSource source;
+      BuildDescription(record, name, filePathField, SettingIsYes(run.settings.UseDIZ),
+                       run.loadBuffer, run.descriptionText, &source);
+      NoteListedFile(run, source);
+    } else if (record.status == 0 && !unused) {
+      WriteListedFile(run, record, name, filePathField);
+    }
     if (run.dir.failed) return true;
     // An all-zero record may also be the end of the file, met just before a
     // running board appended more records: then the reader is past its
@@ -251,12 +262,18 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   if (settings.DirFilter[0] != '\0' && !SameNoCase(settings.DirFilter, "ALL", 3) &&
       !SameNoCase(settings.DirFilter, name, TrimmedLength(name, 8))) {
+    NoteSkipped(run, config, SkipReason::kNameFilter);
     return RunEnd{};
   }
+  ++run.counts.nameMatches;
   char drive[3];
   char downloadPath[kDownloadPathSize];
   MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
-  if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) return RunEnd{};
+  if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) {
+    NoteSkipped(run, config, SkipReason::kDriveFilter, 0, drive);
+    return RunEnd{};
+  }
+  ++run.counts.driveMatches;
 
   char dirPath[kDirPathSize];
   const bool safe = IsSafeDatabaseName(name) &&
@@ -270,10 +287,22 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   FieldText(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
+  if (run.options.dryRun) {
+    // Nothing is created or appended: the plan tells what would be.
+    PlanDatabase(run, name, description, dirPath, safe, downloadPath);
+    SetVBBSAccessMode(1, kVBBSReadOnly);
+    const bool finished = ConvertRecords(run, name, config.filePath, 0);
+    CloseVBBSDb(0);
+    if (!finished) return AbortedByUser();
+    PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
+    return RunEnd{};
+  }
+
   if (safe && SettingIsYes(settings.UpdatePCBDir)) {
     const int written = WriteDirListRecord(run.conference, dirPath, downloadPath,
                                            config.description, settings.sortValue);
     if (written < 0) return EarlyEnd(kExitWriteFailed);
+    if (written == 0) ++run.counts.dirListRecords;
     if (written != 0) {
       NoteFailure(run.progress, "\n\n*** Error, Directory list record for %s not written ***\n\n",
                   dirPath);
@@ -293,6 +322,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     char shownPath[kDirPathSize];
     ScreenText(dirPath, shownPath, sizeof shownPath);
     platform::ConsolePrintf("\n\n*** Error, Unable to create %s ***\n\n", shownPath);
+    NoteSkipped(run, config, SkipReason::kNotCreated);
     return RunEnd{};
   }
   dir.failed = false;
@@ -302,6 +332,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
+  if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
@@ -319,6 +350,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     NoteFailure(run.progress, "\n\n*** Error, Unable to write %s ***\n\n", dirPath);
     return RunEnd{};
   }
+  ++run.counts.converted;
   platform::ConsoleMoveCursor(row, 55);
   CursorOff();
   platform::ConsolePrintf("%3i%c  %12.12s\n", 100, '%', "           ");
@@ -439,7 +471,10 @@ std::size_t FormatContinuationLine(char* out, const char* line) {
 }
 
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* text) {
+                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source) {
+  DescriptionSource ignored;
+  if (source == nullptr) source = &ignored;
+  *source = DescriptionSource{};
   constexpr std::size_t kMaxText = kDescriptionBufferSize - 1;
   if (useDiz) {
     char directory[sizeof(VBBSDbConfig::filePath) + 1];
@@ -447,7 +482,9 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     FieldText(filePathField, sizeof(VBBSDbConfig::filePath), directory);
     FieldText(record.fileName, sizeof record.fileName, fileName);
     const int16_t k = ExtractFileDescription(directory, fileName, loadBuffer);
+    source->archiveMissing = k == kArchiveNotFound;
     if (k >= 1) {
+      source->fromArchive = true;
       const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
       CopyAt(text, 0, loadBuffer, n);
       text[n] = '\0';
@@ -484,21 +521,32 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
   progress = ConversionProgress{};
-  progress.terminal = platform::StdoutIsTerminal();
+  progress.terminal = platform::StdoutIsTerminal() && !run.options.dryRun;
   for (;;) {
     SetVBBSAccessMode(0, kVBBSReadOnly);
     VBBSDbConfig config;
     std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
     if (config.name[0] == '\0') break;
-    if (GetDBType(config.group) != 'F') continue;
-    if (settings.skipCdFlag && config.cdRom == 1) continue;
+    const char type = GetDBType(config.group);
+    if (type != 'F') {
+      NoteSkipped(run, config, SkipReason::kNotFileDatabase, type);
+      continue;
+    }
+    if (settings.skipCdFlag && config.cdRom == 1) {
+      NoteSkipped(run, config, SkipReason::kCdRom);
+      continue;
+    }
     // The limit counts every qualifying database, also those the filters
     // leave out afterwards.
-    if (progress.qualifying >= settings.limit) return EarlyEnd(kExitLimit, true);
+    if (progress.qualifying >= settings.limit) {
+      NoteLimitReached(run, config);
+      return EarlyEnd(kExitLimit, true);
+    }
     ++progress.qualifying;
     const RunEnd end = ConvertDatabase(run, config);
     if (end.exitCode != 0) return end;
   }
+  ReportUnmatchedFilters(run);
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
   return RunEnd{};
 }

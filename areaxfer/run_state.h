@@ -9,6 +9,7 @@
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/reflow.h"
+#include "areaxfer/run_counts.h"
 
 // Size of LoadBuffer and DescriptionText; a description keeps at most 2047
 // characters and a terminator.
@@ -45,4 +46,6 @@ struct AreaxferRun {
   LineCutter lines;                                  // where that description's cutting stands
   ConversionProgress progress;
   RunEnd end;                                        // set by the step that ends the run early
+  RunOptions options;                                // the long options
+  RunCounts counts;                                  // for the dry-run plan and the summary
 };

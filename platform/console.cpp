@@ -346,6 +346,8 @@ void ErrorLine(const char* format, ...) {
   line += ": ";
   line += text;
   line += "\n";
+  ConsoleFlush();
+  EndOpenLine();  // on a terminal the line starts on a line of its own
   ErrorWrite(line.c_str());
 }
 

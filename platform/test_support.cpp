@@ -221,6 +221,9 @@ std::string TerminalScreen::Play(const std::string& bytes) {
           std::sscanf(body.c_str(), "%d;%d", &r, &col);
           row_ = std::min(std::max(r, 1), rows_) - 1;
           column_ = std::min(std::max(col, 1), columns_) - 1;
+        } else if (ch == 'J' && body == "2") {
+          beforeClear_ = Rows();
+          for (auto& row : cells_) row.assign(static_cast<std::size_t>(columns_), " ");
         } else if (ch == 'n' && body == "6") {
           answers += "\x1b[" + std::to_string(row_ + 1) + ";" +
                      std::to_string(std::min(column_, columns_ - 1) + 1) + "R";

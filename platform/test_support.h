@@ -57,8 +57,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 // A text screen that plays terminal output as a terminal shows it: text
 // (a UTF-8 sequence takes one cell), CR, LF, BS, scrolling at the bottom,
-// line wrap at the right edge, cursor placement (ESC [ r ; c H) and the
-// position query (ESC [ 6 n); other control sequences change nothing.
+// line wrap at the right edge, cursor placement (ESC [ r ; c H), clearing
+// (ESC [ 2 J) and the position query (ESC [ 6 n); other control sequences
+// change nothing.
 class TerminalScreen {
  public:
   TerminalScreen(int rows, int columns);
@@ -69,6 +70,9 @@ class TerminalScreen {
   std::string Row(int row) const;
   // Returns every row, top to bottom.
   std::vector<std::string> Rows() const;
+  // Returns every row as it stood when the screen was last cleared (none
+  // before the first clear).
+  const std::vector<std::string>& RowsBeforeLastClear() const { return beforeClear_; }
   int rows() const { return rows_; }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
@@ -79,6 +83,7 @@ class TerminalScreen {
   int rows_, columns_;
   int row_ = 0, column_ = 0;
   std::vector<std::vector<std::string>> cells_;
+  std::vector<std::string> beforeClear_;
   std::string sequence_;  // an escape sequence or UTF-8 character in progress
 };
 

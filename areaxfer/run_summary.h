@@ -1,0 +1,62 @@
+// What AREAXFER tells beside its screen: the dry-run plan on the standard
+// output, and on the error output the end-of-run summary and the lines about
+// a filter that matched nothing and the database limit. The conversion calls
+// the Note functions as it meets each database and file; they count into
+// run.counts and, in a dry run, print the plan's lines.
+#pragma once
+
+#include <cstdint>
+
+#include "areaxfer/run_state.h"
+#include "vbbsdata/vbbsdata.h"
+
+// Tells on the error output, when no settings file was found, where it was
+// looked for.
+void ReportSettingsFile();
+
+// Counts a configuration entry the conversion leaves out, and why; type is
+// the group's type letter (for kNotFileDatabase), drive the database's
+// drive (for kDriveFilter).
+void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason,
+                 char type = 0, const char* drive = "");
+
+// Tells (error output, and the plan) that the database limit ends the run
+// at the entry config.
+void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config);
+
+// Counts one listed file and where its description came from.
+void NoteListedFile(AreaxferRun& run, const DescriptionSource& source);
+
+// Tells on the error output about a /DIR= or /DRIVE= filter that let no
+// database through, once all entries were read.
+void ReportUnmatchedFilters(const AreaxferRun& run);
+
+// Writes the end-of-run summary to the error output (unless --quiet): the
+// databases converted and skipped, the files listed, the descriptions from
+// FILE_ID.DIZ, the archives not found, the DIR folder and the conference
+// files updated.
+void ShowRunSummary(const AreaxferRun& run);
+
+// --- the dry run ---
+
+// Points TEMP of a dry run at a private folder of its own (under the host's
+// temporary folder, as an otherwise unused drive), removed at program end,
+// so that FILE_ID.DIZ texts can be extracted without making TEMP.
+void SetUpDryRunScratch(ConverterSettings& settings);
+
+// Prints the plan's first line.
+void PlanStart();
+
+// Prints the conference files with
+// what the run would do with them (after PrepareConferenceUpdate).
+void PlanConference(const AreaxferRun& run);
+
+// Prints the plan line of a database that would be converted.
+void PlanDatabase(AreaxferRun& run, const char* name, const char* description,
+                  const char* dirPath, bool safe, const char* downloadPath);
+
+// Prints the counts of the database planned last, with its record count.
+void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);
+
+// Prints the plan's totals and the exit code the run would end with.
+void PlanEnd(const AreaxferRun& run, int exitCode);
