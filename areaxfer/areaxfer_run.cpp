@@ -77,6 +77,7 @@ int RunAreaxfer(int argc, char** argv) {
     run.scratchSetUp = true;
   }
 
+  run.counts.conversionStarted = true;
   const RunEnd end = ConvertFileDatabases(run);
   if (end.exitCode != 0) EndRun(run, end);
 

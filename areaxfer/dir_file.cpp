@@ -289,7 +289,11 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   if (run.options.dryRun) {
     // Nothing is created or appended: the plan tells what would be.
-    PlanDatabase(run, name, description, dirPath, safe, downloadPath);
+    if (!safe) {
+      NoteSkipped(run, config, SkipReason::kNotCreated);
+      return RunEnd{};
+    }
+    if (!PlanDatabase(run, name, description, dirPath, downloadPath)) return RunEnd{};
     SetVBBSAccessMode(1, kVBBSReadOnly);
     const bool finished = ConvertRecords(run, name, config.filePath, 0);
     CloseVBBSDb(0);

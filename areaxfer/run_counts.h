@@ -43,9 +43,11 @@ struct RunCounts {
   int32_t dirListRecords = 0;      // directory list records written
   int32_t downloadPathLines = 0;   // download path lines appended
   bool limitReached = false;       // the database limit ended the run
+  bool conversionStarted = false;  // the database loop was reached
 
   // The database being planned in a dry run.
   int32_t planFiles = 0;
   int32_t planDiz = 0;
   int32_t planMissing = 0;
+  bool planRecordRefused = false;  // its directory list record would be refused
 };

@@ -176,6 +176,10 @@ void ReportUnmatchedFilters(const AreaxferRun& run) {
 void ShowRunSummary(const AreaxferRun& run) {
   if (run.options.quiet || run.options.dryRun) return;
   const RunCounts& counts = run.counts;
+  if (!counts.conversionStarted) {
+    platform::ErrorLine("summary: the run ended before any database was converted");
+    return;
+  }
   platform::ErrorLine("summary: %s converted, %s",
                       Count(counts.converted, "database", "databases").c_str(),
                       SkippedText(counts).c_str());
@@ -276,29 +280,41 @@ void PlanConference(const AreaxferRun& run) {
                           UsingDiz(run) ? "used where an archive has one" : "not used (UseDIZ)");
 }
 
-void PlanDatabase(AreaxferRun& run, const char* name, const char* description,
-                  const char* dirPath, bool safe, const char* downloadPath) {
+bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
+                  const char* dirPath, const char* downloadPath) {
   RunCounts& counts = run.counts;
   counts.planFiles = 0;
   counts.planDiz = 0;
   counts.planMissing = 0;
-  platform::ConsolePrintf("  %-8s  convert: %s\n", Safe(name).c_str(), Safe(description).c_str());
-  if (!safe) {
-    platform::ConsolePrintf("            DIR file %s: refused, not a plain file name\n",
-                            Safe(dirPath).c_str());
-  } else {
-    platform::ConsolePrintf("            DIR file %s %s\n", Safe(dirPath).c_str(),
-                            platform::PathExists(dirPath) ? "exists: it would be replaced"
-                                                          : "is new");
+  counts.planRecordRefused = false;
+  const std::string shownName = Safe(name);
+  if (!platform::IsDirectory(run.settings.DirListPath)) {
+    ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
+    platform::ConsolePrintf("  %-8s  skip: DIR file %s cannot be created (no such folder)\n",
+                            shownName.c_str(), Safe(dirPath).c_str());
+    return false;
   }
+  platform::ConsolePrintf("  %-8s  convert: %s\n", shownName.c_str(), Safe(description).c_str());
+  platform::ConsolePrintf("            DIR file %s %s\n", Safe(dirPath).c_str(),
+                          platform::PathExists(dirPath) ? "exists: it would be replaced"
+                                                        : "is new");
   platform::ConsolePrintf("            download path %s\n", Safe(downloadPath).c_str());
+  if (UpdatingConference(run) && std::strlen(dirPath) > sizeof DirListRecord::dirFilePath) {
+    // The real run refuses the record and ends with exit code 5.
+    run.progress.failed = true;
+    counts.planRecordRefused = true;
+    platform::ConsolePrintf(
+        "            no directory list record: the DIR file path is longer than %zu characters\n",
+        sizeof DirListRecord::dirFilePath);
+  }
+  return true;
 }
 
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   RunCounts& counts = run.counts;
   ++counts.converted;
   if (UpdatingConference(run)) {
-    ++counts.dirListRecords;
+    if (!counts.planRecordRefused) ++counts.dirListRecords;
     if (run.conference.downloadPaths) ++counts.downloadPathLines;
   }
   std::string line = Count(recordCount, "record", "records") + ", " +

@@ -51,9 +51,12 @@ void PlanStart();
 // what the run would do with them (after PrepareConferenceUpdate).
 void PlanConference(const AreaxferRun& run);
 
-// Prints the plan line of a database that would be converted.
-void PlanDatabase(AreaxferRun& run, const char* name, const char* description,
-                  const char* dirPath, bool safe, const char* downloadPath);
+// Prints the plan lines of a database that would be converted. Returns
+// false when its DIR file could not be created (the folder is missing): it
+// is then counted as skipped. A directory list record the real run would
+// refuse is noted as a failure (exit code 5).
+bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
+                  const char* dirPath, const char* downloadPath);
 
 // Prints the counts of the database planned last, with its record count.
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);
