@@ -176,7 +176,7 @@ TEST_F(SampleBoard, DryRunEndsWithTheCodeOfTheRealRun) {
       {{"--dry-run", "/DS=7"}, 5, "DirSortOrder 7 is not a PCBoard sort order"},
       {{"--dry-run", "/UD=N", "/UP=N", "/SC=N", "/DIR=SIMTEL"}, 0,
        "  SIMTEL    convert: Simtel MS-DOS CD-ROM (1995)\n"},
-      {{"--dry-run", "/UD=N", "/DL=C:\\NOSUCH"}, 0,
+      {{"--dry-run", "/UD=N", "/DL=C:\\NOSUCH"}, 5,
        "  NEWFILES  skip: DIR file C:\\NOSUCH\\NEWFILES cannot be created (no such folder)\n"},
   };
   for (const Case& c : cases) {

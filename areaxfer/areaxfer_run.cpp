@@ -19,11 +19,26 @@
 namespace {
 
 constexpr int kExitUsage = 1;
+constexpr int kExitAborted = 3;
+
+// The run whose files the exit hook finishes when the VBBS data library or
+// the PCBoard layer ends the program; nullptr once the run ended its own way.
+AreaxferRun* unfinishedRun = nullptr;
+
+// Keeps what an unfinished run converted and removes what it made: the DIR
+// file being written gets every listed file, the scratch directory goes.
+void FinishUnfinishedRun() {
+  AreaxferRun* run = unfinishedRun;
+  unfinishedRun = nullptr;
+  if (run == nullptr) return;
+  FinishDirFile(run->dir);
+  if (run->scratchSetUp) RemoveScratchDirectory();
+}
 
 // Removes what the run made, shows the early end and ends the program with
 // its exit code.
 [[noreturn]] void EndRun(AreaxferRun& run, const RunEnd& end) {
-  if (run.scratchSetUp) RemoveScratchDirectory();
+  FinishUnfinishedRun();
   if (run.options.dryRun) {
     PlanEnd(run, end.exitCode);
   } else {
@@ -31,6 +46,12 @@ constexpr int kExitUsage = 1;
     ShowRunSummary(run);
   }
   platform::ExitProgram(end.exitCode);
+}
+
+// The end of a run stopped by an interrupt signal before the conversion.
+RunEnd Interrupted() {
+  return EarlyEnd(InterruptExitCode(kExitAborted), true,
+                  "\n\n*** Conversion aborted by user ***\n\n");
 }
 
 }  // namespace
@@ -43,12 +64,18 @@ int RunAreaxfer(int argc, char** argv) {
     if (options.version && !options.help) ShowVersionText();
     return 0;
   }
+  // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
+  // next question, record or outside program.
+  platform::CatchInterruptSignals();
   if (!options.dryRun) ShowBanner();
 
   // The record holds the 64 KB DIR buffer: it lives on the heap.
   const std::unique_ptr<AreaxferRun> state = std::make_unique<AreaxferRun>();
   AreaxferRun& run = *state;
   run.options = options;
+  unfinishedRun = &run;
+  platform::AddExitHook(FinishUnfinishedRun);
+
   ConverterSettings& settings = run.settings;
   ReadConverterSettings(settings);
   ReportSettingsFile();
@@ -63,6 +90,7 @@ int RunAreaxfer(int argc, char** argv) {
     const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);
     if (end.exitCode != 0) EndRun(run, end);
   }
+  if (platform::PendingInterrupt() != 0) EndRun(run, Interrupted());
   if (options.dryRun) {
     PlanConference(run);
   } else {
@@ -82,7 +110,7 @@ int RunAreaxfer(int argc, char** argv) {
   if (end.exitCode != 0) EndRun(run, end);
 
   CursorOn();
-  if (run.scratchSetUp) RemoveScratchDirectory();
+  FinishUnfinishedRun();
   if (options.dryRun) {
     PlanEnd(run, 0);
     return 0;

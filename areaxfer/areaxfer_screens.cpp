@@ -2,10 +2,12 @@
 // the borders are 0xC9/0xC8, 64 times 0xCD, 0xBB/0xBC.
 #include "areaxfer/areaxfer_screens.h"
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/system.h"
 #include "settings/helpers.h"
 
 namespace {
@@ -94,6 +96,10 @@ RunEnd EarlyEnd(int exitCode, bool closingBox, const char* text) {
   end.closingBox = closingBox;
   if (text != nullptr) std::snprintf(end.text, sizeof end.text, "%s", text);
   return end;
+}
+
+int InterruptExitCode(int keyCode) {
+  return platform::PendingInterrupt() == SIGINT ? keyCode : kExitSignalled;
 }
 
 void ShowRunEnd(const RunEnd& end) {

@@ -20,6 +20,10 @@ void ShowClosingBox();
 // path from outside files cannot steer the terminal.
 void ScreenText(const char* text, char* out, std::size_t size);
 
+// The report of a file that opened but could not be written whole; one
+// argument, its path.
+inline constexpr char kUnableToWriteText[] = "\n\n*** Error, Unable to write %s ***\n\n";
+
 // How a run ends before its last step: the step that stops it returns this,
 // and the run function cleans up, shows it and ends the program.
 struct RunEnd {
@@ -31,6 +35,15 @@ struct RunEnd {
 // Returns an early end with exitCode, the closing box when closingBox, and
 // text (copied, cut to fit; nullptr for none).
 RunEnd EarlyEnd(int exitCode, bool closingBox = false, const char* text = nullptr);
+
+// Exit code of a run ended by SIGTERM or SIGHUP (SIGINT ends it as the key
+// it stands for does).
+inline constexpr int kExitSignalled = 7;
+
+// Returns the exit code of an end caused by the pending interrupt signal:
+// keyCode (the code of the key SIGINT stands for) for SIGINT,
+// kExitSignalled for SIGTERM and SIGHUP.
+int InterruptExitCode(int keyCode);
 
 // Shows an early end: the closing box when it asks for one, then its text;
 // makes the cursor visible.

@@ -33,15 +33,24 @@ void PrintWithPath(const char* format, const char* path) {
   platform::ConsolePrintf(format, shown);
 }
 
-// The end after the operator answered X: the closing box and its text.
+// The end after the operator answered X, or an interrupt signal came at the
+// question: the closing box and its text.
 RunEnd Aborted() {
-  return EarlyEnd(kExitAborted, true, "\n\n*** Directory conversion was aborted ***\n\n");
+  const int code = platform::PendingInterrupt() != 0 ? InterruptExitCode(kExitAborted) : kExitAborted;
+  return EarlyEnd(code, true, "\n\n*** Directory conversion was aborted ***\n\n");
 }
 
 RunEnd GoOn() { return RunEnd{}; }
 
-// Reports a conference file that could not be opened, created or written.
-void ReportFailure(const char* path) { PrintWithPath(kUnableToOpenOrCreate, path); }
+// Appends size bytes of data whole to the file open at handle (for
+// appending), whose length was before: a write that falls short is cut back,
+// so that the file ends at its last whole record or line. Closes the handle.
+// Returns true when written and closed.
+bool AppendWhole(int handle, int64_t before, const void* data, std::size_t size) {
+  bool written = before >= 0 && platform::FileWrite(handle, data, size) == static_cast<long>(size);
+  if (!written && before >= 0) platform::FileTruncate(handle, before);
+  return platform::FileClose(handle) == 0 && written;
+}
 
 // The conference data could not be had: the conversion runs without updates.
 void GiveUpConference(ConverterSettings& settings) {
@@ -95,6 +104,8 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   }
   platform::SetEnv("PCBDAT", settings.PCBDAT);
   InitPcbEnvironment();
+  // The start-up makes Ctrl-C harmless; here it is to abort as X does.
+  platform::CatchInterruptSignals();
 
   update = ConferenceUpdate{};
   if (OpenConferenceFiles() != 0) {
@@ -160,26 +171,33 @@ DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadP
   return record;
 }
 
-int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
-                       const char* downloadPath, const char* description, uint8_t sortValue) {
+bool DirListRecordFits(const char* dirFilePath, uint8_t sortValue) {
   if (sortValue > kHighestDirSortValue) {
     platform::ConsolePrintf("\n\n*** Error, Sort order %u is not a PCBoard sort order ***\n\n",
                             sortValue);
-    return 1;
+    return false;
   }
   if (std::strlen(dirFilePath) > sizeof DirListRecord::dirFilePath) {
     // PCBoard would look for a file of the cut name.
     PrintWithPath("\n\n*** Error, DIR file path %s is longer than 30 characters ***\n\n",
                   dirFilePath);
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
+                       const char* downloadPath, const char* description, uint8_t sortValue) {
+  if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
-  int handle = update.replaceDirList ? platform::FileCreate(update.dirListFile)
-                                     : platform::FileOpenAppend(update.dirListFile);
-  bool written = handle >= 0 && platform::FileWrite(handle, &record, sizeof record) == sizeof record;
-  if (handle >= 0) written = platform::FileClose(handle) == 0 && written;
-  if (!written) {
-    ReportFailure(update.dirListFile);
+  const int handle = update.replaceDirList ? platform::FileCreate(update.dirListFile)
+                                           : platform::FileOpenAppend(update.dirListFile);
+  if (handle < 0) {
+    PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+    return -1;
+  }
+  if (!AppendWhole(handle, platform::FileLength(handle), &record, sizeof record)) {
+    PrintWithPath(kUnableToWriteText, update.dirListFile);
     return -1;
   }
   update.replaceDirList = false;
@@ -187,16 +205,18 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
 }
 
 bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath) {
-  int handle = platform::FileOpenAppend(update.dlPathListFile);
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
+  const int handle = platform::FileOpenAppend(update.dlPathListFile);
   if (handle < 0) {
-    ReportFailure(update.dlPathListFile);
+    PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
     return false;
   }
-  char line[64];
-  int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
-  bool written = length > 0 && static_cast<std::size_t>(length) < sizeof line &&
-                 platform::FileWrite(handle, line, static_cast<std::size_t>(length)) == length;
-  written = platform::FileClose(handle) == 0 && written;
-  if (!written) ReportFailure(update.dlPathListFile);
-  return written;
+  // A download path has at most 31 characters: the line always fits.
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof line ||
+      !AppendWhole(handle, platform::FileLength(handle), line, static_cast<std::size_t>(length))) {
+    PrintWithPath(kUnableToWriteText, update.dlPathListFile);
+    return false;
+  }
+  return true;
 }

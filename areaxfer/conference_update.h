@@ -52,18 +52,24 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
 DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,
                                   const char* description, uint8_t sortValue);
 
+// Returns true when a directory list record can hold dirFilePath (at most
+// 30 characters) and sortValue (at most 4); reports on screen why not.
+bool DirListRecordFits(const char* dirFilePath, uint8_t sortValue);
+
 // Writes the directory list record of one database (loop step 11).
 // description is the database's 34-byte description field (not terminated
-// when full). Returns 0 when written; 1 when the record was refused (a DIR
-// file path longer than its 30 characters, or a sort value above 4; already
-// reported on screen), after which the run ends with a nonzero exit code;
-// -1 when the directory list file could not be opened, created or written
-// (reported on screen), after which the run ends at once with exit code 5.
+// when full). Returns 0 when written; 1 when the record was refused (see
+// DirListRecordFits; reported on screen), after which the run ends with a
+// nonzero exit code; -1 when the directory list file could not be opened,
+// created or written whole (reported on screen with its path; a record
+// written in part is cut off again), after which the run ends at once with
+// exit code 5.
 int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
                        const char* downloadPath, const char* description, uint8_t sortValue);
 
 // Appends downloadPath and CR LF to the download path list (loop step 14).
 // Returns true when written; false when the list could not be opened,
-// created or written (reported on screen), after which the run ends at once
-// with exit code 5.
+// created or written whole (reported on screen with its path; a line written
+// in part is cut off again), after which the run ends at once with exit
+// code 5.
 bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath);

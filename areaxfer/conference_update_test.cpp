@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -438,20 +439,27 @@ TEST_F(ConferenceBoard, PathShownInQuestionCannotDriveTheTerminal) {
   EXPECT_EQ(result.out.find("\x1B[2J"), std::string::npos);
 }
 
-TEST_F(ConferenceBoard, FailedWritesEndWithCode5) {
+// A failed write is reported as such, with the path, and leaves the list
+// as it was before the record or line.
+TEST_F(ConferenceBoard, FailedWritesEndWithCode5AndKeepTheListsWhole) {
   struct Case {
     const char* fault;  // which file write fails: the first is the first record
     const char* expected;
+    std::size_t recordsAdded;  // whole records the directory list gained
   } cases[] = {
-      {"write:1:29", "\n\n*** Error, Unable to open or create C:\\PCB\\DIR.LST ***\n\n"},
-      {"write:2:29", "\n\n*** Error, Unable to open or create C:\\PCB\\DLPATH.LST ***\n\n"},
+      {"write:1:29", "\n\n*** Error, Unable to write C:\\PCB\\DIR.LST ***\n\n", 0},
+      {"write:2:29", "\n\n*** Error, Unable to write C:\\PCB\\DLPATH.LST ***\n\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    ProcessResult result = Run("", {std::string("SYSMIG_FAULT=") + c.fault, "CONFTEST_ASK=N"});
+    WithRealDirList();
+    WithRealDlPath();
+    ProcessResult result = Run("AA", {std::string("SYSMIG_FAULT=") + c.fault});
     EXPECT_EQ(result.status, 5) << result.out;
     EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("[refused]"), std::string::npos);
+    EXPECT_EQ(ReadHostFile(DirList()), realDirList_ + NewRecords().substr(0, 96 * c.recordsAdded));
+    EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
   }
 }
 
@@ -488,6 +496,19 @@ class ConferenceRun : public ConferenceBoard {
     return platform::testing::RunProcess(vbbsfixture::kAreaxfer, all, options);
   }
 
+  // Runs the program on a terminal; at the first question about an existing
+  // file types keys and sends signalNumber (0 for none).
+  ProcessResult RunToTheQuestion(const std::string& keys, int signalNumber) {
+    pcb_.Write(root_.path());
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, root_ / "WORK");
+    options.env.insert(options.env.end(),
+                       {"SYSMIG_DRIVE_C=" + root_.path(), "SYSMIG_CONSOLE=cp437"});
+    return platform::testing::RunInTerminalOnCue(
+        vbbsfixture::kAreaxfer,
+        {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT", "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"},
+        options, "Enter your choice (O,A,S,X) :", keys, signalNumber);
+  }
+
   // The records the run writes for FILES and GAMES.
   static std::string RunRecords(uint8_t sort = 1) {
     char files[34] = "All kinds of files";
@@ -499,6 +520,31 @@ class ConferenceRun : public ConferenceBoard {
 
   vbbsfixture::VBBSInstall vbbs_;
 };
+
+// Ctrl-C at a question answers X; SIGTERM and SIGHUP end the run the same
+// way with their own code. Nothing is converted or listed.
+TEST_F(ConferenceRun, InterruptAtAQuestionAbortsAsX) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int signalNumber;
+    int status;
+  } const cases[] = {{"Ctrl-C", "\x03", 0, 2}, {"X", "X", 0, 2}, {"SIGTERM", "", SIGTERM, 7},
+                     {"SIGHUP", "", SIGHUP, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithRealDirList();
+    WithRealDlPath();
+    const ProcessResult result = RunToTheQuestion(c.keys, c.signalNumber);
+    EXPECT_EQ(result.status, c.status) << result.out;
+    EXPECT_NE(result.out.find("*** Directory conversion was aborted ***"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("Converting"), std::string::npos);
+    EXPECT_EQ(ReadHostFile(DirList()), realDirList_);
+    EXPECT_EQ(ReadHostFile(DlPath()), realDlPath_);
+    EXPECT_FALSE(HostPathExists(root_ / "PCB/GEN/FILES"));
+  }
+}
 
 TEST_F(ConferenceRun, AppendsOneRecordAndOneLinePerConvertedDatabase) {
   WithRealDirList();

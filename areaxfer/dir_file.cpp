@@ -3,8 +3,11 @@
 // list record and download path line written alongside.
 #include "areaxfer/dir_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
@@ -25,7 +28,7 @@ constexpr int kExitLimit = 9;
 constexpr int kEscape = 27;
 
 constexpr std::size_t kNameSize = 9;             // 8 characters and a NUL
-constexpr std::size_t kDirPathSize = 80;         // DirListPath (63), '\', name (8)
+constexpr int kSharingViolation = 32;            // DOS error: the file is locked
 constexpr std::size_t kBorderWidth = 64;
 
 // True when a and b agree, without regard to case, over n characters (or up
@@ -150,23 +153,38 @@ void NoteFailure(ConversionProgress& progress, const char* format, const char* p
   std::snprintf(progress.failureText, sizeof progress.failureText, format, path);
 }
 
-// The end after ESC: the closing box and its text.
-RunEnd AbortedByUser() {
-  return EarlyEnd(kExitAborted, true, "\n\n*** Conversion aborted by user ***\n\n");
+// Reports a database skipped for its DIR file: the text (one argument, the
+// path, shown safely) now and again after the closing box; exit code 5.
+void SkipDatabase(ConversionProgress& progress, const char* format, const char* path) {
+  char shown[kDirPathSize];
+  ScreenText(path, shown, sizeof shown);
+  platform::ConsolePrintf(format, shown);
+  NoteFailure(progress, format, shown);
+}
+
+// How the conversion of a database's records stopped.
+enum class Stop { kDone, kEscape, kInterrupt };
+
+// The end after ESC or an interrupt signal: the closing box and its text.
+RunEnd AbortedByUser(Stop stop) {
+  const int code = stop == Stop::kInterrupt ? InterruptExitCode(kExitAborted) : kExitAborted;
+  return EarlyEnd(code, true, "\n\n*** Conversion aborted by user ***\n\n");
 }
 
 // --- one database ---
 
 // Shows the progress of record j of n now and then (at most once a BIOS
-// tick, about 18 times a second) and reads a waiting key. Returns false when
-// ESC was pressed. Without FILE_ID.DIZ extraction the clock is looked at
-// every 16th record only: reading it costs more than listing a record, and
-// 16 records take well under a millisecond.
-bool ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, int row) {
+// tick, about 18 times a second) and reads a waiting key. Returns kEscape
+// when ESC was pressed, kInterrupt when an interrupt signal came, else
+// kDone. Without FILE_ID.DIZ extraction the clock is looked at every 16th
+// record only: reading it costs more than listing a record, and 16 records
+// take well under a millisecond.
+Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, int row) {
+  if (platform::PendingInterrupt() != 0) return Stop::kInterrupt;
   ConversionProgress& progress = run.progress;
-  if (j != 1 && j % 16 != 0 && !SettingIsYes(run.settings.UseDIZ)) return true;
+  if (j != 1 && j % 16 != 0 && !SettingIsYes(run.settings.UseDIZ)) return Stop::kDone;
   const uint32_t tick = platform::BiosTicks();
-  if (j != 1 && tick == progress.lastTick) return true;
+  if (j != 1 && tick == progress.lastTick) return Stop::kDone;
   progress.lastTick = tick;
   if (progress.terminal) {
     int percent = n > 0 ? static_cast<int>(static_cast<double>(j) / n * 100.0) : 100;
@@ -182,18 +200,23 @@ bool ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
   // Every key that came in since the last look is read; other keys are
   // dropped.
   while (platform::KeyWaiting()) {
-    if (platform::ReadKey() == kEscape) return false;
+    const int key = platform::ReadKey();
+    if (key == kEscape) return Stop::kEscape;
+    if (key == platform::kKeyInterrupted) return Stop::kInterrupt;
   }
-  return true;
+  return Stop::kDone;
 }
 
 // Writes the file line and the continuation lines of one listed file.
-void WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+// Returns false, writing nothing, when an interrupt signal came while its
+// description was built: an archiver ended early may have given a wrong one.
+bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
                      const char* filePathField) {
   DescriptionSource source;
   const bool lineMode = BuildDescription(record, dbName, filePathField,
                                          SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
                                          run.descriptionText, &source);
+  if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
@@ -207,6 +230,8 @@ void WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
     if (*line == '\0') break;
     dir.used += FormatContinuationLine(DirReserve(dir, kDirLineMax), line);
   }
+  ++dir.listed;
+  return true;
 }
 
 bool IsAllZero(const VBBSFileRecord& record) {
@@ -216,9 +241,22 @@ bool IsAllZero(const VBBSFileRecord& record) {
   return std::memcmp(&record, &kZero, sizeof record) == 0;
 }
 
-// Reads every record of the database and lists the files to be listed.
-// Returns false when ESC was pressed.
-bool ConvertRecords(AreaxferRun& run, const char* name, const char* filePathField, int row) {
+// What a dry run does for a file to be listed: builds its description as
+// the real run would, and counts it. Returns false when an interrupt signal
+// came meanwhile.
+bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                    const char* filePathField) {
+  DescriptionSource source;
+  BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ),
+                   run.loadBuffer, run.descriptionText, &source);
+  if (platform::PendingInterrupt() != 0) return false;
+  NoteListedFile(run, source);
+  return true;
+}
+
+// Reads every record of the database and lists the files to be listed (in a
+// dry run, counts them). Returns how the conversion stopped.
+Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathField, int row) {
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
@@ -229,21 +267,17 @@ bool ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
     const bool zero = IsAllZero(record);
     if (zero) {
       n = GetVBBSDbRecordCount(name);
-      if (j > n) return true;
+      if (j > n) return Stop::kDone;
     }
-    if (!ShowProgress(run, j, n, record.fileName, row)) return false;
+    const Stop stop = ShowProgress(run, j, n, record.fileName, row);
+    if (stop != Stop::kDone) return stop;
     const bool unused = TrimmedLength(record.description, sizeof record.description) == 0 &&
                         TrimmedLength(record.fileName, sizeof record.fileName) == 0;
-    if (record.status == 0 && !unused && run.options.dryRun) {
-      // The plan counts the file and where its description would come from.
-      DescriptionSource source;
-      BuildDescription(record, name, filePathField, SettingIsYes(run.settings.UseDIZ),
-                       run.loadBuffer, run.descriptionText, &source);
-      NoteListedFile(run, source);
-    } else if (record.status == 0 && !unused) {
-      WriteListedFile(run, record, name, filePathField);
+    const auto list = run.options.dryRun ? PlanListedFile : WriteListedFile;
+    if (record.status == 0 && !unused && !list(run, record, name, filePathField)) {
+      return Stop::kInterrupt;
     }
-    if (run.dir.failed) return true;
+    if (run.dir.failed) return Stop::kDone;
     // An all-zero record may also be the end of the file, met just before a
     // running board appended more records: then the reader is past its
     // sequence. Reading on at the kept-open file's position takes the record
@@ -252,10 +286,49 @@ bool ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   }
 }
 
+// Returns the DIR file name a database name gives (up to its first blank),
+// in capitals: the form in which the host compares file names.
+std::string DirFileName(const char* name) {
+  std::string fileName(name, std::strcspn(name, " "));
+  for (char& c : fileName) c = UpperAscii(c);
+  return fileName;
+}
+
+// What a dry run does for a database the filters let through: the plan's
+// lines and its files counted, nothing created or appended. What the real
+// run would refuse is noted as its failure, so the plan ends with its exit
+// code 5.
+RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* name,
+                      const char* description, const char* dirPath, const char* downloadPath,
+                      bool safe, bool repeated) {
+  const ConverterSettings& settings = run.settings;
+  ConversionProgress& progress = run.progress;
+  if (!safe || repeated) {
+    NoteSkipped(run, config, repeated ? SkipReason::kRepeated : SkipReason::kNotCreated);
+    progress.failed = true;
+    return RunEnd{};
+  }
+  progress.dirNames.push_back(DirFileName(name));
+  const bool recordFits =
+      !SettingIsYes(settings.UpdatePCBDir) || DirListRecordFits(dirPath, settings.sortValue);
+  if (!recordFits) progress.failed = true;
+  if (!PlanDatabase(run, name, description, dirPath, downloadPath, recordFits)) {
+    progress.failed = true;
+    return RunEnd{};
+  }
+  SetVBBSAccessMode(1, kVBBSReadOnly);
+  const Stop stop = ConvertRecords(run, name, config.filePath, 0);
+  CloseVBBSDb(0);
+  if (stop != Stop::kDone) return AbortedByUser(stop);
+  PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
+  return RunEnd{};
+}
+
 // Converts one database when the filters let it through. Returns an end
 // with exit code 0 to go on with the next database.
 RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const ConverterSettings& settings = run.settings;
+  ConversionProgress& progress = run.progress;
   DirWriter& dir = run.dir;
   char name[kNameSize];
   FieldText(config.name, 8, name);
@@ -283,34 +356,22 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     // Shown as given; such a name is never used as a file name.
     std::snprintf(dirPath, sizeof dirPath, "%s\\%s", settings.DirListPath, name);
   }
+  const std::string fileName = DirFileName(name);
+  const std::vector<std::string>& used = progress.dirNames;
+  const bool repeated = safe && std::find(used.begin(), used.end(), fileName) != used.end();
   char description[sizeof config.description + 1];
   FieldText(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
   if (run.options.dryRun) {
-    // Nothing is created or appended: the plan tells what would be.
-    if (!safe) {
-      NoteSkipped(run, config, SkipReason::kNotCreated);
-      return RunEnd{};
-    }
-    if (!PlanDatabase(run, name, description, dirPath, downloadPath)) return RunEnd{};
-    SetVBBSAccessMode(1, kVBBSReadOnly);
-    const bool finished = ConvertRecords(run, name, config.filePath, 0);
-    CloseVBBSDb(0);
-    if (!finished) return AbortedByUser();
-    PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
-    return RunEnd{};
+    return PlanConversion(run, config, name, description, dirPath, downloadPath, safe, repeated);
   }
 
-  if (safe && SettingIsYes(settings.UpdatePCBDir)) {
-    const int written = WriteDirListRecord(run.conference, dirPath, downloadPath,
-                                           config.description, settings.sortValue);
-    if (written < 0) return EarlyEnd(kExitWriteFailed);
-    if (written == 0) ++run.counts.dirListRecords;
-    if (written != 0) {
-      NoteFailure(run.progress, "\n\n*** Error, Directory list record for %s not written ***\n\n",
-                  dirPath);
-    }
+  const bool updating = safe && !repeated && SettingIsYes(settings.UpdatePCBDir);
+  const bool recordFits = updating && DirListRecordFits(dirPath, settings.sortValue);
+  if (updating && !recordFits) {
+    NoteFailure(progress, "\n\n*** Error, Directory list record for %s not written ***\n\n",
+                dirPath);
   }
 
   char shownName[kNameSize];
@@ -321,17 +382,43 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   platform::ConsolePrintf("Converting %-8.8s    %-32.32s", shownName, shownDescription);
   CursorOn();
 
-  dir.handle = safe ? platform::FileCreate(dirPath) : -1;
+  if (!safe) {
+    SkipDatabase(progress, "\n\n*** Error, Unable to create %s ***\n\n", dirPath);
+    NoteSkipped(run, config, SkipReason::kNotCreated);
+    return RunEnd{};
+  }
+  if (repeated) {
+    SkipDatabase(progress, "\n\n*** Error, %s was already written in this run ***\n\n", dirPath);
+    NoteSkipped(run, config, SkipReason::kRepeated);
+    return RunEnd{};
+  }
+  progress.dirNames.push_back(fileName);
+
+  // Held exclusively while written: a second run writing the same folder
+  // finds it locked and leaves it alone.
+  dir.handle = platform::FileCreate(dirPath, platform::kShareDenyAll);
   if (dir.handle < 0) {
-    char shownPath[kDirPathSize];
-    ScreenText(dirPath, shownPath, sizeof shownPath);
-    platform::ConsolePrintf("\n\n*** Error, Unable to create %s ***\n\n", shownPath);
+    const bool locked = platform::LastDosError().code == kSharingViolation;
+    SkipDatabase(progress,
+                 locked ? "\n\n*** Error, %s is being written by another program ***\n\n"
+                        : "\n\n*** Error, Unable to create %s ***\n\n",
+                 dirPath);
     NoteSkipped(run, config, SkipReason::kNotCreated);
     return RunEnd{};
   }
   dir.failed = false;
   dir.used = 0;
+  dir.listed = 0;
+  std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
+  dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
+  // Listed in the conference only now that the DIR file stands.
+  if (recordFits && WriteDirListRecord(run.conference, dirPath, downloadPath, config.description,
+                                       settings.sortValue) < 0) {
+    DirClose(dir);
+    return EarlyEnd(kExitWriteFailed);
+  }
+  if (recordFits) ++run.counts.dirListRecords;
   if (run.conference.downloadPaths && !AppendDownloadPathLine(run.conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
@@ -339,19 +426,17 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
-  dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
-
   SetVBBSAccessMode(1, kVBBSReadOnly);
-  const bool finished = ConvertRecords(run, name, config.filePath, row);
+  const Stop stop = ConvertRecords(run, name, config.filePath, row);
   CloseVBBSDb(0);
-  if (!finished) {
+  if (stop != Stop::kDone) {
     DirClose(dir);
-    return AbortedByUser();
+    return AbortedByUser(stop);
   }
 
   if (!DirClose(dir)) {
-    platform::ConsolePrintf("\n\n*** Error, Unable to write %s ***\n\n", dirPath);
-    NoteFailure(run.progress, "\n\n*** Error, Unable to write %s ***\n\n", dirPath);
+    platform::ConsolePrintf(kUnableToWriteText, dirPath);
+    NoteFailure(progress, kUnableToWriteText, dirPath);
     return RunEnd{};
   }
   ++run.counts.converted;
@@ -410,11 +495,30 @@ const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir,
 }
 
 bool IsSafeDatabaseName(const char* name) {
-  if (name[0] == '\0' || name[0] == ' ') return false;
-  for (std::size_t i = 0; name[i] != '\0'; ++i) {
+  // The file name is the name up to its first blank.
+  const std::size_t length = std::strcspn(name, " ");
+  if (length == 0) return false;
+  std::size_t dot = length;
+  for (std::size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
-    if (c == '.' && name[i + 1] == '.') return false;
+    if (c == '.') {
+      if (dot != length) return false;  // a second dot
+      dot = i;
+      continue;
+    }
+    const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                               (c >= '0' && c <= '9');
+    if (!letterOrDigit && c < 0x80 && std::strchr("!#$%&'()-@^_`{}~", c) == nullptr) return false;
+  }
+  // A name of one to eight characters, and an extension of one to three.
+  if (dot == 0 || dot > 8 || (dot < length && (length - dot - 1 == 0 || length - dot - 1 > 3))) {
+    return false;
+  }
+  // DOS opens its devices under these names, whatever the extension.
+  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  for (const char* device : kDevices) {
+    if (std::strlen(device) == dot && SameNoCase(name, device, dot)) return false;
   }
   return true;
 }
@@ -521,6 +625,11 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
   return false;
 }
 
+bool FinishDirFile(DirWriter& dir) {
+  if (dir.handle < 0) return true;
+  return DirClose(dir);
+}
+
 RunEnd ConvertFileDatabases(AreaxferRun& run) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
@@ -547,6 +656,7 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
       return EarlyEnd(kExitLimit, true);
     }
     ++progress.qualifying;
+    if (platform::PendingInterrupt() != 0) return AbortedByUser(Stop::kInterrupt);
     const RunEnd end = ConvertDatabase(run, config);
     if (end.exitCode != 0) return end;
   }

@@ -33,11 +33,19 @@ inline constexpr std::size_t kDirLineMax = 96;
 // Converts every qualifying file database of run.settings into a DIR file
 // (run step 11), reading FILE_ID.DIZ texts and long descriptions into
 // run.loadBuffer. Returns an end with exit code 0 when all databases were
-// done and written; else the early end: 3 after ESC, 9 at the database
-// limit, 5 at once when the directory list or download path list could not
-// be written, and 5 after the last database when a DIR file or a directory
-// list record could not be written completely.
+// done and written; else the early end: 3 after ESC or Ctrl-C (SIGINT),
+// kExitSignalled after SIGTERM or SIGHUP, 9 at the database limit, 5 at once
+// when the directory list or download path list could not be written, and 5
+// after the last database when a DIR file could not be created (name not a
+// plain DOS file name, used already in this run, locked by another program)
+// or written completely, or a directory list record was refused. The DIR
+// file being written when the run stops keeps every file listed so far.
 RunEnd ConvertFileDatabases(AreaxferRun& run);
+
+// Writes the lines buffered for the DIR file being written (whole listed
+// files only) and closes it; for an end in the middle of a database. Returns
+// false when a write or the close failed, true also when none is open.
+bool FinishDirFile(DirWriter& dir);
 
 // Returns the position after the last character other than a blank among the
 // first bound characters of text (not past its NUL); 0 when there is none.
@@ -61,8 +69,10 @@ const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir,
                              char* downloadPath);
 
 // Returns true when a database name (NUL-terminated, at most 8 characters)
-// can become a file name inside the DIR directory: no '\', '/', ':', "..",
-// control character, and no leading blank.
+// gives a plain DOS file name inside the DIR directory: the name up to its
+// first blank is one to eight characters, optionally a dot and one to three
+// more, each a letter, a digit, one of ! # $ % & ' ( ) - @ ^ _ ` { } ~ or a
+// character from 0x80 on, and no DOS device name (CON, NUL, COM1, ...).
 bool IsSafeDatabaseName(const char* name);
 
 // Returns 1-12 for the month abbreviation at offset 4 of an uploadDate field

@@ -140,11 +140,19 @@ TEST(MakeDownloadPath, TakesTheDriveFromTheFieldOrTheMainDirectory) {
   }
 }
 
-TEST(IsSafeDatabaseName, RefusesNamesThatLeaveTheDirectory) {
-  for (const char* name : {"FILES", "FILES1", "A.B", "GAMES-2", "\x8E" "BER"}) {
+TEST(IsSafeDatabaseName, TakesPlainDosFileNamesOnly) {
+  for (const char* name : {"FILES", "FILES1", "A.B", "GAMES-2", "\x8E" "BER", "NEW A", "ABCD.EXT",
+                           "$_!#%&'(", "A(1)~{}", "CONFIG", "COM5", "utils"}) {
     EXPECT_TRUE(IsSafeDatabaseName(name)) << name;
   }
-  for (const char* name : {"..", "..\\X", "A\\B", "A/B", "C:X", "\x1B[2J", "A\x7F", " LEAD", ""}) {
+  for (const char* name : {// names that leave the directory or steer the terminal
+                           "..", "..\\X", "A\\B", "A/B", "C:X", "\x1B[2J", "A\x7F", " LEAD", "",
+                           // not a DOS file name: wildcards, a bare dot, two dots, an
+                           // extension of four, characters DOS refuses in names
+                           ".", "*", "?", "A*", "A.B.C", "A.", ".EXT", "AB.CDEF", "A+B", "A;B",
+                           "A=B", "A[1]", "A|B", "A\"B", "A<B>", "A,B",
+                           // DOS devices, also with an extension
+                           "CON", "nul", "PRN.TXT", "Com1", "LPT3", "AUX", "CLOCK$"}) {
     EXPECT_FALSE(IsSafeDatabaseName(name)) << name;
   }
 }
@@ -502,18 +510,65 @@ TEST_F(Conversion, LongDescriptionThatDoesNotFitIsCut) {
   EXPECT_EQ(ls, 2047u - 4u);  // "Big", a blank, then the long description
 }
 
-TEST_F(Conversion, UnsafeDatabaseNamesAreReportedAndSkipped) {
-  Databases({{.name = "..\\OUT"}, {.name = "A/B"}, {.name = "FILES"}});
+// A conversion that updates conference 1's lists V:\PCB\DIR.LST and
+// V:\PCB\DLPATH.LST, both empty before.
+class ListedConversion : public Conversion {
+ protected:
+  void SetUp() override {
+    Conversion::SetUp();
+    std::strcpy(settings.UpdatePCBDir, "Y");
+    std::strcpy(run->conference.dirListFile, "V:\\PCB\\DIR.LST");
+    std::strcpy(run->conference.dlPathListFile, "V:\\PCB\\DLPATH.LST");
+    run->conference.downloadPaths = true;
+    WriteHostFile(vbbs.Host("V:\\PCB\\DIR.LST"), "");
+    WriteHostFile(vbbs.Host("V:\\PCB\\DLPATH.LST"), "");
+  }
+
+  // The DIR file paths of the directory list records, in order.
+  std::vector<std::string> ListedDirFiles() const {
+    const std::string list = ReadHostFile(vbbs.Host("V:\\PCB\\DIR.LST"));
+    EXPECT_EQ(list.size() % sizeof(DirListRecord), 0u);
+    std::vector<std::string> paths;
+    for (std::size_t at = 0; at + sizeof(DirListRecord) <= list.size(); at += sizeof(DirListRecord)) {
+      std::string path = list.substr(at, sizeof DirListRecord::dirFilePath);
+      paths.push_back(path.substr(0, path.find_last_not_of(' ') + 1));
+    }
+    return paths;
+  }
+
+  // The download path lines, in order.
+  std::string DownloadPaths() const { return ReadHostFile(vbbs.Host("V:\\PCB\\DLPATH.LST")); }
+
+  // Checks the end of a run in which some database was skipped.
+  void ExpectEndedWith5After(const std::string& text) {
+    EXPECT_EQ(exitCode, 5);
+    EXPECT_TRUE(run->progress.failed);
+    EXPECT_EQ(std::string(run->progress.failureText), text) << "shown after the closing box";
+  }
+};
+
+TEST_F(ListedConversion, UnsafeDatabaseNamesAreReportedSkippedAndUnlisted) {
+  Databases({{.name = "..\\OUT", .filePath = "V:\\A\\"}, {.name = "A/B", .filePath = "V:\\B\\"},
+             {.name = "*", .filePath = "V:\\C\\"}, {.name = ".", .filePath = "V:\\D\\"},
+             {.name = "CON", .filePath = "V:\\E\\"}, {.name = "FILES", .filePath = "V:\\F\\"}});
   vbbsfixture::WriteDatabase(vbbs, "FILES", {});
   const std::string screen = Convert();
-  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, Unable to create V:\\PCB\\GEN\\..\\OUT ***\n\n"));
-  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, Unable to create V:\\PCB\\GEN\\A/B ***\n\n"));
+  for (const char* name : {"..\\OUT", "A/B", "*", ".", "CON"}) {
+    EXPECT_THAT(screen, HasSubstr(std::string("\n\n*** Error, Unable to create V:\\PCB\\GEN\\") +
+                                  name + " ***\n\n"));
+  }
   EXPECT_FALSE(platform::testing::HostPathExists(vbbs.Host("V:\\PCB\\OUT")));
+  EXPECT_FALSE(HasDir("*"));
+  EXPECT_FALSE(HasDir("CON"));
   EXPECT_TRUE(HasDir("FILES"));
+  EXPECT_EQ(ListedDirFiles(), std::vector<std::string>{"V:\\PCB\\GEN\\FILES"});
+  EXPECT_EQ(DownloadPaths(), "V:\\F\\\r\n");
+  ExpectEndedWith5After("\n\n*** Error, Unable to create V:\\PCB\\GEN\\CON ***\n\n");
 }
 
-TEST_F(Conversion, DirFileThatCannotBeCreatedIsReportedAndSkipped) {
-  Databases({{.name = "FILES", .description = "Files"}, {.name = "MORE"}});
+TEST_F(ListedConversion, DirFileThatCannotBeCreatedIsReportedSkippedAndUnlisted) {
+  Databases({{.name = "FILES", .filePath = "V:\\F\\", .description = "Files"},
+             {.name = "MORE", .filePath = "V:\\M\\"}});
   vbbsfixture::WriteDatabase(vbbs, "FILES", {});
   vbbsfixture::WriteDatabase(vbbs, "MORE", {});
   WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\FILES\\.keep"), "");  // a directory in the way
@@ -521,6 +576,67 @@ TEST_F(Conversion, DirFileThatCannotBeCreatedIsReportedAndSkipped) {
   EXPECT_THAT(screen, HasSubstr("Converting FILES       Files" + std::string(27, ' ') +
                                 "\n\n*** Error, Unable to create V:\\PCB\\GEN\\FILES ***\n\n"));
   EXPECT_EQ(Dir("MORE"), Heading(""));
+  EXPECT_EQ(ListedDirFiles(), std::vector<std::string>{"V:\\PCB\\GEN\\MORE"});
+  EXPECT_EQ(DownloadPaths(), "V:\\M\\\r\n");
+  ExpectEndedWith5After("\n\n*** Error, Unable to create V:\\PCB\\GEN\\FILES ***\n\n");
+}
+
+TEST_F(ListedConversion, DirListPathThatDoesNotExistListsNothing) {
+  std::strcpy(settings.DirListPath, "V:\\NO\\SUCH");
+  Databases({{.name = "FILES", .filePath = "V:\\F\\"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {});
+  const std::string screen = Convert();
+  EXPECT_THAT(screen, HasSubstr("*** Error, Unable to create V:\\NO\\SUCH\\FILES ***"));
+  EXPECT_TRUE(ListedDirFiles().empty());
+  EXPECT_EQ(DownloadPaths(), "");
+  EXPECT_EQ(exitCode, 5);
+}
+
+// The host compares file names without regard to case, and the DIR file
+// name ends at the first blank: "utils" and "UTILS", "NEW A" and "NEW B"
+// would write one file twice.
+TEST_F(ListedConversion, ADirFileNameUsedAlreadyInTheRunIsReportedSkippedAndUnlisted) {
+  Databases({{.name = "utils", .filePath = "V:\\U1\\", .description = "First"},
+             {.name = "UTILS", .filePath = "V:\\U2\\", .description = "Second"},
+             {.name = "NEW A", .filePath = "V:\\N1\\", .description = "Third"},
+             {.name = "NEW B", .filePath = "V:\\N2\\", .description = "Fourth"}});
+  // The later two are never read; the library reads "NEW A" from NEW.DAT.
+  vbbsfixture::WriteDatabase(vbbs, "utils", {{.fileName = "ONE.ZIP", .description = "one"}});
+  vbbsfixture::WriteDatabase(vbbs, "NEW", {{.fileName = "THREE.ZIP", .description = "three"}});
+  const std::string screen = Convert();
+  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, V:\\PCB\\GEN\\UTILS was already written in this "
+                                "run ***\n\n"));
+  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, V:\\PCB\\GEN\\NEW was already written in this "
+                                "run ***\n\n"));
+  EXPECT_THAT(Dir("utils"), HasSubstr("ONE.ZIP"));
+  EXPECT_THAT(Dir("utils"), HasSubstr("First"));
+  EXPECT_THAT(Dir("NEW"), HasSubstr("THREE.ZIP"));
+  EXPECT_THAT(Dir("NEW"), HasSubstr("Third"));
+  EXPECT_EQ(ListedDirFiles(),
+            (std::vector<std::string>{"V:\\PCB\\GEN\\utils", "V:\\PCB\\GEN\\NEW"}));
+  EXPECT_EQ(DownloadPaths(), "V:\\U1\\\r\nV:\\N1\\\r\n");
+  ExpectEndedWith5After("\n\n*** Error, V:\\PCB\\GEN\\NEW was already written in this run ***\n\n");
+}
+
+// Another program holds the DIR file (as a second run writing it does): it is
+// left as it is, and its database is reported, skipped and not listed.
+TEST_F(ListedConversion, ALockedDirFileIsLeftAloneAndUnlisted) {
+  Databases({{.name = "FILES", .filePath = "V:\\F\\"}, {.name = "MORE", .filePath = "V:\\M\\"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "a"}});
+  vbbsfixture::WriteDatabase(vbbs, "MORE", {});
+  WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\FILES"), "being written");
+  const int holder = platform::FileOpen("V:\\PCB\\GEN\\FILES",
+                                        platform::kAccessReadWrite | platform::kShareDenyAll);
+  ASSERT_GT(holder, 0);
+  const std::string screen = Convert();
+  platform::FileClose(holder);
+  EXPECT_THAT(screen, HasSubstr("\n\n*** Error, V:\\PCB\\GEN\\FILES is being written by another "
+                                "program ***\n\n"));
+  EXPECT_EQ(Dir("FILES"), "being written");
+  EXPECT_EQ(ListedDirFiles(), std::vector<std::string>{"V:\\PCB\\GEN\\MORE"});
+  EXPECT_EQ(DownloadPaths(), "V:\\M\\\r\n");
+  ExpectEndedWith5After(
+      "\n\n*** Error, V:\\PCB\\GEN\\FILES is being written by another program ***\n\n");
 }
 
 TEST_F(Conversion, LimitEndsTheRunAtTheFirstDatabaseBeyondIt) {

@@ -4,7 +4,9 @@
 // end the way its failure is documented: the VBBS library's error line and
 // status, PCBoard's fatal exit 99, the converter's own "***" texts and exit
 // codes, or a run that goes on after a message with the part it names left
-// out. A run that ends with 0 and is missing output is a fault.
+// out. A run that ends with 0 and is missing output is a fault. In every run
+// the conference files hold whole records and lines only, each naming a DIR
+// file that was written.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -125,13 +127,89 @@ class AreaxferFaults : public ::testing::Test {
     SCOPED_TRACE(what);
     ExpectWholeCallerLogRecords();
     const Files files = Outputs();
+    ExpectListedOnlyWhenWritten(files);
     if (result.status == 0) {
       if (files == clean) return true;
       ExpectDocumentedDegradation(result, files, clean);
       return false;
     }
     ExpectDocumentedFailure(result);
+    ExpectSkippedDatabasesLeftOut(result, files, clean);
+    if (result.status != 5) ExpectDirFilesEndAtAListedFile(files, clean);
     return false;
+  }
+
+  // After a fatal end each DIR file is missing or begins as the clean one
+  // does and ends after a whole listed file: every file converted before
+  // the end is in it.
+  static void ExpectDirFilesEndAtAListedFile(const Files& files, const Files& clean) {
+    for (const char* name : {"PCB/GEN/FILES", "PCB/GEN/GAMES"}) {
+      const std::string& dir = files.at(name);
+      if (dir == kMissing) continue;
+      const std::string& whole = clean.at(name);
+      ASSERT_EQ(whole.compare(0, dir.size(), dir), 0) << name << " differs:\n" << dir;
+      const std::size_t headingEnd = whole.find("\r\n\r\n", 2) + 4;  // the empty line after it
+      EXPECT_GE(dir.size(), headingEnd) << name << " lost its heading";
+      const bool atFileLine = dir.size() == whole.size() ||
+                              whole.compare(dir.size(), 31, std::string(31, ' ')) != 0;
+      EXPECT_TRUE(dir.size() >= 2 && dir.compare(dir.size() - 2, 2, "\r\n") == 0 && atFileLine)
+          << name << " ends inside a listed file:\n" << dir;
+    }
+  }
+
+  // The directory list holds whole records, and the download path list whole
+  // lines; each one this run added names a database whose DIR file exists.
+  void ExpectListedOnlyWhenWritten(const Files& files) const {
+    const std::string& list = files.at("PCB/DIR.LST");
+    if (list != kMissing) {
+      EXPECT_EQ(list.size() % 96, 0u) << "a torn directory list record";
+      for (std::size_t at = 0; at + 96 <= list.size(); at += 96) {
+        const std::string path = list.substr(at, 30);
+        if (path.rfind("C:\\PCB\\GEN\\", 0) != 0) continue;  // one of the earlier records
+        const std::string name = path.substr(11, path.find(' ') - 11);
+        EXPECT_NE(files.at("PCB/GEN/" + name), kMissing) << "listed but not written: " << path;
+      }
+    }
+    const std::string& lines = files.at("PCB/DLPATH.LST");
+    if (lines != kMissing && !lines.empty()) {
+      EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n") << "a torn download path line";
+      for (const char* name : {"FILES", "GAMES"}) {
+        const std::string line = std::string("V:\\VBBS\\") + name + "\\\r\n";
+        if (lines.find(line) == std::string::npos) continue;
+        EXPECT_NE(files.at("PCB/GEN/" + std::string(name)), kMissing)
+            << "download path of a DIR file not written: " << name;
+      }
+    }
+  }
+
+  // A DIR file that cannot be created: that database is reported and left
+  // out (no DIR file, no directory list record, no download path line), the
+  // other one is converted whole, and the run ends with 5.
+  void ExpectSkippedDatabasesLeftOut(const ProcessResult& result, const Files& files,
+                                     const Files& clean) const {
+    Files expected = clean;
+    bool reported = false;
+    for (const char* name : {"FILES", "GAMES"}) {
+      const std::string message =
+          std::string("\n\n*** Error, Unable to create C:\\PCB\\GEN\\") + name + " ***\n\n";
+      if (result.out.find(message) == std::string::npos) continue;
+      reported = true;
+      expected["PCB/GEN/" + std::string(name)] = kMissing;
+      std::string& records = expected["PCB/DIR.LST"];
+      const std::size_t at = records.find(std::string("C:\\PCB\\GEN\\") + name + " ");
+      if (at != std::string::npos) records.erase(at, 96);
+      if (records.empty() && replace_) records = before_.at("PCB/DIR.LST");  // never replaced
+      std::string& lines = expected["PCB/DLPATH.LST"];
+      const std::string line = std::string("V:\\VBBS\\") + name + "\\\r\n";
+      if (lines.find(line) != std::string::npos) lines.erase(lines.find(line), line.size());
+      if (lines.empty() && replace_) lines = kMissing;  // deleted, and no line made it again
+    }
+    // Only a database's own create failed: the rest of the run is as clean.
+    if (reported && result.out.find("Unable to open or create") == std::string::npos &&
+        result.out.find("Unable to write") == std::string::npos) {
+      EXPECT_EQ(result.status, 5);
+      EXPECT_EQ(files, expected);
+    }
   }
 
   // Every failure PCBoard's layer reports is one indented 64-byte record of
@@ -160,25 +238,6 @@ class AreaxferFaults : public ::testing::Test {
       }
       return;
     }
-    // A DIR file that cannot be created: that database keeps its directory
-    // list record and loses its download path line.
-    Files expected = clean;
-    bool reported = false;
-    for (const char* name : {"FILES", "GAMES"}) {
-      const std::string message =
-          std::string("\n\n*** Error, Unable to create C:\\PCB\\GEN\\") + name + " ***\n\n";
-      if (result.out.find(message) == std::string::npos) continue;
-      reported = true;
-      expected["PCB/GEN/" + std::string(name)] = kMissing;
-      std::string& lines = expected["PCB/DLPATH.LST"];
-      const std::string line = std::string("V:\\VBBS\\") + name + "\\\r\n";
-      lines.erase(lines.find(line), line.size());
-      if (lines.empty() && replace_) lines = kMissing;  // deleted, and no line made it again
-    }
-    if (reported) {
-      EXPECT_EQ(files, expected);
-      return;
-    }
     ADD_FAILURE() << "exit code 0 with output missing or changed, and no message:\n" << result.out;
   }
 
@@ -186,7 +245,8 @@ class AreaxferFaults : public ::testing::Test {
   static void ExpectDocumentedFailure(const ProcessResult& result) {
     faultsweep::ExpectOneOf(result, {
         {5, "\n\n*** Error, Unable to open or create C:\\PCB\\", nullptr},
-        {5, "\n\n*** Error, Unable to write C:\\PCB\\GEN\\", nullptr},
+        {5, "\n\n*** Error, Unable to write C:\\PCB\\", nullptr},
+        {5, "\n\n*** Error, Unable to create C:\\PCB\\GEN\\", nullptr},
         {99, "Unable to open PCBOARD.DAT", nullptr},
         {99, "Wrong version of PCBOARD.DAT file", nullptr},
         {99, "Can't create caller log: [C:\\PCB\\CALLER]", nullptr},

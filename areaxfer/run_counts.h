@@ -19,6 +19,7 @@ enum class SkipReason {
   kNameFilter,       // /DIR= names another database
   kDriveFilter,      // /DRIVE= names another drive
   kNotCreated,       // its DIR file could not be created (or its name is refused)
+  kRepeated,         // its DIR file name was used by an earlier database
   kCount
 };
 
@@ -49,5 +50,5 @@ struct RunCounts {
   int32_t planFiles = 0;
   int32_t planDiz = 0;
   int32_t planMissing = 0;
-  bool planRecordRefused = false;  // its directory list record would be refused
+  bool planRecord = false;  // its directory list record would be written
 };

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
@@ -18,11 +20,18 @@ inline constexpr std::size_t kDescriptionBufferSize = 2048;
 // Size of the DIR file's output buffer.
 inline constexpr std::size_t kDirBufferSize = 64 * 1024;
 
-// The open DIR file and its output buffer, reused for every database.
+// Size of a DIR file path: DirListPath (63 characters), '\', name (8).
+inline constexpr std::size_t kDirPathSize = 80;
+
+// The open DIR file and its output buffer, reused for every database. The
+// buffer holds whole lines only, so that flushing it at any moment leaves
+// whole listed files in the DIR file.
 struct DirWriter {
-  int handle = -1;         // the DIR file being written, -1 between databases
-  bool failed = false;     // a write to it failed
-  std::size_t used = 0;    // bytes in buffer not yet written
+  int handle = -1;              // the DIR file being written, -1 between databases
+  bool failed = false;          // a write to it failed
+  std::size_t used = 0;         // bytes in buffer not yet written
+  int32_t listed = 0;           // files whose lines went into this DIR file
+  char path[kDirPathSize] = {}; // its DOS path
   char buffer[kDirBufferSize];
 };
 
@@ -33,6 +42,7 @@ struct ConversionProgress {
   uint32_t lastTick = 0;        // BIOS tick of the last progress look
   bool failed = false;          // a DIR file or record was not written: exit 5 at the end
   char failureText[160] = {};   // shown again after the closing box
+  std::vector<std::string> dirNames;  // DIR file names used so far, in capitals
 };
 
 // Everything one run works with.

@@ -69,6 +69,7 @@ std::string SkippedText(const RunCounts& counts) {
       {SkipReason::kNameFilter, "left out by /DIR=", "left out by /DIR="},
       {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
       {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
+      {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
   };
   int32_t total = 0;
   std::string parts;
@@ -120,6 +121,9 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
     case SkipReason::kDriveFilter:
       why = "on drive " + (drive[0] != '\0' ? Safe(drive) : std::string("(none)")) +
             ", not the drive of /DRIVE=" + Safe(run.settings.DriveFilter);
+      break;
+    case SkipReason::kRepeated:
+      why = "its DIR file name was used by a database before it";
       break;
     case SkipReason::kNotCreated:
     case SkipReason::kCount:
@@ -281,12 +285,12 @@ void PlanConference(const AreaxferRun& run) {
 }
 
 bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
-                  const char* dirPath, const char* downloadPath) {
+                  const char* dirPath, const char* downloadPath, bool recordFits) {
   RunCounts& counts = run.counts;
   counts.planFiles = 0;
   counts.planDiz = 0;
   counts.planMissing = 0;
-  counts.planRecordRefused = false;
+  counts.planRecord = UpdatingConference(run) && recordFits;
   const std::string shownName = Safe(name);
   if (!platform::IsDirectory(run.settings.DirListPath)) {
     ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
@@ -299,13 +303,8 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
                           platform::PathExists(dirPath) ? "exists: it would be replaced"
                                                         : "is new");
   platform::ConsolePrintf("            download path %s\n", Safe(downloadPath).c_str());
-  if (UpdatingConference(run) && std::strlen(dirPath) > sizeof DirListRecord::dirFilePath) {
-    // The real run refuses the record and ends with exit code 5.
-    run.progress.failed = true;
-    counts.planRecordRefused = true;
-    platform::ConsolePrintf(
-        "            no directory list record: the DIR file path is longer than %zu characters\n",
-        sizeof DirListRecord::dirFilePath);
+  if (UpdatingConference(run) && !recordFits) {
+    platform::ConsoleWrite("            no directory list record: it would be refused\n");
   }
   return true;
 }
@@ -314,7 +313,7 @@ void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   RunCounts& counts = run.counts;
   ++counts.converted;
   if (UpdatingConference(run)) {
-    if (!counts.planRecordRefused) ++counts.dirListRecords;
+    if (counts.planRecord) ++counts.dirListRecords;
     if (run.conference.downloadPaths) ++counts.downloadPathLines;
   }
   std::string line = Count(recordCount, "record", "records") + ", " +

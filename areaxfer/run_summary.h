@@ -51,12 +51,12 @@ void PlanStart();
 // what the run would do with them (after PrepareConferenceUpdate).
 void PlanConference(const AreaxferRun& run);
 
-// Prints the plan lines of a database that would be converted. Returns
-// false when its DIR file could not be created (the folder is missing): it
-// is then counted as skipped. A directory list record the real run would
-// refuse is noted as a failure (exit code 5).
+// Prints the plan lines of a database that would be converted; recordFits
+// false when its directory list record would be refused. Returns false
+// when its DIR file could not be created (the folder is missing): it is then
+// counted as skipped.
 bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
-                  const char* dirPath, const char* downloadPath);
+                  const char* dirPath, const char* downloadPath, bool recordFits);
 
 // Prints the counts of the database planned last, with its record count.
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);

@@ -241,6 +241,13 @@ int64_t FileLength(int handle) {
   return info.st_size;
 }
 
+int FileTruncate(int handle, int64_t length) {
+  while (ftruncate(handle, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return FailErrno();
+  }
+  return 0;
+}
+
 int FileDup(int handle) {
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 1);
   if (fd < 0) return FailErrno();

@@ -64,6 +64,10 @@ int64_t FileSeek(int handle, int64_t offset, int whence);
 // Returns the file's length in bytes, or -1.
 int64_t FileLength(int handle);
 
+// Cuts the file (or lengthens it with zero bytes) to length bytes; a handle
+// opened for appending writes at the new end next. Returns 0 or -1.
+int FileTruncate(int handle, int64_t length);
+
 // Duplicates a handle. Returns the new handle or -1.
 int FileDup(int handle);
 

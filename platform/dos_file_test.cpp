@@ -41,6 +41,19 @@ TEST_F(DosFileTest, ReadWriteSeekAndLength) {
   EXPECT_EQ(LastDosError().code, 6);
 }
 
+TEST_F(DosFileTest, TruncateCutsBackAndAppendingGoesOnAtTheNewEnd) {
+  int handle = FileOpenAppend(Path("LIST.LST").c_str());
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(FileWrite(handle, "whole;torn", 10), 10);
+  EXPECT_EQ(FileTruncate(handle, 6), 0);
+  EXPECT_EQ(FileLength(handle), 6);
+  EXPECT_EQ(FileWrite(handle, "next;", 5), 5);
+  EXPECT_EQ(FileTruncate(handle, -1), -1);
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(ReadHostFile(Path("LIST.LST")), "whole;next;");
+  EXPECT_EQ(FileTruncate(handle, 0), -1);  // closed
+}
+
 TEST_F(DosFileTest, FailuresCarryDosErrors) {
   struct Case {
     std::string path;

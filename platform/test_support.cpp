@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -274,17 +275,17 @@ std::vector<std::string> TerminalScreen::Rows() const {
   return rows;
 }
 
-ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const ProcessOptions& options, const std::string& keys,
-                            int delayMilliseconds) {
-  return RunInTerminal(program, args, options, TerminalOptions{}, keys, nullptr,
-                       delayMilliseconds);
-}
+namespace {
 
-ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const ProcessOptions& options, const TerminalOptions& terminal,
-                            const std::string& keys, TerminalScreen* screen,
-                            int delayMilliseconds) {
+// Runs program inside a pseudo-terminal of the given size and collects its
+// output, played on a screen that answers position queries when asked to;
+// once ready(output so far, time since start) says so, writes keys to the
+// terminal and then sends signalNumber (when not 0) to the program.
+ProcessResult RunTerminalSession(const std::string& program, const std::vector<std::string>& args,
+                                 const ProcessOptions& options, const TerminalOptions& terminal,
+                                 const std::function<bool(const std::string&, Clock::duration)>& ready,
+                                 const std::string& keys, int signalNumber,
+                                 TerminalScreen* screen) {
   std::vector<std::string> env = ChildEnvironment(options);
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(terminal.rows);
@@ -298,12 +299,13 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
   ProcessResult result;
   auto start = Clock::now();
   auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
-  bool keysSent = keys.empty();
+  bool sent = keys.empty() && signalNumber == 0;
   for (;;) {
-    if (!keysSent && Clock::now() - start >= std::chrono::milliseconds(delayMilliseconds)) {
+    if (!sent && ready(result.out, Clock::now() - start)) {
       ssize_t ignored = write(master, keys.data(), keys.size());
       (void)ignored;
-      keysSent = true;
+      if (signalNumber != 0) kill(child, signalNumber);
+      sent = true;
     }
     if (Clock::now() > deadline) {
       kill(child, SIGKILL);
@@ -325,6 +327,36 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
   result.status = WaitStatus(child);
   if (screen != nullptr) *screen = played;
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const std::string& keys,
+                            int delayMilliseconds) {
+  return RunInTerminal(program, args, options, TerminalOptions{}, keys, nullptr,
+                       delayMilliseconds);
+}
+
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const TerminalOptions& terminal,
+                            const std::string& keys, TerminalScreen* screen,
+                            int delayMilliseconds) {
+  return RunTerminalSession(
+      program, args, options, terminal,
+      [&](const std::string&, Clock::duration elapsed) {
+        return elapsed >= std::chrono::milliseconds(delayMilliseconds);
+      },
+      keys, 0, screen);
+}
+
+ProcessResult RunInTerminalOnCue(const std::string& program, const std::vector<std::string>& args,
+                                 const ProcessOptions& options, const std::string& cue,
+                                 const std::string& keys, int signalNumber) {
+  return RunTerminalSession(
+      program, args, options, TerminalOptions{},
+      [&](const std::string& out, Clock::duration) { return out.find(cue) != std::string::npos; },
+      keys, signalNumber, nullptr);
 }
 
 }  // namespace platform::testing

@@ -108,4 +108,12 @@ ProcessResult RunInTerminal(const std::string& program, const std::vector<std::s
                             const std::string& keys, TerminalScreen* screen = nullptr,
                             int delayMilliseconds = 300);
 
+// Runs program inside a pseudo-terminal of 80x25 as RunInTerminal does, but
+// waits for the program: once its terminal output holds cue, keys are
+// written to the terminal (a Ctrl-C there interrupts it as a typed one does)
+// and then signalNumber is sent to it when not 0.
+ProcessResult RunInTerminalOnCue(const std::string& program, const std::vector<std::string>& args,
+                                 const ProcessOptions& options, const std::string& cue,
+                                 const std::string& keys, int signalNumber = 0);
+
 }  // namespace platform::testing
