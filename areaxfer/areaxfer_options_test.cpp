@@ -129,6 +129,7 @@ TEST_F(SampleBoard, DryRunWritesNothingAsksNothingAndShowsThePlan) {
             "\n"
             "DIR files in C:\\PCB\\GEN (" + drive + "/PCB/GEN)\n"
             "FILE_ID.DIZ descriptions: used where an archive has one\n"
+            "Scratch folder C:\\TEMP: made by the run and removed at its end\n"
             "\n"
             "Databases:\n"
             "  NEWFILES  convert: New uploads from our callers\n"
@@ -174,6 +175,8 @@ TEST_F(SampleBoard, DryRunEndsWithTheCodeOfTheRealRun) {
        "  UTILS     stop: the database limit of 1 is reached (/FL= raises it)\n"},
       {{"--dry-run", "/PD=C:\\NONE.DAT"}, 4, "*** Unable to open C:\\NONE.DAT ***"},
       {{"--dry-run", "/DS=7"}, 5, "DirSortOrder 7 is not a PCBoard sort order"},
+      {{"--dry-run", "/TEMP=C:\\NONE\\TEMP"}, 8,
+       "Scratch folder C:\\NONE\\TEMP cannot be made: the run ends here\n"},
       {{"--dry-run", "/UD=N", "/UP=N", "/SC=N", "/DIR=SIMTEL"}, 0,
        "  SIMTEL    convert: Simtel MS-DOS CD-ROM (1995)\n"},
       {{"--dry-run", "/UD=N", "/DL=C:\\NOSUCH"}, 5,

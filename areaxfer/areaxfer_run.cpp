@@ -91,15 +91,12 @@ int RunAreaxfer(int argc, char** argv) {
     if (end.exitCode != 0) EndRun(run, end);
   }
   if (platform::PendingInterrupt() != 0) EndRun(run, Interrupted());
-  if (options.dryRun) {
-    PlanConference(run);
-  } else {
-    ShowBanner();
-  }
+  if (!options.dryRun) ShowBanner();
 
   SetVBBSMainDir(settings.MainVBBSDir);
-  if (SettingIsYes(settings.UseDIZ) && options.dryRun) {
-    SetUpDryRunScratch(settings);
+  if (options.dryRun) {
+    const RunEnd end = PlanConference(run);
+    if (end.exitCode != 0) EndRun(run, end);
   } else if (SettingIsYes(settings.UseDIZ)) {
     SetUpScratchDirectory(settings);
     run.scratchSetUp = true;

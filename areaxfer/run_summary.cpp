@@ -20,6 +20,7 @@
 namespace {
 
 constexpr std::size_t kNameSize = 9;
+constexpr int kExitNoScratch = 8;
 
 // Returns text safe for a screen or message line.
 std::string Safe(const char* text) {
@@ -212,6 +213,8 @@ void ShowRunSummary(const AreaxferRun& run) {
   if (counts.limitReached) platform::ErrorLine("summary: the database limit ended the run");
 }
 
+// Points TEMP at the dry run's private folder (see PlanConference); without
+// one, descriptions are planned as the records give them.
 void SetUpDryRunScratch(ConverterSettings& settings) {
   // A free drive letter stands for the private folder, so that the archivers
   // and the scratch files are reached through DOS paths as in a real run.
@@ -223,7 +226,7 @@ void SetUpDryRunScratch(ConverterSettings& settings) {
   }
   dryRunScratch = letter != 0 ? platform::MakePrivateFolder() : "";
   if (dryRunScratch.empty()) {
-    std::strcpy(settings.UseDIZ, "N");  // no place to extract into: descriptions as recorded
+    std::strcpy(settings.UseDIZ, "N");
     return;
   }
   platform::AddExitHook(RemoveDryRunScratch);
@@ -235,12 +238,23 @@ void SetUpDryRunScratch(ConverterSettings& settings) {
   SetUpScratchDirectory(scratch);
 }
 
+// Returns true when a missing folder could be made in one step: the folder
+// that would hold it exists.
+bool CouldBeMade(const char* dosPath) {
+  std::string path = dosPath;
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  const std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return true;  // in the working folder
+  std::string parent = path.substr(0, cut + 1);
+  return platform::IsDirectory(parent.c_str());
+}
+
 void PlanStart() {
   platform::ConsoleWrite("AREAXFER dry run: nothing is written and nothing is asked.\n\n");
 }
 
-void PlanConference(const AreaxferRun& run) {
-  const ConverterSettings& settings = run.settings;
+RunEnd PlanConference(AreaxferRun& run) {
+  ConverterSettings& settings = run.settings;
   const ConferenceUpdate& update = run.conference;
   if (!UpdatingConference(run)) {
     platform::ConsoleWrite("Conference files: not updated (UpdatePCBDir)\n");
@@ -280,8 +294,25 @@ void PlanConference(const AreaxferRun& run) {
   if (!platform::IsDirectory(settings.DirListPath)) {
     platform::ConsoleWrite("  that folder does not exist: no DIR file can be created there\n");
   }
-  platform::ConsolePrintf("FILE_ID.DIZ descriptions: %s\n\nDatabases:\n",
-                          UsingDiz(run) ? "used where an archive has one" : "not used (UseDIZ)");
+  if (!UsingDiz(run)) {
+    platform::ConsoleWrite("FILE_ID.DIZ descriptions: not used (UseDIZ)\n\nDatabases:\n");
+    return RunEnd{};
+  }
+  platform::ConsoleWrite("FILE_ID.DIZ descriptions: used where an archive has one\n");
+  const std::string temp = Safe(settings.TEMP);
+  if (platform::PathExists(settings.TEMP)) {
+    platform::ConsolePrintf("Scratch folder %s exists\n", temp.c_str());
+  } else if (CouldBeMade(settings.TEMP)) {
+    platform::ConsolePrintf("Scratch folder %s: made by the run and removed at its end\n",
+                            temp.c_str());
+  } else {
+    platform::ConsolePrintf("Scratch folder %s cannot be made: the run ends here\n",
+                            temp.c_str());
+    return EarlyEnd(kExitNoScratch);
+  }
+  SetUpDryRunScratch(settings);
+  platform::ConsoleWrite("\nDatabases:\n");
+  return RunEnd{};
 }
 
 bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,

@@ -39,17 +39,17 @@ void ShowRunSummary(const AreaxferRun& run);
 
 // --- the dry run ---
 
-// Points TEMP of a dry run at a private folder of its own (under the host's
-// temporary folder, as an otherwise unused drive), removed at program end,
-// so that FILE_ID.DIZ texts can be extracted without making TEMP.
-void SetUpDryRunScratch(ConverterSettings& settings);
-
 // Prints the plan's first line.
 void PlanStart();
 
-// Prints the conference files with
-// what the run would do with them (after PrepareConferenceUpdate).
-void PlanConference(const AreaxferRun& run);
+// Prints the head of the plan: the conference files and what the run would
+// do with them (after PrepareConferenceUpdate), the DIR folder and the
+// scratch folder. With UseDIZ on, points TEMP at a private folder of the dry
+// run's own (under the host's temporary folder, as an otherwise unused
+// drive), removed at program end, so that FILE_ID.DIZ texts are extracted
+// without making TEMP. Returns an end with exit code 8 when the real run
+// could not make TEMP, else one with 0.
+RunEnd PlanConference(AreaxferRun& run);
 
 // Prints the plan lines of a database that would be converted; recordFits
 // false when its directory list record would be refused. Returns false
