@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::testing::FolderTree;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
 using platform::testing::ReadHostFile;
@@ -25,22 +26,6 @@ using platform::testing::RunProcess;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 using vbbsfixture::kAreaxfer;
-
-// Returns every entry below root with its kind and, for files, its bytes.
-std::map<std::string, std::string> Tree(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(entry.path(), root).string();
-    if (entry.is_symlink()) {
-      tree[relative] = "link";
-    } else if (entry.is_directory()) {
-      tree[relative] = "folder";
-    } else {
-      tree[relative] = "file:" + ReadHostFile(entry.path().string());
-    }
-  }
-  return tree;
-}
 
 bool ArchiversInstalled() {
   for (const char* tool : {"unzip", "arj", "lha"}) {
@@ -75,7 +60,7 @@ class SampleBoard : public ::testing::Test {
 };
 
 TEST_F(SampleBoard, HelpAndVersionEndWithZeroAndTouchNothing) {
-  const auto before = Tree(dir.path());
+  const auto before = FolderTree(dir.path());
   const ProcessResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
@@ -98,7 +83,7 @@ TEST_F(SampleBoard, HelpAndVersionEndWithZeroAndTouchNothing) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "areaxfer (sysmig) 1.0\n");
   EXPECT_EQ(version.err, "");
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FolderTree(dir.path()), before);
 
   // Without any board or settings: no settings file is looked for.
   TempDir empty;
@@ -112,13 +97,13 @@ TEST_F(SampleBoard, HelpAndVersionEndWithZeroAndTouchNothing) {
 
 TEST_F(SampleBoard, DryRunWritesNothingAsksNothingAndShowsThePlan) {
   if (!ArchiversInstalled()) GTEST_SKIP() << "the host archivers are not installed";
-  const auto before = Tree(dir.path());
+  const auto before = FolderTree(dir.path());
   // No input: a question would be answered by the end of input, which ends
   // the real run with exit code 2.
   const ProcessResult plan = Run({"--dry-run"});
   EXPECT_EQ(plan.status, 0) << plan.out << plan.err;
   EXPECT_EQ(plan.err, "");
-  EXPECT_EQ(Tree(dir.path()), before);  // no DIR file, list, TEMP or scratch folder
+  EXPECT_EQ(FolderTree(dir.path()), before);  // no DIR file, list, TEMP or scratch folder
   EXPECT_EQ(plan.out,
             "AREAXFER dry run: nothing is written and nothing is asked.\n"
             "\n"
@@ -154,9 +139,9 @@ TEST_F(SampleBoard, DryRunWritesNothingAsksNothingAndShowsThePlan) {
   // A real run then does what the plan said (the DIR files it replaces are
   // named as existing in the next plan).
   ASSERT_EQ(Run({"--quiet"}, "AA").status, 0);
-  const auto converted = Tree(dir.path());
+  const auto converted = FolderTree(dir.path());
   const ProcessResult again = Run({"--dry-run", "/AB=N"});
-  EXPECT_EQ(Tree(dir.path()), converted);
+  EXPECT_EQ(FolderTree(dir.path()), converted);
   EXPECT_NE(again.out.find("DIR file C:\\PCB\\GEN\\UTILS exists: it would be replaced\n"),
             std::string::npos)
       << again.out;
@@ -165,7 +150,7 @@ TEST_F(SampleBoard, DryRunWritesNothingAsksNothingAndShowsThePlan) {
 }
 
 TEST_F(SampleBoard, DryRunEndsWithTheCodeOfTheRealRun) {
-  const auto before = Tree(dir.path());
+  const auto before = FolderTree(dir.path());
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -190,7 +175,7 @@ TEST_F(SampleBoard, DryRunEndsWithTheCodeOfTheRealRun) {
     EXPECT_NE(plan.out.find("Exit code of the run: " + std::to_string(c.status) + "\n"),
               std::string::npos)
         << plan.out;
-    EXPECT_EQ(Tree(dir.path()), before);
+    EXPECT_EQ(FolderTree(dir.path()), before);
   }
 }
 
@@ -240,7 +225,7 @@ TEST_F(SampleBoard, SummaryOfARealRun) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, run.out);
-  EXPECT_EQ(Tree(other / "C"), Tree(drive));
+  EXPECT_EQ(FolderTree(other / "C"), FolderTree(drive));
 }
 
 // Each line of the error output about something not understood.
@@ -353,8 +338,8 @@ TEST_F(SampleBoard, SettingsWithLfLineEndsReadAsWithCrLf) {
   EXPECT_EQ(crlfRun.status, 0) << crlfRun.out;
   EXPECT_EQ(lfRun.status, crlfRun.status);
   EXPECT_EQ(lfRun.out, crlfRun.out);
-  auto crlfTree = Tree(drive);
-  auto lfTree = Tree(other / "C");
+  auto crlfTree = FolderTree(drive);
+  auto lfTree = FolderTree(other / "C");
   crlfTree.erase("PCB/SYSMIG.INI");
   lfTree.erase("PCB/SYSMIG.INI");
   EXPECT_EQ(lfTree, crlfTree);

@@ -119,6 +119,21 @@ bool HostPathExists(const std::string& hostPath) {
   return fs::exists(hostPath, ignored);
 }
 
+std::map<std::string, std::string> FolderTree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      tree[relative] = "link";
+    } else if (entry.is_directory()) {
+      tree[relative] = "folder";
+    } else {
+      tree[relative] = "file:" + ReadHostFile(entry.path().string());
+    }
+  }
+  return tree;
+}
+
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
   std::vector<std::string> env = ChildEnvironment(options);

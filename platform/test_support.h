@@ -2,6 +2,7 @@
 // Linked into test executables only (target platform_test_support).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ std::string ReadHostFile(const std::string& hostPath);
 
 // Returns true when a host file or directory exists.
 bool HostPathExists(const std::string& hostPath);
+
+// Returns every entry below the host folder root, by its path relative to
+// root: "folder", "link", or "file:" and the file's bytes. Two listings are
+// equal when nothing below root was made, removed or changed.
+std::map<std::string, std::string> FolderTree(const std::string& root);
 
 // The outcome of a finished child process.
 struct ProcessResult {
