@@ -25,14 +25,11 @@ constexpr int kExitAborted = 3;
 // the PCBoard layer ends the program; nullptr once the run ended its own way.
 AreaxferRun* unfinishedRun = nullptr;
 
-// Keeps what an unfinished run converted and removes what it made: the DIR
-// file being written gets every listed file, the scratch directory goes.
+// The exit hook: finishes the run the program ends in the middle of.
 void FinishUnfinishedRun() {
   AreaxferRun* run = unfinishedRun;
   unfinishedRun = nullptr;
-  if (run == nullptr) return;
-  FinishDirFile(run->dir);
-  if (run->scratchSetUp) RemoveScratchDirectory();
+  if (run != nullptr) FinishRun(*run);
 }
 
 // Removes what the run made, shows the early end and ends the program with
@@ -55,6 +52,12 @@ RunEnd Interrupted() {
 }
 
 }  // namespace
+
+void FinishRun(AreaxferRun& run) {
+  FinishDirFile(run.dir);
+  if (run.scratchSetUp) RemoveScratchDirectory();
+  run.scratchSetUp = false;
+}
 
 int RunAreaxfer(int argc, char** argv) {
   const RunOptions options = ReadLongOptions(argc, argv);

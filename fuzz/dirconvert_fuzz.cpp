@@ -1,7 +1,11 @@
 // The whole DIR conversion over a VBBS installation made from the input:
 // DATABASE.CFG, DBGROUP.CFG and, for the first databases it names, their
-// .DAT records and .BIN long descriptions. FILE_ID.DIZ and the conference
-// update are off, so the run reads only what the input gives.
+// .DAT records and .BIN long descriptions. The control bytes also turn
+// FILE_ID.DIZ extraction (there are no archives: the run reads only what
+// the input gives) and the conference update (a directory list and a
+// download path list) on. A run the VBBS library ends is finished as the
+// program's exit hook finishes it, and its DIR file must hold exactly the
+// files converted before the end.
 //
 // Input: control bytes, then DATABASE.CFG, DBGROUP.CFG and pairs of .DAT and
 // .BIN files, all parted by the separator.
@@ -13,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "areaxfer/archive_description.h"
+#include "areaxfer/areaxfer_run.h"
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/dir_file.h"
 #include "fuzz/fuzz_support.h"
@@ -69,11 +75,11 @@ struct Listed {
 };
 
 // The files a database's .DAT and .BIN give, in order; false when the check
-// does not apply (records cut short, descriptions past the end of the .BIN,
-// names that hold line breaks).
+// does not apply to all of them (records cut short, descriptions past the
+// end of the .BIN, names that hold line breaks): files then holds those up
+// to the first such record.
 bool ExpectedListing(const std::string& dat, const std::string& bin, std::vector<Listed>* files) {
-  if (dat.size() % sizeof(VBBSFileRecord) != 0) return false;
-  for (std::size_t at = 0; at < dat.size(); at += sizeof(VBBSFileRecord)) {
+  for (std::size_t at = 0; at + sizeof(VBBSFileRecord) <= dat.size(); at += sizeof(VBBSFileRecord)) {
     VBBSFileRecord record;
     std::memcpy(&record, dat.data() + at, sizeof record);
     const int16_t status = record.status;
@@ -101,7 +107,29 @@ bool ExpectedListing(const std::string& dat, const std::string& bin, std::vector
     }
     files->push_back({name, Kept(shortText + longText)});
   }
-  return true;
+  return dat.size() % sizeof(VBBSFileRecord) == 0;
+}
+
+// Checks that listed holds the expected files in order, each with the
+// characters of its description (cut only after 59 continuation lines).
+void CheckListedAsExpected(const std::vector<Listed>& listed, const std::vector<Listed>& expected) {
+  for (std::size_t f = 0; f < listed.size() && f < expected.size(); ++f) {
+    Check(listed[f].name == expected[f].name, "file name in columns 1-12");
+    const std::string& got = listed[f].description;
+    const std::string& want = expected[f].description;
+    Check(want.compare(0, got.size(), got) == 0, "description as the records give it");
+    if (listed[f].lines <= kMaxContinuationLines) Check(got == want, "whole description listed");
+  }
+}
+
+// The DIR file paths of a directory list's records.
+std::vector<std::string> ListedDirFiles(const std::string& list) {
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; at + 96 <= list.size(); at += 96) {
+    std::string path = list.substr(at, 30);
+    paths.push_back(path.substr(0, path.find_last_not_of(' ') + 1));
+  }
+  return paths;
 }
 
 // The files a DIR file lists.
@@ -151,10 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const std::string genDir = vbbs->root.path() + "/PCB/GEN";
   const std::string dbDir = vbbs->Host(vbbs->databaseDir);
+  const std::string dirList = vbbs->root.path() + "/PCB/DIR.LST";
+  const std::string dlPathList = vbbs->root.path() + "/PCB/DLPATH.LST";
+  const std::string temp = vbbs->root.path() + "/TEMP";
   for (const std::string& dir : {genDir, dbDir}) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     std::filesystem::create_directories(dir, ignored);
+  }
+  for (const std::string& path : {dirList, dlPathList, temp}) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
   }
   vbbsfixture::WriteMainFile(*vbbs, "DATABASE.CFG", parts[1]);
   vbbsfixture::WriteMainFile(*vbbs, "DBGROUP.CFG", parts[2]);
@@ -179,14 +214,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   settings.sortValue = 1;
   if (control.ConsumeBool()) Put(settings.DirFilter, control.ConsumeRandomLengthString(8));
   if (control.ConsumeBool()) Put(settings.DriveFilter, control.ConsumeRandomLengthString(2));
+  const bool useDiz = control.ConsumeBool();
+  if (useDiz) Put(settings.UseDIZ, "Y");
+  const bool update = control.ConsumeBool();
+  if (update) {
+    Put(settings.UpdatePCBDir, "Y");
+    Put(run->conference.dirListFile, "V:\\PCB\\DIR.LST");
+    Put(run->conference.dlPathListFile, "V:\\PCB\\DLPATH.LST");
+    run->conference.downloadPaths = true;
+  }
 
   const std::set<int> before = fuzzsupport::OpenDescriptors();
   vbbsfixture::ResetVBBSLibrary();
   const int status = fuzzsupport::RunToEnd([&] {
     SetVBBSMainDir(vbbs->mainDir.c_str());
-    const RunEnd end = ConvertFileDatabases(*run);
-    if (end.exitCode != 0) platform::ExitProgram(end.exitCode);
+    if (useDiz) {
+      SetUpScratchDirectory(settings);
+      run->scratchSetUp = true;
+    }
+    ConvertFileDatabases(*run);
   });
+  // What the DIR file being written at a fatal end holds before the end is
+  // finished as the exit hook finishes it.
+  const std::string endedIn = run->dir.handle >= 0 ? run->dir.path : "";
+  const int32_t listedBeforeTheEnd = run->dir.listed;
+  FinishRun(*run);
+  Check(!platform::testing::HostPathExists(temp), "the scratch directory the run made is gone");
   platform::ConsoleFlush();
   vbbsfixture::ResetVBBSLibrary();
   const int leaked = fuzzsupport::CloseOpenedSince(before);
@@ -194,12 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (status < 0) Check(leaked == 0, "no file left open after a finished conversion");
   Check(status != 90 && status != 98, "the converter calls the VBBS readers in order");
 
-  // What was written is a DIR file: its heading box, then file lines each
-  // followed by at most 59 continuation lines of 77 characters.
+  // What was written is a DIR file, also after a fatal end: its heading box,
+  // then file lines each followed by at most 59 continuation lines of 77
+  // characters.
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(genDir, error)) {
     const std::string dir = platform::testing::ReadHostFile(entry.path().string());
-    if (status >= 0) continue;
     Check(dir.rfind("\r\n\xC9", 0) == 0, "DIR file begins with its heading");
     Check(dir.size() >= 2 && dir.compare(dir.size() - 2, 2, "\r\n") == 0, "last line ended");
     int continuations = 0;
@@ -217,14 +270,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
 
+  // With the conference update on, every DIR file written has its whole
+  // directory list record and download path line, and nothing else is
+  // listed.
+  std::size_t dirFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(genDir, error)) {
+    (void)entry;
+    ++dirFiles;
+  }
+  if (update) {
+    const std::string list = platform::testing::ReadHostFile(dirList);
+    const std::string lines = platform::testing::ReadHostFile(dlPathList);
+    Check(list.size() % 96 == 0, "whole directory list records");
+    Check(lines.empty() || lines.compare(lines.size() - 2, 2, "\r\n") == 0, "whole lines");
+    Check(list.size() / 96 == dirFiles, "one directory list record per DIR file");
+    std::size_t lineCount = 0;
+    for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at + 2)) {
+      ++lineCount;
+    }
+    Check(lineCount == dirFiles, "one download path line per DIR file");
+    for (const std::string& path : ListedDirFiles(list)) {
+      Check(path.rfind("V:\\PCB\\GEN\\", 0) == 0, "record of a DIR file in DirListPath");
+      Check(platform::testing::HostPathExists(genDir + "/" + path.substr(11)),
+            "a listed DIR file was written");
+    }
+  }
+
+  // After a fatal end the DIR file being written holds exactly the files
+  // listed before it, the first files of its database.
+  if (status >= 0 && !endedIn.empty()) {
+    const std::string file = endedIn.substr(endedIn.rfind('\\') + 1);
+    const std::vector<Listed> listed =
+        Listing(platform::testing::ReadHostFile(genDir + "/" + file));
+    Check(listed.size() == static_cast<std::size_t>(listedBeforeTheEnd),
+          "the DIR file holds every file converted before the end");
+    for (std::size_t i = 0; i < kDatabaseFiles; ++i) {
+      if (DatabaseName(parts[1], i) != file) continue;
+      std::vector<Listed> expected;
+      ExpectedListing(parts[3 + 2 * i], parts[4 + 2 * i], &expected);
+      CheckListedAsExpected(listed, expected);
+      break;
+    }
+  }
+
   // Every file the records list stands in its DIR file, in order, with the
   // characters of its description (cut only after 59 continuation lines).
   if (status >= 0) return 0;
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // the DIR file names, up to the first blank
   for (std::size_t i = 0; i * sizeof(VBBSDbConfig) < parts[1].size(); ++i) {
     std::string name = parts[1].substr(i * sizeof(VBBSDbConfig), 8);
     name = name.substr(0, name.find('\0'));
     if (name.empty()) break;
+    name = name.substr(0, name.find(' '));
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     names.push_back(name);
   }
@@ -240,13 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<Listed> listed =
         Listing(platform::testing::ReadHostFile(genDir + "/" + name));
     Check(listed.size() == expected.size(), "every listed file has its file line");
-    for (std::size_t f = 0; f < listed.size(); ++f) {
-      Check(listed[f].name == expected[f].name, "file name in columns 1-12");
-      const std::string& got = listed[f].description;
-      const std::string& want = expected[f].description;
-      Check(want.compare(0, got.size(), got) == 0, "description as the records give it");
-      if (listed[f].lines <= kMaxContinuationLines) Check(got == want, "whole description listed");
-    }
+    CheckListedAsExpected(listed, expected);
   }
   return 0;
 }
