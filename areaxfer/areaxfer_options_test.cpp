@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "areaxfer/archive_fixture.h"
 #include "platform/test_support.h"
 #include "vbbsdata/program_fixture.h"
+#include "vbbsdata/vbbs_fixture.h"
 
 namespace {
 
@@ -358,6 +360,95 @@ TEST_F(SampleBoard, SettingsWithLfLineEndsReadAsWithCrLf) {
   EXPECT_EQ(dirList.substr(0, 22), "C:\\PCB\\SUPPORT\\NEWFILE");
   EXPECT_NE(ReadHostFile(other / "C/PCB/SUPPORT/UTILS").find("PSSA: a BBS statistics tool"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Returns the text after prefix on the line that begins with it ("" when
+// there is none), up to the line's end.
+std::string LineAfter(const std::string& text, const std::string& prefix) {
+  const std::size_t at = ("\n" + text).find("\n" + prefix);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + prefix.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// A board of databases the conversion refuses or leaves out in every way:
+// a name used twice (case-blind), a name that is no file name, a message
+// database, one on CD-ROM, and two that are converted.
+class RefusingBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vbbsfixture::WriteSysPaths(vbbs);
+    vbbsfixture::WriteDbGroupCfg(vbbs, {vbbsfixture::MakeDbGroup('F', 'A'),
+                                        vbbsfixture::MakeDbGroup('M', 'B')});
+    WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\.keep"), "");
+    std::vector<VBBSDbConfig> configs;
+    for (const auto& [name, group, cdRom] :
+         std::vector<std::tuple<std::string, char, int16_t>>{{"FILES", 'A', 0},
+                                                             {"files", 'A', 0},
+                                                             {"A..B", 'A', 0},
+                                                             {"MSGS", 'B', 0},
+                                                             {"DISC", 'A', 1},
+                                                             {"MORE", 'A', 0}}) {
+      configs.push_back(vbbsfixture::MakeDbConfig(
+          {.name = name, .filePath = "V:\\FILES\\", .description = name, .group = group,
+           .cdRom = cdRom}));
+      vbbsfixture::WriteDatabase(vbbs, name, {{.fileName = "A.ZIP", .description = "a"},
+                                              {.fileName = "B.ZIP", .description = "b"}});
+    }
+    vbbsfixture::WriteDatabaseCfg(vbbs, configs);
+  }
+
+  ProcessResult Run(std::vector<std::string> args) const {
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, work.path());
+    options.env.push_back("LC_ALL=C");
+    args.insert(args.begin(), {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"});
+    return RunProcess(kAreaxfer, args, options);
+  }
+
+  vbbsfixture::VBBSInstall vbbs;
+  TempDir work;
+};
+
+// The plan's totals and exit code are those of the real run that follows.
+TEST_F(RefusingBoard, PlanAgreesWithTheRealRun) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* skipped;  // the summary's skipped part
+  } cases[] = {
+      {{}, 5,
+       "4 skipped (1 not a file database, 1 on CD-ROM, 1 DIR file not created, 1 DIR file name "
+       "used before)"},
+      {{"/SC=N", "/DIR=MORE"}, 0, "5 skipped (1 not a file database, 4 left out by /DIR=)"},
+      // The limit of 3 is met at MORE: FILES, files and A..B qualified.
+      {{"/FL=3"}, 9,
+       "4 skipped (1 not a file database, 1 on CD-ROM, 1 DIR file not created, 1 DIR file name "
+       "used before)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skipped);
+    std::vector<std::string> dry = c.args;
+    dry.push_back("--dry-run");
+    const auto before = FolderTree(vbbs.root.path());
+    const ProcessResult plan = Run(dry);
+    EXPECT_EQ(FolderTree(vbbs.root.path()), before);
+    const ProcessResult real = Run(c.args);
+    EXPECT_EQ(plan.status, c.status) << plan.out;
+    EXPECT_EQ(real.status, c.status) << real.out << real.err;
+    // "Total: N database(s) to convert, <skipped>; ..." against
+    // "areaxfer: summary: N database(s) converted, <skipped>".
+    const std::string total = LineAfter(plan.out, "Total: ");
+    const std::string summary = LineAfter(real.err, "areaxfer: summary: ");
+    const std::size_t planSkipped = total.find("to convert, ") + 12;
+    const std::size_t realSkipped = summary.find("converted, ") + 11;
+    EXPECT_EQ(total.substr(0, total.find(' ')), summary.substr(0, summary.find(' ')));
+    EXPECT_EQ(total.substr(planSkipped, total.find(';') - planSkipped), c.skipped) << plan.out;
+    EXPECT_EQ(summary.substr(realSkipped), c.skipped) << real.err;
+  }
 }
 
 }  // namespace
