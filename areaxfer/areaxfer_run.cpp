@@ -12,6 +12,7 @@
 #include "areaxfer/help_text.h"
 #include "areaxfer/run_state.h"
 #include "areaxfer/run_summary.h"
+#include "platform/console.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "vbbsdata/vbbsdata.h"
@@ -40,6 +41,7 @@ void FinishUnfinishedRun() {
     PlanEnd(run, end.exitCode);
   } else {
     ShowRunEnd(end);
+    platform::ShowDeferredErrorLines();
     ShowRunSummary(run);
   }
   platform::ExitProgram(end.exitCode);
@@ -70,7 +72,12 @@ int RunAreaxfer(int argc, char** argv) {
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next question, record or outside program.
   platform::CatchInterruptSignals();
-  if (!options.dryRun) ShowBanner();
+  if (!options.dryRun) {
+    // The screen is cleared on the way: lines about what was not understood
+    // are shown after the closing box.
+    platform::DeferErrorLinesOnTerminal();
+    ShowBanner();
+  }
 
   // The record holds the 64 KB DIR buffer: it lives on the heap.
   const std::unique_ptr<AreaxferRun> state = std::make_unique<AreaxferRun>();
@@ -116,6 +123,7 @@ int RunAreaxfer(int argc, char** argv) {
     return 0;
   }
   ShowClosingBox();
+  platform::ShowDeferredErrorLines();
   ShowRunSummary(run);
   return 0;
 }

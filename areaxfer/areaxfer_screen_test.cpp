@@ -31,13 +31,16 @@ class ScreenTest : public ::testing::Test {
       vbbsfixture::WriteDatabase(vbbs, name, {{.fileName = "A.ZIP", .description = "A"}});
     }
     vbbsfixture::WriteDatabaseCfg(vbbs, configs);
+    // A settings file is found: no line about its search.
+    platform::testing::WriteHostFile(work / "SYSMIG.INI", "[AREAXFER]\r\nSkipCDs=Y\r\n");
   }
 
   // Runs a whole conversion in a terminal; returns the screen it leaves.
   TerminalScreen Run(const TerminalOptions& terminal, const std::string& console,
-                     bool quiet = true) {
+                     bool quiet = true, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"};
     if (quiet) args.push_back("--quiet");
+    args.insert(args.end(), more.begin(), more.end());
     platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, work.path());
     options.env.push_back("LC_ALL=C");
     options.env.push_back("SYSMIG_CONSOLE=" + console);
@@ -93,6 +96,24 @@ TEST_F(ScreenTest, BoxesInAsciiWithoutUtf8AndTheSummaryBelow) {
   EXPECT_EQ(rows[at + 1], border);
   EXPECT_EQ(rows[at + 2], "areaxfer: summary: 60 databases converted, 0 skipped");
   EXPECT_EQ(screen.cursorColumn(), 0);
+}
+
+// The screen is cleared twice before the conversion and once for the
+// closing box: on a terminal the lines about what was not understood come
+// after the closing box, where the sysop sees them.
+TEST_F(ScreenTest, LinesAboutArgumentsStandBelowTheClosingBox) {
+  const std::string title = "|           VBBS To PCBoard file database conversion             |";
+  const TerminalScreen screen =
+      Run(TerminalOptions{50, 132, false}, "ascii", false, {"UTILS", "/DIR=NOSUCH"});
+  const std::vector<std::string> rows = screen.Rows();
+  int at = 0;
+  while (at < screen.rows() && rows[at] != title) ++at;
+  ASSERT_LT(at, screen.rows() - 5);
+  EXPECT_EQ(rows[at + 2],
+            "areaxfer: \"UTILS\" was ignored: not a switch (a switch begins with / or -)");
+  EXPECT_EQ(rows[at + 3], "areaxfer: /DIR=NOSUCH matched no file database: nothing was converted");
+  EXPECT_EQ(rows[at + 4],
+            "areaxfer: summary: 0 databases converted, 60 skipped (60 left out by /DIR=)");
 }
 
 }  // namespace

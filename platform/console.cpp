@@ -190,9 +190,23 @@ void EndOpenLine() {
   }
 }
 
+// Error lines kept while the screen is in use (see DeferErrorLinesOnTerminal).
+bool deferringErrorLines = false;
+std::string deferredErrorLines;
+
 void FinishAtExit() {
   ConsoleFlush();
+  ShowDeferredErrorLines();
   EndOpenLine();
+}
+
+// Makes sure FinishAtExit runs at the program's end.
+void FinishAtExitOnce() {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    atexit(FinishAtExit);
+  }
 }
 
 bool StdinIsTerminal() {
@@ -287,11 +301,7 @@ bool StdoutIsTerminal() {
 }
 
 void ConsoleWrite(const char* text, std::size_t n) {
-  static bool flushAtExit = false;
-  if (!flushAtExit) {
-    flushAtExit = true;
-    atexit(FinishAtExit);
-  }
+  FinishAtExitOnce();
   Track(text, n);
   const HighBytes mode = Translation();
   if (mode == HighBytes::kRaw) {
@@ -346,9 +356,28 @@ void ErrorLine(const char* format, ...) {
   line += ": ";
   line += text;
   line += "\n";
+  if (deferringErrorLines) {
+    deferredErrorLines += line;
+    return;
+  }
   ConsoleFlush();
   EndOpenLine();  // on a terminal the line starts on a line of its own
   ErrorWrite(line.c_str());
+}
+
+void DeferErrorLinesOnTerminal() {
+  if (!StdoutIsTerminal() || !isatty(2)) return;
+  FinishAtExitOnce();
+  deferringErrorLines = true;
+}
+
+void ShowDeferredErrorLines() {
+  deferringErrorLines = false;
+  if (deferredErrorLines.empty()) return;
+  ConsoleFlush();
+  EndOpenLine();
+  ErrorWrite(deferredErrorLines.c_str());
+  deferredErrorLines.clear();
 }
 
 const char* ProgramName() {

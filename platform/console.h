@@ -33,6 +33,16 @@ void ErrorWrite(const char* text);
 // text and a line break.
 void ErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// From now on, when standard output and the error output are both
+// terminals, keeps the lines of ErrorLine instead of writing them, for a
+// program whose screen clearing would wipe them; they are written by
+// ShowDeferredErrorLines, at the latest at the program's end.
+void DeferErrorLinesOnTerminal();
+
+// Writes the lines kept since DeferErrorLinesOnTerminal, on a line of their
+// own, and writes later ones at once again.
+void ShowDeferredErrorLines();
+
 // Returns the name the program was started under, without its folder.
 const char* ProgramName();
 
