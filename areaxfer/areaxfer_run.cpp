@@ -59,6 +59,8 @@ void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
+  platform::RemovePrivateFolder(run.dryRunScratch);
+  run.dryRunScratch.clear();
 }
 
 int RunAreaxfer(int argc, char** argv) {

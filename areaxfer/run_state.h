@@ -57,5 +57,6 @@ struct AreaxferRun {
   ConversionProgress progress;
   RunEnd end;                                        // set by the step that ends the run early
   RunOptions options;                                // the long options
+  std::string dryRunScratch;                         // a dry run's private scratch folder, or ""
   RunCounts counts;                                  // for the dry-run plan and the summary
 };

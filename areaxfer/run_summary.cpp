@@ -83,14 +83,6 @@ std::string SkippedText(const RunCounts& counts) {
   return std::to_string(total) + " skipped" + (parts.empty() ? "" : " (" + parts + ")");
 }
 
-// The folder of the dry run's private scratch drive, removed at the end.
-std::string dryRunScratch;
-
-void RemoveDryRunScratch() {
-  platform::RemovePrivateFolder(dryRunScratch);
-  dryRunScratch.clear();
-}
-
 // Returns "exists" or "does not exist" for a DOS path.
 const char* Existence(const char* path) {
   return platform::PathExists(path) ? "exists" : "does not exist";
@@ -213,9 +205,11 @@ void ShowRunSummary(const AreaxferRun& run) {
   if (counts.limitReached) platform::ErrorLine("summary: the database limit ended the run");
 }
 
-// Points TEMP at the dry run's private folder (see PlanConference); without
-// one, descriptions are planned as the records give them.
-void SetUpDryRunScratch(ConverterSettings& settings) {
+// Points TEMP at the dry run's private folder (see PlanConference), which
+// FinishRun removes; without one, descriptions are planned as the records
+// give them.
+void SetUpDryRunScratch(AreaxferRun& run) {
+  ConverterSettings& settings = run.settings;
   // A free drive letter stands for the private folder, so that the archivers
   // and the scratch files are reached through DOS paths as in a real run.
   char letter = 0;
@@ -224,15 +218,14 @@ void SetUpDryRunScratch(ConverterSettings& settings) {
     name[sizeof name - 2] = c;
     if (platform::GetEnv(name) == nullptr) letter = c;
   }
-  dryRunScratch = letter != 0 ? platform::MakePrivateFolder() : "";
-  if (dryRunScratch.empty()) {
+  run.dryRunScratch = letter != 0 ? platform::MakePrivateFolder() : "";
+  if (run.dryRunScratch.empty()) {
     std::strcpy(settings.UseDIZ, "N");
     return;
   }
-  platform::AddExitHook(RemoveDryRunScratch);
   char name[] = "SYSMIG_DRIVE_X";
   name[sizeof name - 2] = letter;
-  platform::SetEnv(name, dryRunScratch.c_str());
+  platform::SetEnv(name, run.dryRunScratch.c_str());
   ConverterSettings scratch = settings;
   std::snprintf(scratch.TEMP, sizeof scratch.TEMP, "%c:\\", letter);
   SetUpScratchDirectory(scratch);
@@ -310,7 +303,7 @@ RunEnd PlanConference(AreaxferRun& run) {
                             temp.c_str());
     return EarlyEnd(kExitNoScratch);
   }
-  SetUpDryRunScratch(settings);
+  SetUpDryRunScratch(run);
   platform::ConsoleWrite("\nDatabases:\n");
   return RunEnd{};
 }

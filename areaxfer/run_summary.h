@@ -46,7 +46,7 @@ void PlanStart();
 // do with them (after PrepareConferenceUpdate), the DIR folder and the
 // scratch folder. With UseDIZ on, points TEMP at a private folder of the dry
 // run's own (under the host's temporary folder, as an otherwise unused
-// drive), removed at program end, so that FILE_ID.DIZ texts are extracted
+// drive), removed by FinishRun, so that FILE_ID.DIZ texts are extracted
 // without making TEMP. Returns an end with exit code 8 when the real run
 // could not make TEMP, else one with 0.
 RunEnd PlanConference(AreaxferRun& run);
