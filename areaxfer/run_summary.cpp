@@ -2,7 +2,6 @@
 // filters and the database limit.
 #include "areaxfer/run_summary.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/system.h"
+#include "settings/helpers.h"
 #include "settings/ini_settings.h"
 
 namespace {
@@ -154,10 +154,11 @@ void NoteListedFile(AreaxferRun& run, const DescriptionSource& source) {
 
 void ReportUnmatchedFilters(const AreaxferRun& run) {
   const ConverterSettings& settings = run.settings;
+  // "ALL" over its first three characters, in any case, converts every one.
   const bool nameFilter = settings.DirFilter[0] != '\0' &&
-                          !(std::toupper(settings.DirFilter[0]) == 'A' &&
-                            std::toupper(settings.DirFilter[1]) == 'L' &&
-                            std::toupper(settings.DirFilter[2]) == 'L');
+                          !(UpperAscii(settings.DirFilter[0]) == 'A' &&
+                            UpperAscii(settings.DirFilter[1]) == 'L' &&
+                            UpperAscii(settings.DirFilter[2]) == 'L');
   if (nameFilter && run.counts.nameMatches == 0) {
     platform::ErrorLine("/DIR=%s matched no file database: nothing was converted",
                         Safe(settings.DirFilter).c_str());
