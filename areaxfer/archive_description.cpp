@@ -26,7 +26,7 @@ namespace {
 
 constexpr int16_t kNoMember = -7;
 constexpr int16_t kNoArchiver = -8;
-constexpr int16_t kNoArchive = -9;
+constexpr int16_t kNoArchive = kArchiveNotFound;
 constexpr int16_t kTempNotCreated = 8;
 constexpr std::size_t kLoadBufferSize = 2048;
 constexpr std::size_t kSettingSize = 64;

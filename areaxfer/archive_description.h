@@ -25,6 +25,9 @@ void RemoveScratchDirectory();
 // archive is not found (or is not a regular file).
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 
+// ExtractArchiveDescription's result when the archive is not found.
+inline constexpr int16_t kArchiveNotFound = -9;
+
 // Extracts the FILE_ID.DIZ of the listed file fileName in directory (the
 // fields of a VBBS record) into buffer, as ExtractArchiveDescription does.
 // A fileName holding a backslash, a slash or a colon (a folder or a drive)

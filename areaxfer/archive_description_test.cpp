@@ -4,7 +4,6 @@
 #include "areaxfer/archive_description.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -56,7 +55,6 @@ const char* HostTool(const std::string& name) {
 class ArchiveDescriptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetEnv("SYSMIG_TEST_PAUSE", "0");
     platform::SetEnv("SYSMIG_DRIVE_C", (root_ / "C").c_str());
     platform::SetEnv("SYSMIG_DRIVE_D", (root_ / "D").c_str());
     WriteHostFile(root_ / "C/FILES/.keep", "");
@@ -882,9 +880,7 @@ TEST_F(ArchiveDescriptionTest, OutsideArchiversAreBounded) {
   while (at < started.size()) {
     const std::size_t end = started.find('\n', at);
     const pid_t pid = std::stoi(started.substr(at, end - at));
-    // Ended and reaped, or at most a zombie waiting for init.
-    const std::string state = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
-    EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+    EXPECT_TRUE(platform::testing::ProcessEnded(pid)) << pid;
     at = end + 1;
   }
   EXPECT_EQ(Text(Extract(PutFile("HUGE.ARJ", "x"))), "Written");
@@ -910,16 +906,7 @@ TEST_F(ArchiveDescriptionTest, EveryEndRemovesTheScratchFolderAndEndsTheArchiver
   EXPECT_FALSE(HostPathExists(root_ / "C/TEMP"));
   const std::string pid = ReadHostFile(pids);
   ASSERT_FALSE(pid.empty());
-  // The group was sent SIGKILL; on a loaded machine the kernel may take a
-  // moment to carry it out, so the state is looked at until it shows.
-  const std::string statPath = "/proc/" + std::to_string(std::stoi(pid)) + "/stat";
-  std::string state = ReadHostFile(statPath);
-  for (int look = 0; look < 200000 && !state.empty() && state.find(") Z") == std::string::npos;
-       ++look) {
-    sched_yield();
-    state = ReadHostFile(statPath);
-  }
-  EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+  EXPECT_TRUE(platform::testing::ProcessEnded(std::stoi(pid))) << pid;
 
   EXPECT_EXIT(
       {

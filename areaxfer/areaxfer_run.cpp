@@ -9,7 +9,10 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/dir_file.h"
+#include "areaxfer/help_text.h"
 #include "areaxfer/run_state.h"
+#include "areaxfer/run_summary.h"
+#include "platform/console.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "vbbsdata/vbbsdata.h"
@@ -32,9 +35,15 @@ void FinishUnfinishedRun() {
 
 // Removes what the run made, shows the early end and ends the program with
 // its exit code.
-[[noreturn]] void EndRun(const RunEnd& end) {
+[[noreturn]] void EndRun(AreaxferRun& run, const RunEnd& end) {
   FinishUnfinishedRun();
-  ShowRunEnd(end);
+  if (run.options.dryRun) {
+    PlanEnd(run, end.exitCode);
+  } else {
+    ShowRunEnd(end);
+    platform::ShowDeferredErrorLines();
+    ShowRunSummary(run);
+  }
   platform::ExitProgram(end.exitCode);
 }
 
@@ -50,46 +59,73 @@ void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
+  platform::RemovePrivateFolder(run.dryRunScratch);
+  run.dryRunScratch.clear();
 }
 
 int RunAreaxfer(int argc, char** argv) {
+  const RunOptions options = ReadLongOptions(argc, argv);
+  if (options.help || options.version) {
+    // Nothing else: no screen, no settings file, no conversion.
+    if (options.help) ShowHelpText();
+    if (options.version && !options.help) ShowVersionText();
+    return 0;
+  }
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next question, record or outside program.
   platform::CatchInterruptSignals();
-  ShowBanner();
+  if (!options.dryRun) {
+    // The screen is cleared on the way: lines about what was not understood
+    // are shown after the closing box.
+    platform::DeferErrorLinesOnTerminal();
+    ShowBanner();
+  }
 
   // The record holds the 64 KB DIR buffer: it lives on the heap.
   const std::unique_ptr<AreaxferRun> state = std::make_unique<AreaxferRun>();
   AreaxferRun& run = *state;
+  run.options = options;
   unfinishedRun = &run;
   platform::AddExitHook(FinishUnfinishedRun);
 
   ConverterSettings& settings = run.settings;
   ReadConverterSettings(settings);
+  ReportSettingsFile();
   if (ApplyConverterSwitches(settings, argc, argv)) {
     ShowUsage();
     platform::ExitProgram(kExitUsage);
   }
   DeriveConverterValues(settings);
+  if (options.dryRun) PlanStart();
 
   if (SettingIsYes(settings.UpdatePCBDir)) {
-    const RunEnd end = PrepareConferenceUpdate(settings, run.conference);
-    if (end.exitCode != 0) EndRun(end);
+    const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);
+    if (end.exitCode != 0) EndRun(run, end);
   }
-  if (platform::PendingInterrupt() != 0) EndRun(Interrupted());
-  ShowBanner();
+  if (platform::PendingInterrupt() != 0) EndRun(run, Interrupted());
+  if (!options.dryRun) ShowBanner();
 
   SetVBBSMainDir(settings.MainVBBSDir);
-  if (SettingIsYes(settings.UseDIZ)) {
+  if (options.dryRun) {
+    const RunEnd end = PlanConference(run);
+    if (end.exitCode != 0) EndRun(run, end);
+  } else if (SettingIsYes(settings.UseDIZ)) {
     SetUpScratchDirectory(settings);
     run.scratchSetUp = true;
   }
 
+  run.counts.conversionStarted = true;
   const RunEnd end = ConvertFileDatabases(run);
-  if (end.exitCode != 0) EndRun(end);
+  if (end.exitCode != 0) EndRun(run, end);
 
   CursorOn();
   FinishUnfinishedRun();
+  if (options.dryRun) {
+    PlanEnd(run, 0);
+    return 0;
+  }
   ShowClosingBox();
+  platform::ShowDeferredErrorLines();
+  ShowRunSummary(run);
   return 0;
 }

@@ -12,7 +12,8 @@ int RunAreaxfer(int argc, char** argv);
 // Keeps what a run that ends converted and removes what it made: writes the
 // lines buffered for the DIR file being written (every file listed so far)
 // and closes it, and removes the scratch directory when the run set it up
-// (RemoveScratchDirectory removes it only when the run made it). Called at
+// (RemoveScratchDirectory removes it only when the run made it) and a dry
+// run's private scratch folder. Called at
 // every end of a run, by an exit hook when the VBBS data library or the
 // PCBoard layer ends the program.
 void FinishRun(AreaxferRun& run);

@@ -60,10 +60,12 @@ void GiveUpConference(ConverterSettings& settings) {
 }
 
 // Asks about an existing conference file; what names the file's use in the
-// question, skipText the S answer. Returns the key, or 'O' when not asking.
+// question, skipText the S answer. Returns the key, or 'O' when not asking;
+// a dry run takes 'A' where it would ask.
 int AskAboutFile(const ConverterSettings& settings, const char* path, const char* what,
-                 const char* skipText) {
+                 const char* skipText, bool dryRun) {
   if (!settings.askFlag) return 'O';
+  if (dryRun) return 'A';
   PrintWithPath("\n\nFile \"%s\" Exists,\n", path);
   platform::ConsolePrintf("This your %s for conference %i.\n", what, settings.conferenceNumber);
   platform::ConsoleWrite("\nEnter one of the following options:\n");
@@ -87,7 +89,8 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
 
 }  // namespace
 
-RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update) {
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
+                               bool dryRun) {
   if (settings.sortValue > kHighestDirSortValue) {
     char shown[sizeof settings.DirSortOrder];
     ScreenText(settings.DirSortOrder, shown, sizeof shown);
@@ -125,7 +128,7 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     return GoOn();
   }
   int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
-                            "PCBoard conference file configuration");
+                            "PCBoard conference file configuration", dryRun);
   if (answer == 'O' || answer == 'o') {
     update.replaceDirList = true;
   } else if (answer == 'S' || answer == 's') {
@@ -141,10 +144,11 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     CloseConferenceFiles();
     return GoOn();
   }
-  if (settings.askFlag) ShowBanner();
-  answer = AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file");
+  if (settings.askFlag && !dryRun) ShowBanner();
+  answer = AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file",
+                        dryRun);
   if (answer == 'O' || answer == 'o') {
-    platform::FileDelete(update.dlPathListFile);
+    if (!dryRun) platform::FileDelete(update.dlPathListFile);
   } else if (answer == 'S' || answer == 's') {
     update.downloadPaths = false;
   } else if (answer != 'A' && answer != 'a') {

@@ -40,8 +40,11 @@ struct ConferenceUpdate {
 // conference record, asks the operator about existing files. May set
 // settings.UpdatePCBDir to "N". Returns an end with exit code 0 to go on, or
 // the early end: 2 (X answered), 4 (no PCBOARD.DAT), 5 (a sort value PCBoard
-// does not know). The PCBoard library ends the program itself (99).
-RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update);
+// does not know). The PCBoard library ends the program itself (99). A dry
+// run asks nothing and deletes nothing: an existing file is taken as if A
+// (append) were answered, or O without questions.
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
+                               bool dryRun = false);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its

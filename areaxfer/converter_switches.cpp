@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
+#include "platform/console.h"
 #include "settings/helpers.h"
 #include "settings/ini_settings.h"
 
 namespace {
 
 constexpr char kSection[] = "AREAXFER";
-constexpr char kSettingsFile[] = "SYSMIG.INI";
+constexpr const char* kSettingsFile = kConverterSettingsFile;
 
 // How a switch sets its field.
 enum class Take {
@@ -70,7 +72,6 @@ const SettingKey kKeys[] = {
 };
 
 #undef KEY
-#undef FIELD
 
 char* Field(ConverterSettings& settings, std::size_t offset) {
   return reinterpret_cast<char*>(&settings) + offset;
@@ -85,8 +86,43 @@ bool MatchesForm(const char* text, const char* name, char separator) {
   return text[n] == separator;
 }
 
-// Applies one switch (the text after '-' or '/'); unknown ones are ignored.
-void ApplySwitch(ConverterSettings& settings, const char* text) {
+// The switches whose value is a number.
+bool TakesNumber(const SwitchForm& form) {
+  return form.offset == FIELD(Limit) || form.offset == FIELD(DirSortOrder) ||
+         form.offset == FIELD(FileConfNo);
+}
+
+// True when text is a decimal number and nothing else, as ReadSettingNumber
+// reads one: blanks and tabs, an optional sign, at least one digit.
+bool IsWholeNumber(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  return *p == '\0';
+}
+
+// Returns an argument for a message line: control characters as '?', cut
+// to 40 characters.
+std::string Shown(const char* arg) {
+  constexpr std::size_t kShownLength = 40;
+  std::string shown;
+  for (std::size_t i = 0; arg[i] != '\0'; ++i) {
+    if (i == kShownLength) {
+      shown += "...";
+      break;
+    }
+    const unsigned char c = static_cast<unsigned char>(arg[i]);
+    shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  return shown;
+}
+
+// Applies one switch (the text after '-' or '/'). Returns false when no
+// switch form matches; the switch is then ignored.
+bool ApplySwitch(ConverterSettings& settings, const char* arg) {
+  const char* text = arg + 1;
   for (const SwitchForm& form : kSwitches) {
     for (char separator : {'=', ':'}) {
       if (!MatchesForm(text, form.name, separator)) continue;
@@ -102,9 +138,38 @@ void ApplySwitch(ConverterSettings& settings, const char* text) {
         }
         field[n] = '\0';
       }
-      return;
+      if (TakesNumber(form) && !IsWholeNumber(value)) {
+        platform::ErrorLine("%s: \"%s\" is not a number, so %d is used", Shown(arg).c_str(),
+                            Shown(value).c_str(), ReadSettingNumber(field));
+      }
+      return true;
     }
   }
+  return false;
+}
+
+// Tells why an argument was ignored: a switch name without its separator,
+// an unknown switch, or no switch at all.
+void ReportIgnored(const char* arg) {
+  const std::string shown = Shown(arg);
+  const bool isSwitch = arg[0] == '-' || arg[0] == '/';
+  if (isSwitch && IsLongOption(arg)) return;
+  if (isSwitch) {
+    for (const SwitchForm& form : kSwitches) {
+      if (MatchesForm(arg + 1, form.name, '\0')) {
+        platform::ErrorLine("\"%s\" was ignored: a switch takes its value after '=' or ':', as "
+                            "in %c%s=...",
+                            shown.c_str(), arg[0], form.name);
+        return;
+      }
+    }
+    platform::ErrorLine("\"%s\" was ignored: no switch has that name (areaxfer --help lists "
+                        "them)",
+                        shown.c_str());
+    return;
+  }
+  platform::ErrorLine("\"%s\" was ignored: not a switch (a switch begins with / or -)",
+                      shown.c_str());
 }
 
 bool AsksForUsage(char c) { return c == 'H' || c == 'h' || c == '?'; }
@@ -126,12 +191,34 @@ bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* c
     if (arg == nullptr) continue;
     if (arg[0] == '-' || arg[0] == '/') {
       if (AsksForUsage(arg[1])) return true;
-      ApplySwitch(settings, arg + 1);
+      if (!ApplySwitch(settings, arg)) ReportIgnored(arg);
     } else if (AsksForUsage(arg[0])) {
       return true;
+    } else {
+      ReportIgnored(arg);
     }
   }
   return false;
+}
+
+bool IsLongOption(const char* arg) {
+  for (const char* name : {"--help", "--version", "--quiet", "--dry-run"}) {
+    if (std::strcmp(arg, name) == 0) return true;
+  }
+  return false;
+}
+
+RunOptions ReadLongOptions(int argc, const char* const* argv) {
+  RunOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg == nullptr) continue;
+    if (std::strcmp(arg, "--help") == 0) options.help = true;
+    if (std::strcmp(arg, "--version") == 0) options.version = true;
+    if (std::strcmp(arg, "--quiet") == 0) options.quiet = true;
+    if (std::strcmp(arg, "--dry-run") == 0) options.dryRun = true;
+  }
+  return options;
 }
 
 int16_t ReadSettingNumber(const char* text) {
@@ -160,3 +247,5 @@ void DeriveConverterValues(ConverterSettings& settings) {
   settings.conferenceNumber =
       SettingIsYes(settings.UpdatePCBDir) ? ReadSettingNumber(settings.FileConfNo) : 0;
 }
+
+#undef FIELD

@@ -5,17 +5,29 @@
 #include <cstdint>
 
 #include "areaxfer/converter_settings.h"
+#include "areaxfer/run_counts.h"
 
 // Reads the eleven keys of section "AREAXFER" of "SYSMIG.INI" (each with its
 // default and falling back to "COMMON") and empties DirFilter and
 // DriveFilter.
 void ReadConverterSettings(ConverterSettings& settings);
 
+// The settings file of both converters.
+inline constexpr char kConverterSettingsFile[] = "SYSMIG.INI";
+
 // Applies the arguments argv[1..argc-1] in order. Returns true as soon as
 // an argument asks for the usage box (later arguments are not applied),
 // false when all were applied. Unknown switches and other arguments are
-// ignored.
+// ignored, each with a line on the error output saying why (the long
+// options excepted); so is a number switch whose value is not a number.
 bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* const* argv);
+
+// Returns true when arg is one of the long options --help, --version,
+// --quiet and --dry-run (which the switch rules ignore).
+bool IsLongOption(const char* arg);
+
+// Returns the long options among argv[1..argc-1].
+RunOptions ReadLongOptions(int argc, const char* const* argv);
 
 // Returns the decimal number in text: leading blanks and tabs skipped, an
 // optional sign, digits up to the first non-digit (0 when none), saturated

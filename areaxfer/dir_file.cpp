@@ -14,6 +14,7 @@
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/reflow.h"
+#include "areaxfer/run_summary.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
@@ -211,10 +212,12 @@ Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
 // description was built: an archiver ended early may have given a wrong one.
 bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
                      const char* filePathField) {
+  DescriptionSource source;
   const bool lineMode = BuildDescription(record, dbName, filePathField,
                                          SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
-                                         run.descriptionText);
+                                         run.descriptionText, &source);
   if (platform::PendingInterrupt() != 0) return false;
+  NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
   char first[kTokenSize];
@@ -238,8 +241,21 @@ bool IsAllZero(const VBBSFileRecord& record) {
   return std::memcmp(&record, &kZero, sizeof record) == 0;
 }
 
-// Reads every record of the database and lists the files to be listed.
-// Returns how the conversion stopped.
+// What a dry run does for a file to be listed: builds its description as
+// the real run would, and counts it. Returns false when an interrupt signal
+// came meanwhile.
+bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                    const char* filePathField) {
+  DescriptionSource source;
+  BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ),
+                   run.loadBuffer, run.descriptionText, &source);
+  if (platform::PendingInterrupt() != 0) return false;
+  NoteListedFile(run, source);
+  return true;
+}
+
+// Reads every record of the database and lists the files to be listed (in a
+// dry run, counts them). Returns how the conversion stopped.
 Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathField, int row) {
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
@@ -257,7 +273,8 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
     if (stop != Stop::kDone) return stop;
     const bool unused = TrimmedLength(record.description, sizeof record.description) == 0 &&
                         TrimmedLength(record.fileName, sizeof record.fileName) == 0;
-    if (record.status == 0 && !unused && !WriteListedFile(run, record, name, filePathField)) {
+    const auto list = run.options.dryRun ? PlanListedFile : WriteListedFile;
+    if (record.status == 0 && !unused && !list(run, record, name, filePathField)) {
       return Stop::kInterrupt;
     }
     if (run.dir.failed) return Stop::kDone;
@@ -277,6 +294,36 @@ std::string DirFileName(const char* name) {
   return fileName;
 }
 
+// What a dry run does for a database the filters let through: the plan's
+// lines and its files counted, nothing created or appended. What the real
+// run would refuse is noted as its failure, so the plan ends with its exit
+// code 5.
+RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* name,
+                      const char* description, const char* dirPath, const char* downloadPath,
+                      bool safe, bool repeated) {
+  const ConverterSettings& settings = run.settings;
+  ConversionProgress& progress = run.progress;
+  if (!safe || repeated) {
+    NoteSkipped(run, config, repeated ? SkipReason::kRepeated : SkipReason::kNotCreated);
+    progress.failed = true;
+    return RunEnd{};
+  }
+  progress.dirNames.push_back(DirFileName(name));
+  const bool recordFits =
+      !SettingIsYes(settings.UpdatePCBDir) || DirListRecordFits(dirPath, settings.sortValue);
+  if (!recordFits) progress.failed = true;
+  if (!PlanDatabase(run, name, description, dirPath, downloadPath, recordFits)) {
+    progress.failed = true;
+    return RunEnd{};
+  }
+  SetVBBSAccessMode(1, kVBBSReadOnly);
+  const Stop stop = ConvertRecords(run, name, config.filePath, 0);
+  CloseVBBSDb(0);
+  if (stop != Stop::kDone) return AbortedByUser(stop);
+  PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
+  return RunEnd{};
+}
+
 // Converts one database when the filters let it through. Returns an end
 // with exit code 0 to go on with the next database.
 RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
@@ -288,12 +335,18 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   if (settings.DirFilter[0] != '\0' && !SameNoCase(settings.DirFilter, "ALL", 3) &&
       !SameNoCase(settings.DirFilter, name, TrimmedLength(name, 8))) {
+    NoteSkipped(run, config, SkipReason::kNameFilter);
     return RunEnd{};
   }
+  ++run.counts.nameMatches;
   char drive[3];
   char downloadPath[kDownloadPathSize];
   MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
-  if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) return RunEnd{};
+  if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) {
+    NoteSkipped(run, config, SkipReason::kDriveFilter, 0, drive);
+    return RunEnd{};
+  }
+  ++run.counts.driveMatches;
 
   char dirPath[kDirPathSize];
   const bool safe = IsSafeDatabaseName(name) &&
@@ -309,6 +362,10 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   char description[sizeof config.description + 1];
   FieldText(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
+
+  if (run.options.dryRun) {
+    return PlanConversion(run, config, name, description, dirPath, downloadPath, safe, repeated);
+  }
 
   const bool updating = safe && !repeated && SettingIsYes(settings.UpdatePCBDir);
   const bool recordFits = updating && DirListRecordFits(dirPath, settings.sortValue);
@@ -327,10 +384,12 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   if (!safe) {
     SkipDatabase(progress, "\n\n*** Error, Unable to create %s ***\n\n", dirPath);
+    NoteSkipped(run, config, SkipReason::kNotCreated);
     return RunEnd{};
   }
   if (repeated) {
     SkipDatabase(progress, "\n\n*** Error, %s was already written in this run ***\n\n", dirPath);
+    NoteSkipped(run, config, SkipReason::kRepeated);
     return RunEnd{};
   }
   progress.dirNames.push_back(fileName);
@@ -344,6 +403,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
                  locked ? "\n\n*** Error, %s is being written by another program ***\n\n"
                         : "\n\n*** Error, Unable to create %s ***\n\n",
                  dirPath);
+    NoteSkipped(run, config, SkipReason::kNotCreated);
     return RunEnd{};
   }
   dir.failed = false;
@@ -358,10 +418,12 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
+  if (recordFits) ++run.counts.dirListRecords;
   if (run.conference.downloadPaths && !AppendDownloadPathLine(run.conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
+  if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
   SetVBBSAccessMode(1, kVBBSReadOnly);
@@ -377,6 +439,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     NoteFailure(progress, kUnableToWriteText, dirPath);
     return RunEnd{};
   }
+  ++run.counts.converted;
   platform::ConsoleMoveCursor(row, 55);
   CursorOff();
   platform::ConsolePrintf("%3i%c  %12.12s\n", 100, '%', "           ");
@@ -516,7 +579,10 @@ std::size_t FormatContinuationLine(char* out, const char* line) {
 }
 
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* text) {
+                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source) {
+  DescriptionSource ignored;
+  if (source == nullptr) source = &ignored;
+  *source = DescriptionSource{};
   constexpr std::size_t kMaxText = kDescriptionBufferSize - 1;
   if (useDiz) {
     char directory[sizeof(VBBSDbConfig::filePath) + 1];
@@ -524,7 +590,9 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     FieldText(filePathField, sizeof(VBBSDbConfig::filePath), directory);
     FieldText(record.fileName, sizeof record.fileName, fileName);
     const int16_t k = ExtractFileDescription(directory, fileName, loadBuffer);
+    source->archiveMissing = k == kArchiveNotFound;
     if (k >= 1) {
+      source->fromArchive = true;
       const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
       CopyAt(text, 0, loadBuffer, n);
       text[n] = '\0';
@@ -566,22 +634,33 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
   progress = ConversionProgress{};
-  progress.terminal = platform::StdoutIsTerminal();
+  progress.terminal = platform::StdoutIsTerminal() && !run.options.dryRun;
   for (;;) {
     SetVBBSAccessMode(0, kVBBSReadOnly);
     VBBSDbConfig config;
     std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
     if (config.name[0] == '\0') break;
-    if (GetDBType(config.group) != 'F') continue;
-    if (settings.skipCdFlag && config.cdRom == 1) continue;
+    const char type = GetDBType(config.group);
+    if (type != 'F') {
+      NoteSkipped(run, config, SkipReason::kNotFileDatabase, type);
+      continue;
+    }
+    if (settings.skipCdFlag && config.cdRom == 1) {
+      NoteSkipped(run, config, SkipReason::kCdRom);
+      continue;
+    }
     // The limit counts every qualifying database, also those the filters
     // leave out afterwards.
-    if (progress.qualifying >= settings.limit) return EarlyEnd(kExitLimit, true);
+    if (progress.qualifying >= settings.limit) {
+      NoteLimitReached(run, config);
+      return EarlyEnd(kExitLimit, true);
+    }
     ++progress.qualifying;
     if (platform::PendingInterrupt() != 0) return AbortedByUser(Stop::kInterrupt);
     const RunEnd end = ConvertDatabase(run, config);
     if (end.exitCode != 0) return end;
   }
+  ReportUnmatchedFilters(run);
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
   return RunEnd{};
 }

@@ -106,5 +106,7 @@ std::size_t FormatContinuationLine(char* out, const char* line);
 // description, a blank and the long description read through loadBuffer
 // (2048 bytes). Returns true when the text keeps its own lines (every line
 // 44 characters or shorter, from an archive), false for running text.
+// *source (when given) tells where the text came from.
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* descriptionText);
+                      bool useDiz, char* loadBuffer, char* descriptionText,
+                      DescriptionSource* source = nullptr);

@@ -11,6 +11,7 @@
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/reflow.h"
+#include "areaxfer/run_counts.h"
 
 // Size of LoadBuffer and DescriptionText; a description keeps at most 2047
 // characters and a terminator.
@@ -55,4 +56,7 @@ struct AreaxferRun {
   LineCutter lines;                                  // where that description's cutting stands
   ConversionProgress progress;
   RunEnd end;                                        // set by the step that ends the run early
+  RunOptions options;                                // the long options
+  std::string dryRunScratch;                         // a dry run's private scratch folder, or ""
+  RunCounts counts;                                  // for the dry-run plan and the summary
 };

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs both converters on a fresh copy of the sample board:
 #   run_demo.sh <areaxfer> <userxfer> <work folder>
-# Drive C: is <work folder>/C. areaxfer gets A (append) at both of its
-# questions, userxfer Y at its overwrite question. Exits non-zero when
-# either converter does not end with exit code 0.
+# Drive C: is <work folder>/C. Each converter first shows its plan
+# (--dry-run); then areaxfer gets A (append) at both of its questions,
+# userxfer Y at its overwrite question. Exits non-zero when either
+# converter does not end with exit code 0.
 set -eu
 areaxfer=$1
 userxfer=$2
@@ -15,6 +16,18 @@ mkdir -p "$demo"
 cp -R "$board/C" "$demo/C"
 export SYSMIG_DRIVE_C="$demo/C"
 cd "$demo/C/PCB"
+
+# First the plans: what each converter would do, with nothing written.
+echo "== areaxfer --dry-run"
+"$areaxfer" --dry-run </dev/null || true
+# (a userxfer without the option would run a real conversion instead)
+if grep -q -- '--dry-run' "$userxfer" 2>/dev/null; then
+  echo
+  echo "== userxfer --dry-run"
+  "$userxfer" --dry-run </dev/null || true
+fi
+echo
+echo "== the conversions"
 
 areaStatus=0
 printf 'AA' | "$areaxfer" || areaStatus=$?

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,32 +57,74 @@ bool inputEnded = false;
 bool rawMode = false;
 struct termios savedTermios;
 
-// Returns true when 0x80-0xFF are to be written as UTF-8.
-bool TranslateToUtf8() {
+// How bytes 0x80-0xFF reach standard output.
+enum class HighBytes {
+  kRaw,    // as they are (CP437)
+  kUtf8,   // as the UTF-8 of their CP437 characters
+  kAscii,  // box drawing as '+', '-' and '|', blocks as '#', others as '?'
+};
+
+// Returns true when the locale's character set, as LC_ALL, LC_CTYPE and
+// LANG name it, is UTF-8.
+bool LocaleIsUtf8() {
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && *value != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  std::string lowered = locale != nullptr ? locale : "";
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
+}
+
+// Returns the translation of this run: SYSMIG_CONSOLE (cp437, utf8, ascii)
+// when set, else UTF-8 on a UTF-8 locale, else ASCII on a terminal (its
+// character set cannot show CP437) and raw bytes into files and pipes.
+HighBytes Translation() {
   static int decided = -1;
   if (decided < 0) {
     const char* choice = getenv("SYSMIG_CONSOLE");
+    HighBytes mode;
     if (choice != nullptr && strcmp(choice, "cp437") == 0) {
-      decided = 0;
+      mode = HighBytes::kRaw;
     } else if (choice != nullptr && strcmp(choice, "utf8") == 0) {
-      decided = 1;
+      mode = HighBytes::kUtf8;
+    } else if (choice != nullptr && strcmp(choice, "ascii") == 0) {
+      mode = HighBytes::kAscii;
+    } else if (LocaleIsUtf8()) {
+      mode = HighBytes::kUtf8;
     } else {
-      // The locale's character set, as LC_ALL, LC_CTYPE and LANG name it.
-      const char* locale = nullptr;
-      for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = getenv(name);
-        if (value != nullptr && *value != '\0') {
-          locale = value;
-          break;
-        }
-      }
-      std::string lowered = locale != nullptr ? locale : "";
-      for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      decided = (lowered.find("utf-8") != std::string::npos ||
-                 lowered.find("utf8") != std::string::npos) ? 1 : 0;
+      mode = StdoutIsTerminal() ? HighBytes::kAscii : HighBytes::kRaw;
     }
+    decided = static_cast<int>(mode);
   }
-  return decided == 1;
+  return static_cast<HighBytes>(decided);
+}
+
+// Returns the ASCII stand-in of CP437 byte c (0x80-0xFF), from the Unicode
+// character it stands for.
+char AsciiStandIn(unsigned char c) {
+  const uint16_t code = kCp437High[c - 0x80];
+  if (code == 0x2502 || code == 0x2551) return '|';  // vertical lines
+  if (code == 0x2500 || code == 0x2550) return '-';  // horizontal lines
+  if (code >= 0x2500 && code <= 0x257F) return '+';  // corners and crossings
+  if (code >= 0x2580 && code <= 0x259F) return '#';  // blocks and shades
+  return '?';
+}
+
+// Returns the rows and columns of the window on a terminal, else 25 and 80.
+void WindowSize(int* rows, int* columns) {
+  *rows = kRows;
+  *columns = kColumns;
+  struct winsize size = {};
+  if (StdoutIsTerminal() && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+      size.ws_col > 0) {
+    *rows = size.ws_row;
+    *columns = size.ws_col;
+  }
 }
 
 void WriteAll(int fd, const char* data, std::size_t n) {
@@ -109,8 +152,10 @@ void AppendUtf8(std::string* out, uint32_t code) {
   }
 }
 
-// Follows the cursor through the text as a PC screen would move it.
+// Follows the cursor through the text as the screen moves it.
 void Track(const char* text, std::size_t n) {
+  int rows, columns;
+  WindowSize(&rows, &columns);
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
@@ -121,11 +166,11 @@ void Track(const char* text, std::size_t n) {
     } else if (c == '\b') {
       if (trackedColumn > 0) --trackedColumn;
     } else if (c == '\a') {
-    } else if (++trackedColumn >= kColumns) {
+    } else if (++trackedColumn >= columns) {
       trackedColumn = 0;
       ++trackedRow;
     }
-    if (trackedRow >= kRows) trackedRow = kRows - 1;
+    if (trackedRow >= rows) trackedRow = rows - 1;
   }
 }
 
@@ -134,6 +179,34 @@ void Control(const char* sequence) {
   if (!StdoutIsTerminal()) return;
   pending += sequence;
   ConsoleFlush();
+}
+
+// The last output on a terminal ends with a line break, so the shell's
+// prompt starts on a line of its own.
+void EndOpenLine() {
+  if (StdoutIsTerminal() && trackedColumn != 0) {
+    WriteAll(1, "\n", 1);
+    trackedColumn = 0;
+  }
+}
+
+// Error lines kept while the screen is in use (see DeferErrorLinesOnTerminal).
+bool deferringErrorLines = false;
+std::string deferredErrorLines;
+
+void FinishAtExit() {
+  ConsoleFlush();
+  ShowDeferredErrorLines();
+  EndOpenLine();
+}
+
+// Makes sure FinishAtExit runs at the program's end.
+void FinishAtExitOnce() {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    atexit(FinishAtExit);
+  }
 }
 
 bool StdinIsTerminal() {
@@ -228,23 +301,22 @@ bool StdoutIsTerminal() {
 }
 
 void ConsoleWrite(const char* text, std::size_t n) {
-  static bool flushAtExit = false;
-  if (!flushAtExit) {
-    flushAtExit = true;
-    atexit(ConsoleFlush);
-  }
+  FinishAtExitOnce();
   Track(text, n);
-  if (TranslateToUtf8()) {
+  const HighBytes mode = Translation();
+  if (mode == HighBytes::kRaw) {
+    pending.append(text, n);
+  } else {
     for (std::size_t i = 0; i < n; ++i) {
       unsigned char c = static_cast<unsigned char>(text[i]);
       if (c < 0x80) {
         pending.push_back(static_cast<char>(c));
-      } else {
+      } else if (mode == HighBytes::kUtf8) {
         AppendUtf8(&pending, kCp437High[c - 0x80]);
+      } else {
+        pending.push_back(AsciiStandIn(c));
       }
     }
-  } else {
-    pending.append(text, n);
   }
   if (StdoutIsTerminal() || pending.size() >= 4096) ConsoleFlush();
 }
@@ -274,6 +346,48 @@ void ErrorWrite(const char* text) {
   WriteAll(2, text, strlen(text));
 }
 
+void ErrorLine(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  std::string line = ProgramName();
+  line += ": ";
+  line += text;
+  line += "\n";
+  if (deferringErrorLines) {
+    deferredErrorLines += line;
+    return;
+  }
+  ConsoleFlush();
+  EndOpenLine();  // on a terminal the line starts on a line of its own
+  ErrorWrite(line.c_str());
+}
+
+void DeferErrorLinesOnTerminal() {
+  if (!StdoutIsTerminal() || !isatty(2)) return;
+  FinishAtExitOnce();
+  deferringErrorLines = true;
+}
+
+void ShowDeferredErrorLines() {
+  deferringErrorLines = false;
+  if (deferredErrorLines.empty()) return;
+  ConsoleFlush();
+  EndOpenLine();
+  ErrorWrite(deferredErrorLines.c_str());
+  deferredErrorLines.clear();
+}
+
+const char* ProgramName() {
+#if defined(__APPLE__)
+  return getprogname();
+#else
+  return program_invocation_short_name;
+#endif
+}
+
 void ConsoleFlush() {
   if (pending.empty()) return;
   WriteAll(1, pending.data(), pending.size());
@@ -291,8 +405,10 @@ void ConsoleShowCursor(bool visible) {
 bool ConsoleCursorVisible() { return cursorVisible; }
 
 void ConsoleMoveCursor(int row, int column) {
-  trackedRow = row < 0 ? 0 : row >= kRows ? kRows - 1 : row;
-  trackedColumn = column < 0 ? 0 : column >= kColumns ? kColumns - 1 : column;
+  int rows, columns;
+  WindowSize(&rows, &columns);
+  trackedRow = row < 0 ? 0 : row >= rows ? rows - 1 : row;
+  trackedColumn = column < 0 ? 0 : column >= columns ? columns - 1 : column;
   char sequence[32];
   snprintf(sequence, sizeof(sequence), "\x1b[%d;%dH", trackedRow + 1, trackedColumn + 1);
   Control(sequence);
@@ -383,6 +499,7 @@ void RestoreTerminalFromSignal() {
   if (StdoutIsTerminal()) {
     if (attributeSet) WriteAll(1, "\x1b[0m", 4);
     if (!cursorVisible) WriteAll(1, "\x1b[?25h", 6);
+    if (trackedColumn != 0) WriteAll(1, "\n", 1);
   }
 }
 

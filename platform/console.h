@@ -1,9 +1,13 @@
 // The local console: standard output and the keyboard.
 //
 // Screen texts are CP437 bytes. On a UTF-8 locale (or SYSMIG_CONSOLE=utf8)
-// bytes 0x80-0xFF are translated to UTF-8; otherwise (or SYSMIG_CONSOLE=cp437)
-// they are written raw. Control sequences (clear, cursor) are written only
-// when standard output is a terminal, so a log holds only the texts.
+// bytes 0x80-0xFF are translated to UTF-8. With SYSMIG_CONSOLE=ascii, and
+// by default on a terminal whose locale is not UTF-8, box drawing becomes
+// '+', '-' and '|'. Otherwise (or SYSMIG_CONSOLE=cp437) they are written
+// raw. Control sequences (clear, cursor) are written only when standard
+// output is a terminal, so a log holds only the texts. On a terminal the
+// cursor is kept within the window's real size, and the last output of the
+// program ends with a line break.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +29,27 @@ void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Writes a text to the error output, untranslated.
 void ErrorWrite(const char* text);
 
+// printf into one line of the error output: the program's name, ": ", the
+// text and a line break.
+void ErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// From now on, when standard output and the error output are both
+// terminals, keeps the lines of ErrorLine instead of writing them, for a
+// program whose screen clearing would wipe them; they are written by
+// ShowDeferredErrorLines, at the latest at the program's end.
+void DeferErrorLinesOnTerminal();
+
+// Writes the lines kept since DeferErrorLinesOnTerminal, on a line of their
+// own, and writes later ones at once again.
+void ShowDeferredErrorLines();
+
+// Returns the name the program was started under, without its folder.
+const char* ProgramName();
+
 // Flushes pending console output.
 void ConsoleFlush();
 
-// Clears the 80x25 screen to blanks; the cursor stays where it was.
+// Clears the screen to blanks; the cursor stays where it was.
 void ConsoleClear();
 
 // Hides or shows the cursor; its shape is kept.

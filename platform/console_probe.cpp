@@ -3,13 +3,15 @@
 //   write:TEXT   writes TEXT (with \xNN escapes) through ConsoleWrite
 //   clear, hide, show, move:R,C, pos (prints "R,C"), key (waits for a key,
 //   prints its code), poll (prints 1 or 0), line (reads a line, prints it),
-//   exit:N (ends through ExitProgram)
+//   exit:N (ends through ExitProgram), map:DOSPATH (maps a DOS path, prints
+//   the result code)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/system.h"
 
 namespace {
@@ -61,6 +63,9 @@ int main(int argc, char** argv) {
       char line[16];
       bool got = platform::ReadInputLine(line, sizeof(line));
       platform::ConsolePrintf("[line %d '%s']", got ? 1 : 0, line);
+    } else if (strncmp(arg, "map:", 4) == 0) {
+      std::string host;
+      platform::ConsolePrintf("[map %d]", platform::MapDosPath(arg + 4, &host));
     } else if (strncmp(arg, "exit:", 5) == 0) {
       platform::ExitProgram(atoi(arg + 5));
     }

@@ -35,11 +35,92 @@ TEST(ConsoleTest, TextTranslationFollowsLocaleAndOverride) {
       {{"LC_ALL=C.utf8"}, "A\u2554\u2550\u2557"},
       {{"LC_ALL=C", "SYSMIG_CONSOLE=utf8"}, "A\u2554\u2550\u2557"},
       {{"LC_ALL=C.UTF-8", "SYSMIG_CONSOLE=cp437"}, "A\xc9\xcd\xbb"},
+      {{"LC_ALL=C.UTF-8", "SYSMIG_CONSOLE=ascii"}, "A+-+"},
   };
   for (const Case& c : cases) {
     auto result = RunProcess(kProbe, {box}, WithEnv(c.env));
     EXPECT_EQ(result.out, c.out) << c.env[0];
   }
+}
+
+TEST(ConsoleTest, AsciiStandsInForEveryBoxDrawingByte) {
+  // Single and double lines, their corners and crossings, shades, blocks,
+  // and a letter with no ASCII form.
+  auto result = RunProcess(
+      kProbe, {"write:\xb3\xba\xc4\xcd\xda\xbf\xc0\xd9\xc9\xbb\xc8\xbc\xc5\xce\xb4\xcc"
+               "\xb0\xb1\xb2\xdb\xdc\xdf\x82 ~"},
+      WithEnv({"SYSMIG_CONSOLE=ascii"}));
+  EXPECT_EQ(result.out, "||--++++++++++++######? ~");
+}
+
+// On a terminal the default follows the locale: UTF-8 where it is UTF-8,
+// else ASCII, since such a terminal cannot show CP437; asked for, raw bytes.
+TEST(ConsoleTest, TerminalWithoutUtf8DrawsAscii) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string out;
+  } cases[] = {
+      {{"LC_ALL=C", "LANG=C"}, "A+-+|"},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=en_US.ISO-8859-1"}, "A+-+|"},
+      {{"LC_ALL=C.UTF-8"}, "A\u2554\u2550\u2557\u2551"},
+      {{"LC_ALL=C", "SYSMIG_CONSOLE=cp437"}, "A\xc9\xcd\xbb\xba"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.back());
+    auto result = RunInTerminal(kProbe, {"write:A\\xc9\\xcd\\xbb\\xba"}, WithEnv(c.env), "");
+    EXPECT_EQ(result.out, c.out + "\r\n");
+  }
+}
+
+// The last output ends with a line break on a terminal (the shell's prompt
+// starts on its own line), only when it did not already; never in a pipe.
+TEST(ConsoleTest, LastOutputOnATerminalEndsTheLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string terminal;
+  } cases[] = {
+      {{"write:abc"}, "abc\r\n"},
+      {{"write:abc\\n"}, "abc\r\n"},
+      {{"write:abc", "exit:3"}, "abc\r\n"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    auto result = RunInTerminal(kProbe, c.args, WithEnv({"LC_ALL=C"}), "");
+    EXPECT_EQ(result.out, c.terminal);
+  }
+  EXPECT_EQ(RunProcess(kProbe, {"write:abc"}, WithEnv({"LC_ALL=C"})).out, "abc");
+}
+
+// The cursor is placed and tracked within the window's real size.
+TEST(ConsoleTest, CursorStaysWithinTheRealWindow) {
+  struct Case {
+    int rows, columns;
+    const char* placed;  // where move:60,200 puts the cursor
+    const char* tracked;  // the position after 40 line breaks from the top
+  } cases[] = {
+      {50, 132, "\x1b[50;132H", "[40,0]"},
+      {25, 80, "\x1b[25;80H", "[24,0]"},
+  };
+  std::string breaks = "write:";
+  for (int i = 0; i < 40; ++i) breaks += "\\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    testing::TerminalOptions size{c.rows, c.columns, false};
+    auto result = RunInTerminal(kProbe, {"move:60,200", "move:0,0", breaks, "pos"},
+                                WithEnv({"LC_ALL=C"}), size, "");
+    EXPECT_NE(result.out.find(c.placed), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(c.tracked), std::string::npos) << result.out;
+  }
+}
+
+// A terminal that answers the position query is believed, in any size.
+TEST(ConsoleTest, AnsweredPositionIsUsed) {
+  testing::TerminalOptions size{50, 132, true};
+  testing::TerminalScreen screen(1, 1);
+  auto result = RunInTerminal(kProbe, {"move:44,100", "write:x", "pos"}, WithEnv({"LC_ALL=C"}),
+                              size, "", &screen);
+  EXPECT_EQ(screen.Row(44), std::string(100, ' ') + "x[44,101]");
 }
 
 TEST(ConsoleTest, NoControlSequencesWithoutATerminal) {
@@ -85,6 +166,24 @@ TEST(ConsoleTest, EscapeIsSeenWhilePollingOnATerminal) {
   auto result = RunInTerminal(kProbe, {"key", "poll"}, WithEnv({"LC_ALL=C"}), "\x1b");
   EXPECT_NE(result.out.find("[key 27]"), std::string::npos);
   EXPECT_NE(result.out.find("[poll 0]"), std::string::npos);
+}
+
+// A DOS path on a drive without a folder names the variable to set and the
+// folder it stands for, once per drive and run, on the error output.
+TEST(ConsoleTest, UnmappedDriveIsReportedOncePerDrive) {
+  auto result = RunProcess(kProbe,
+                           {"map:C:\\VBBS\\SYSPATHS.CFG", "map:c:\\OTHER", "map:D:", "map:E:\\",
+                            "map:Q:\\X", "map:Q:\\X"},
+                           WithEnv({"LC_ALL=C", "SYSMIG_DRIVE_Q=/tmp"}));
+  EXPECT_EQ(result.out, "[map 15][map 15][map 15][map 15][map 0][map 0]");
+  EXPECT_EQ(result.err,
+            "console_probe: C:\\VBBS\\SYSPATHS.CFG is on drive C:, which has no folder: set "
+            "SYSMIG_DRIVE_C to the host folder that stands for C:\\, the folder in which "
+            "VBBS/SYSPATHS.CFG is found\n"
+            "console_probe: D: is on drive D:, which has no folder: set SYSMIG_DRIVE_D to the host "
+            "folder that stands for D:\\\n"
+            "console_probe: E:\\ is on drive E:, which has no folder: set SYSMIG_DRIVE_E to the "
+            "host folder that stands for E:\\\n");
 }
 
 }  // namespace

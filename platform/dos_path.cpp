@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace platform {
 namespace {
 
@@ -70,6 +72,23 @@ void AppendComponent(std::string* host, const std::string& component) {
   *host = exact;
 }
 
+// Tells the user once per drive and run that a DOS path names a drive
+// without a mapping, and which variable to set to which folder.
+void ReportUnmappedDrive(char letter, const char* dosPath) {
+  static bool reported[26] = {};
+  if (reported[letter - 'A']) return;
+  reported[letter - 'A'] = true;
+  std::string rest = dosPath + 2;
+  while (!rest.empty() && IsSeparator(rest.front())) rest.erase(rest.begin());
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  std::string within = rest.empty() ? "" : ", the folder in which " + rest + " is found";
+  ErrorLine("%s is on drive %c:, which has no folder: set SYSMIG_DRIVE_%c to the host folder "
+            "that stands for %c:\\%s",
+            dosPath, letter, letter, letter, within.c_str());
+}
+
 }  // namespace
 
 char CurrentDrive() {
@@ -116,7 +135,10 @@ int MapDosPath(const char* dosPath, std::string* hostPath) {
   if (std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     const char* folder = DriveFolder(letter);
-    if (folder == nullptr) return kErrorInvalidDrive;
+    if (folder == nullptr) {
+      ReportUnmappedDrive(letter, dosPath);
+      return kErrorInvalidDrive;
+    }
     rest += 2;
     if (IsSeparator(*rest) || letter != current) {
       base = folder;  // a drive other than the current one starts at its root

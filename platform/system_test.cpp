@@ -238,10 +238,7 @@ TEST(SystemTest, InterruptSignalsBecomeRequests) {
 
 // Returns true when no process of that id runs any more (a zombie left to
 // init counts as ended).
-bool Ended(const std::string& pid) {
-  const std::string state = ReadHostFile("/proc/" + pid + "/stat");
-  return state.empty() || state.find(") Z") != std::string::npos;
-}
+bool Ended(const std::string& pid) { return platform::testing::ProcessEnded(std::stol(pid)); }
 
 // The bounds: time (the whole process group ends), file size, environment,
 // and no inherited descriptors; the output file is made anew, never

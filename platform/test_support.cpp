@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -116,9 +119,35 @@ std::string ReadHostFile(const std::string& hostPath) {
   return bytes.str();
 }
 
+bool ProcessEnded(long pid) {
+  const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+  constexpr int kLooks = 5000;
+  for (int look = 0; look < kLooks; ++look) {
+    const std::string state = ReadHostFile(statPath);
+    if (state.empty() || state.find(") Z") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 bool HostPathExists(const std::string& hostPath) {
   std::error_code ignored;
   return fs::exists(hostPath, ignored);
+}
+
+std::map<std::string, std::string> FolderTree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      tree[relative] = "link";
+    } else if (entry.is_directory()) {
+      tree[relative] = "folder";
+    } else {
+      tree[relative] = "file:" + ReadHostFile(entry.path().string());
+    }
+  }
+  return tree;
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
@@ -197,19 +226,111 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+TerminalScreen::TerminalScreen(int rows, int columns)
+    : rows_(rows), columns_(columns),
+      cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, " ")) {}
+
+void TerminalScreen::LineFeed() {
+  if (row_ + 1 < rows_) {
+    ++row_;
+    return;
+  }
+  cells_.erase(cells_.begin());
+  cells_.emplace_back(static_cast<std::size_t>(columns_), " ");
+}
+
+void TerminalScreen::Put(const std::string& cell) {
+  if (column_ >= columns_) {  // the wrap waits for the next character
+    column_ = 0;
+    LineFeed();
+  }
+  cells_[row_][column_++] = cell;
+}
+
+std::string TerminalScreen::Play(const std::string& bytes) {
+  std::string answers;
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (!sequence_.empty() && sequence_[0] == '\x1b') {
+      sequence_.push_back(ch);
+      if (sequence_.size() == 2 && ch != '[') {
+        sequence_.clear();
+      } else if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
+        const std::string body = sequence_.substr(2, sequence_.size() - 3);
+        if (ch == 'H') {
+          int r = 1, col = 1;
+          std::sscanf(body.c_str(), "%d;%d", &r, &col);
+          row_ = std::min(std::max(r, 1), rows_) - 1;
+          column_ = std::min(std::max(col, 1), columns_) - 1;
+        } else if (ch == 'J' && body == "2") {
+          beforeClear_ = Rows();
+          for (auto& row : cells_) row.assign(static_cast<std::size_t>(columns_), " ");
+        } else if (ch == 'n' && body == "6") {
+          answers += "\x1b[" + std::to_string(row_ + 1) + ";" +
+                     std::to_string(std::min(column_, columns_ - 1) + 1) + "R";
+        }
+        sequence_.clear();
+      }
+      continue;
+    }
+    if (!sequence_.empty()) {  // a UTF-8 character in progress
+      if ((c & 0xC0) == 0x80) {
+        sequence_.push_back(ch);
+        const unsigned char lead = static_cast<unsigned char>(sequence_[0]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (sequence_.size() == length) {
+          Put(sequence_);
+          sequence_.clear();
+        }
+        continue;
+      }
+      Put(sequence_.substr(0, 1));  // no UTF-8: a byte of its own
+      sequence_.clear();
+    }
+    if (c == 0x1b || c >= 0xC0) {
+      sequence_.push_back(ch);
+    } else if (c == '\r') {
+      column_ = 0;
+    } else if (c == '\n') {
+      LineFeed();
+    } else if (c == '\b') {
+      if (column_ > 0) --column_;
+    } else if (c >= 0x20) {
+      Put(std::string(1, ch));
+    }
+  }
+  return answers;
+}
+
+std::string TerminalScreen::Row(int row) const {
+  std::string text;
+  for (const std::string& cell : cells_[row]) text += cell;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::vector<std::string> TerminalScreen::Rows() const {
+  std::vector<std::string> rows;
+  for (int r = 0; r < rows_; ++r) rows.push_back(Row(r));
+  return rows;
+}
+
 namespace {
 
-// Runs program inside an 80x25 pseudo-terminal and collects its output; once
-// ready(output so far, time since start) says so, writes keys to the
+// Runs program inside a pseudo-terminal of the given size and collects its
+// output, played on a screen that answers position queries when asked to;
+// once ready(output so far, time since start) says so, writes keys to the
 // terminal and then sends signalNumber (when not 0) to the program.
 ProcessResult RunTerminalSession(const std::string& program, const std::vector<std::string>& args,
-                                 const ProcessOptions& options,
+                                 const ProcessOptions& options, const TerminalOptions& terminal,
                                  const std::function<bool(const std::string&, Clock::duration)>& ready,
-                                 const std::string& keys, int signalNumber) {
+                                 const std::string& keys, int signalNumber,
+                                 TerminalScreen* screen) {
   std::vector<std::string> env = ChildEnvironment(options);
   struct winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(terminal.rows);
+  size.ws_col = static_cast<unsigned short>(terminal.columns);
+  TerminalScreen played(terminal.rows, terminal.columns);
   int master = -1;
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return {};
@@ -236,9 +357,15 @@ ProcessResult RunTerminalSession(const std::string& program, const std::vector<s
     ssize_t n = read(master, buffer, sizeof(buffer));
     if (n <= 0) break;  // EIO once the child has closed the terminal
     result.out.append(buffer, static_cast<std::size_t>(n));
+    const std::string answers = played.Play(std::string(buffer, static_cast<std::size_t>(n)));
+    if (terminal.answersPosition && !answers.empty()) {
+      ssize_t ignored = write(master, answers.data(), answers.size());
+      (void)ignored;
+    }
   }
   close(master);
   result.status = WaitStatus(child);
+  if (screen != nullptr) *screen = played;
   return result;
 }
 
@@ -247,21 +374,29 @@ ProcessResult RunTerminalSession(const std::string& program, const std::vector<s
 ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const ProcessOptions& options, const std::string& keys,
                             int delayMilliseconds) {
+  return RunInTerminal(program, args, options, TerminalOptions{}, keys, nullptr,
+                       delayMilliseconds);
+}
+
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const TerminalOptions& terminal,
+                            const std::string& keys, TerminalScreen* screen,
+                            int delayMilliseconds) {
   return RunTerminalSession(
-      program, args, options,
+      program, args, options, terminal,
       [&](const std::string&, Clock::duration elapsed) {
         return elapsed >= std::chrono::milliseconds(delayMilliseconds);
       },
-      keys, 0);
+      keys, 0, screen);
 }
 
 ProcessResult RunInTerminalOnCue(const std::string& program, const std::vector<std::string>& args,
                                  const ProcessOptions& options, const std::string& cue,
                                  const std::string& keys, int signalNumber) {
   return RunTerminalSession(
-      program, args, options,
+      program, args, options, TerminalOptions{},
       [&](const std::string& out, Clock::duration) { return out.find(cue) != std::string::npos; },
-      keys, signalNumber);
+      keys, signalNumber, nullptr);
 }
 
 }  // namespace platform::testing

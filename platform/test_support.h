@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ std::string ReadHostFile(const std::string& hostPath);
 // Returns true when a host file or directory exists.
 bool HostPathExists(const std::string& hostPath);
 
+// Returns true when the process pid has ended (gone, or a zombie waiting to
+// be reaped). A process sent SIGKILL may take a moment to end on a loaded
+// machine, so this looks again for up to about five seconds.
+bool ProcessEnded(long pid);
+
+// Returns every entry below the host folder root, by its path relative to
+// root: "folder", "link", or "file:" and the file's bytes. Two listings are
+// equal when nothing below root was made, removed or changed.
+std::map<std::string, std::string> FolderTree(const std::string& root);
+
 // The outcome of a finished child process.
 struct ProcessResult {
   int status = -1;       // exit status, or 128 + signal number
@@ -58,11 +69,57 @@ struct ProcessOptions {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
+// A text screen that plays terminal output as a terminal shows it: text
+// (a UTF-8 sequence takes one cell), CR, LF, BS, scrolling at the bottom,
+// line wrap at the right edge, cursor placement (ESC [ r ; c H), clearing
+// (ESC [ 2 J) and the position query (ESC [ 6 n); other control sequences
+// change nothing.
+class TerminalScreen {
+ public:
+  TerminalScreen(int rows, int columns);
+  // Plays bytes; returns the answers a terminal sends back (to position
+  // queries) in the order asked.
+  std::string Play(const std::string& bytes);
+  // Returns the text of row (counted from 0), trailing blanks removed.
+  std::string Row(int row) const;
+  // Returns every row, top to bottom.
+  std::vector<std::string> Rows() const;
+  // Returns every row as it stood when the screen was last cleared (none
+  // before the first clear).
+  const std::vector<std::string>& RowsBeforeLastClear() const { return beforeClear_; }
+  int rows() const { return rows_; }
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+
+ private:
+  void Put(const std::string& cell);
+  void LineFeed();
+  int rows_, columns_;
+  int row_ = 0, column_ = 0;
+  std::vector<std::vector<std::string>> cells_;
+  std::vector<std::string> beforeClear_;
+  std::string sequence_;  // an escape sequence or UTF-8 character in progress
+};
+
+// The pseudo-terminal of RunInTerminal.
+struct TerminalOptions {
+  int rows = 25;
+  int columns = 80;
+  bool answersPosition = false;  // answer position queries as a terminal does
+};
+
 // Runs program inside a pseudo-terminal of 80x25: keys are written to the
 // terminal after delayMilliseconds, and the whole terminal output is
 // returned in out.
 ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const ProcessOptions& options, const std::string& keys,
+                            int delayMilliseconds = 300);
+
+// The same in a terminal of the given size; *screen (when given) is the
+// screen as the output left it.
+ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options, const TerminalOptions& terminal,
+                            const std::string& keys, TerminalScreen* screen = nullptr,
                             int delayMilliseconds = 300);
 
 // Runs program inside a pseudo-terminal of 80x25 as RunInTerminal does, but

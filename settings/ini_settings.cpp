@@ -1,6 +1,7 @@
 // The settings file reader.
 //
-// Text layout it recognises (raw bytes of the whole file, lines ending CR LF):
+// Text layout it recognises (raw bytes of the whole file, lines ending CR LF;
+// a bare LF is taken as CR LF, so files saved by a Linux editor read alike):
 //
 //   [ SECTION ]<CR><LF>          header: '[' blanks name ... ']'
 //   Key=value<CR><LF>            key, then '=' or a space, then the value
@@ -18,9 +19,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "settings/text_tools.h"
@@ -89,6 +93,17 @@ int GetInitDirList(char* buffer, int limit) {
   return n;
 }
 
+// Copies length bytes of text to out with every LF that no CR precedes
+// turned into CR LF. out holds 2 * length bytes. Returns the bytes written.
+long ExpandBareLineFeeds(const unsigned char* text, long length, unsigned char* out) {
+  long n = 0;
+  for (long i = 0; i < length; ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out[n++] = '\r';
+    out[n++] = text[i];
+  }
+  return n;
+}
+
 // Opens path read-only; a directory does not count as a file.
 int OpenReadOnly(const char* path) {
   if (platform::IsDirectory(path)) return -1;
@@ -96,8 +111,10 @@ int OpenReadOnly(const char* path) {
 }
 
 // Returns an open read-only handle of the settings file: fileName as given,
-// else fileName in each directory of INIT. Returns -1 when not found.
-int LocateSettingsFile(const char* fileName) {
+// else fileName in each directory of INIT. Returns -1 when not found. When
+// tried is given, each path tried is appended to it.
+int LocateSettingsFile(const char* fileName, std::vector<std::string>* tried = nullptr) {
+  if (tried != nullptr) tried->push_back(fileName);
   int handle = OpenReadOnly(fileName);
   if (handle >= 0) return handle;
 
@@ -109,6 +126,7 @@ int LocateSettingsFile(const char* fileName) {
     if (candidateLength >= kCandidateSize) continue;  // would not fit: skip this directory
     char candidate[kCandidateSize];
     MakeFilePath(list + piece, fileName, candidate);
+    if (tried != nullptr) tried->push_back(candidate);
     handle = OpenReadOnly(candidate);
     if (handle >= 0) return handle;
   }
@@ -192,7 +210,8 @@ int ReadSettingsKey(const char* section, const char* key, const char* defaultVal
   std::unique_ptr<unsigned char[]> block;
   long length = 0;
   if (fileLength > 0) {
-    block.reset(new (std::nothrow) unsigned char[fileLength]);
+    // The second half takes the text with its line ends made CR LF.
+    block.reset(new (std::nothrow) unsigned char[3 * fileLength]);
     if (block) length = platform::FileRead(handle, block.get(), static_cast<std::size_t>(fileLength));
   }
   platform::FileClose(handle);
@@ -201,7 +220,8 @@ int ReadSettingsKey(const char* section, const char* key, const char* defaultVal
     return kNoText;
   }
 
-  const unsigned char* text = block.get();
+  unsigned char* text = block.get() + fileLength;
+  length = ExpandBareLineFeeds(block.get(), length, text);
   long sectionOffset = FindSettingsSection(section, text, length);
   if (sectionOffset == kNotFound) {
     PutDefault(defaultValue, dest, size);
@@ -231,4 +251,36 @@ int16_t GetIniSetting(const char* section, const char* key, const char* defaultV
     result = ReadSettingsKey("COMMON", key, defaultValue, dest, size, fileName);
   }
   return result == kFound ? 0 : 1;
+}
+
+bool SettingsFileFound(const char* fileName) {
+  int handle = LocateSettingsFile(fileName);
+  if (handle < 0) return false;
+  platform::FileClose(handle);
+  return true;
+}
+
+std::string SettingsSearchText(const char* fileName) {
+  std::vector<std::string> tried;
+  int handle = LocateSettingsFile(fileName, &tried);
+  if (handle >= 0) {
+    platform::FileClose(handle);
+    return "";
+  }
+  std::string text = "no ";
+  text += fileName;
+  text += " found; looked for";
+  for (std::size_t i = 0; i < tried.size(); ++i) {
+    std::string host;
+    text += i == 0 ? " " : ", ";
+    if (i > 0) text += tried[i] + " ";
+    if (platform::MapDosPath(tried[i].c_str(), &host) == 0) {
+      text += i == 0 ? host + " (the working folder)" : "(" + host + ")";
+    } else {
+      text += "(drive not mapped)";
+    }
+  }
+  if (tried.size() == 1) text += "; INIT names no other folder";
+  text += "; every setting takes its default";
+  return text;
 }

@@ -104,10 +104,12 @@ const TextCase kTextCases[] = {
     {"bracket in a value ends the section", "[S]\r\nA=x[1]\r\nKey=2\r\n", "S", "Key", "DEF", 1},
     {"value with brackets is copied", "[S]\r\nA=x[1]\r\n", "S", "A", "x[1]", 0},
     {"empty last key before a header", "[S]\r\nKey=\r\n[T]\r\nKey=9\r\n", "S", "Key", "DEF", 1},
-    // The key search starts two bytes before the section's first printable
-    // byte: the CR LF ending the header line. A lone LF puts it on the ']'.
-    {"header line ending in a lone LF hides the section", "[S]\nKey=1\n", "S", "Key", "DEF", 1},
+    // A bare LF ends a line as CR LF does, also in a text that mixes both.
+    {"header line ending in a bare LF", "[S]\nKey=1\n", "S", "Key", "1", 0},
     {"header line followed by an empty LF line", "[S]\n\nKey=1\n", "S", "Key", "1", 0},
+    {"mixed line ends", "[T]\r\nKey=1\n[S]\n#Key=2\r\nKey=3\n", "S", "Key", "3", 0},
+    {"LF comment after a CR LF line", "[S]\r\nA=1\n# Key=2\nKey=4\r\n", "S", "Key", "4", 0},
+    {"a lone CR is no line end", "[S]\r#Key=1\r\n", "S", "Key", "DEF", 1},
     {"key on the header line is not found", "[S] Key=1\r\n", "S", "Key", "DEF", 1},
     {"key of the next section is not found", "[S]\r\nA=1\r\n[T]\r\nKey=9\r\n", "S", "Key", "DEF",
      1},
@@ -133,6 +135,32 @@ TEST_F(SettingsTest, SearchRulesOverSmallTexts) {
     EXPECT_EQ(Lookup(c.section, c.key, &result), c.value);
     EXPECT_EQ(result, c.result);
   }
+}
+
+// The same table over the same texts saved with LF line ends: every rule
+// reads a bare LF as it reads CR LF.
+TEST_F(SettingsTest, SearchRulesOverLfTexts) {
+  for (const TextCase& c : kTextCases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+      text.erase(at, 1);
+    }
+    WriteIni(text);
+    int result = -1;
+    EXPECT_EQ(Lookup(c.section, c.key, &result), c.value);
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+// A text of 65535 bytes that is all line ends doubles when they become CR LF.
+TEST_F(SettingsTest, LongLfTextIsReadWhole) {
+  std::string text = std::string(65535 - 11, '\n') + "[S]\nKey=end";
+  ASSERT_EQ(text.size(), 65535u);
+  WriteIni(text);
+  int result = -1;
+  EXPECT_EQ(Lookup("S", "Key", &result), "end");
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(SettingsTest, NulBytesDoNotEndTheText) {
@@ -185,6 +213,31 @@ TEST_F(SettingsTest, NoFileAndNoInitGiveTheDefault) {
   int result = -1;
   EXPECT_EQ(Lookup("AREAXFER", "MainVBBSDir", &result, "\\VBBS"), "\\VBBS");
   EXPECT_EQ(result, 1);
+}
+
+// The programs ask whether a settings file was found and, when not, show
+// every place that was tried.
+TEST_F(SettingsTest, FoundQueryAndSearchText) {
+  EXPECT_FALSE(SettingsFileFound("SYSMIG.INI"));
+  const std::string work = std::filesystem::current_path().string();
+  EXPECT_EQ(SettingsSearchText("SYSMIG.INI"),
+            "no SYSMIG.INI found; looked for " + work +
+                "/SYSMIG.INI (the working folder); INIT names no other folder; every setting "
+                "takes its default");
+
+  setenv("SYSMIG_DRIVE_C", (dir_ / "c").c_str(), 1);
+  setenv("INIT", "C:\\CFG;Q:\\X", 1);
+  EXPECT_EQ(SettingsSearchText("SYSMIG.INI"),
+            "no SYSMIG.INI found; looked for " + work + "/SYSMIG.INI (the working folder), " +
+                "C:\\CFG\\SYSMIG.INI (" + dir_ / "c/CFG/SYSMIG.INI" +
+                "), Q:\\X\\SYSMIG.INI (drive not mapped); every setting takes its default");
+
+  WriteHostFile(dir_ / "c/CFG/SYSMIG.INI", "");  // an empty file is a file found
+  EXPECT_TRUE(SettingsFileFound("SYSMIG.INI"));
+  EXPECT_EQ(SettingsSearchText("SYSMIG.INI"), "");
+  std::filesystem::create_directories(dir_ / "work/SYSMIG.INI/");  // a folder is not
+  std::filesystem::remove(dir_ / "c/CFG/SYSMIG.INI");
+  EXPECT_FALSE(SettingsFileFound("SYSMIG.INI"));
 }
 
 TEST_F(SettingsTest, DirectoryNamedLikeTheFileIsSkipped) {

@@ -54,7 +54,7 @@ class TerminalRun {
   TerminalRun(const std::vector<std::string>& args, const std::string& workingDirectory,
               const std::vector<std::string>& env) {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C",
-                                            "SYSMIG_TEST_PAUSE=0"};
+                                            "SYSMIG_TEST_CLOCK=simulated"};
     environment.insert(environment.end(), env.begin(), env.end());
     struct winsize size = {};
     size.ws_row = 25;

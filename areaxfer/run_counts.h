@@ -1,0 +1,54 @@
+// What one AREAXFER run was asked for beyond the switches (the long options)
+// and what it counted on its way, for the dry-run plan and the summary.
+#pragma once
+
+#include <cstdint>
+
+// The long options of the command line.
+struct RunOptions {
+  bool help = false;     // --help: the usage text, nothing else
+  bool version = false;  // --version: name and version, nothing else
+  bool quiet = false;    // --quiet: no summary at the end
+  bool dryRun = false;   // --dry-run: read everything, write nothing, show the plan
+};
+
+// Why a configured database was not converted.
+enum class SkipReason {
+  kNotFileDatabase,  // its group's type letter is not F
+  kCdRom,            // on CD-ROM while SkipCDs is on
+  kNameFilter,       // /DIR= names another database
+  kDriveFilter,      // /DRIVE= names another drive
+  kNotCreated,       // its DIR file could not be created (or its name is refused)
+  kRepeated,         // its DIR file name was used by an earlier database
+  kCount
+};
+
+// Where one listed file's description came from.
+struct DescriptionSource {
+  bool fromArchive = false;     // the FILE_ID.DIZ inside its archive
+  bool archiveMissing = false;  // its archive was looked for and not found
+};
+
+// Counts of one run. Databases, files and descriptions as the conversion
+// met them; in a dry run, as the real run would.
+struct RunCounts {
+  int32_t converted = 0;           // DIR files written whole
+  int32_t skipped[static_cast<int>(SkipReason::kCount)] = {};
+  int32_t nameMatches = 0;         // databases the /DIR= filter let through
+  int32_t driveMatches = 0;        // databases the /DRIVE= filter let through
+  int32_t filesListed = 0;         // files written into DIR files
+  int32_t dizDescriptions = 0;     // of them, described from FILE_ID.DIZ
+  int32_t archivesMissing = 0;     // of them, not found on disk (looked for only with UseDIZ
+                                   // on, and in a dry run)
+  bool archivesLookedFor = false;  // archivesMissing means something
+  int32_t dirListRecords = 0;      // directory list records written
+  int32_t downloadPathLines = 0;   // download path lines appended
+  bool limitReached = false;       // the database limit ended the run
+  bool conversionStarted = false;  // the database loop was reached
+
+  // The database being planned in a dry run.
+  int32_t planFiles = 0;
+  int32_t planDiz = 0;
+  int32_t planMissing = 0;
+  bool planRecord = false;  // its directory list record would be written
+};

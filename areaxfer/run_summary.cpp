@@ -1,0 +1,380 @@
+// The dry-run plan, the end-of-run summary and the error-output lines about
+// filters and the database limit.
+#include "areaxfer/run_summary.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "areaxfer/archive_description.h"
+#include "areaxfer/areaxfer_screens.h"
+#include "areaxfer/converter_switches.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/system.h"
+#include "settings/helpers.h"
+#include "settings/ini_settings.h"
+
+namespace {
+
+constexpr std::size_t kNameSize = 9;
+constexpr int kExitNoScratch = 8;
+
+// Returns text safe for a screen or message line.
+std::string Safe(const char* text) {
+  char shown[256];
+  ScreenText(text, shown, sizeof shown);
+  return shown;
+}
+
+// Returns the first 8 characters of a database's name field.
+std::string NameOf(const VBBSDbConfig& config) {
+  char name[kNameSize];
+  const std::size_t n = strnlen(config.name, 8);
+  std::memcpy(name, config.name, n);
+  name[n] = '\0';
+  return Safe(name);
+}
+
+// Returns "1 database" or "n databases".
+std::string Count(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool UpdatingConference(const AreaxferRun& run) {
+  const char c = run.settings.UpdatePCBDir[0];
+  return c == 'Y' || c == 'y';
+}
+
+bool UsingDiz(const AreaxferRun& run) {
+  const char c = run.settings.UseDIZ[0];
+  return c == 'Y' || c == 'y';
+}
+
+// Returns the count of one reason.
+int32_t Skipped(const RunCounts& counts, SkipReason reason) {
+  return counts.skipped[static_cast<int>(reason)];
+}
+
+// The text of each reason, for the summary.
+std::string SkippedText(const RunCounts& counts) {
+  struct {
+    SkipReason reason;
+    const char* one;
+    const char* many;
+  } const kReasons[] = {
+      {SkipReason::kNotFileDatabase, "not a file database", "not file databases"},
+      {SkipReason::kCdRom, "on CD-ROM", "on CD-ROM"},
+      {SkipReason::kNameFilter, "left out by /DIR=", "left out by /DIR="},
+      {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
+      {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
+      {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
+  };
+  int32_t total = 0;
+  std::string parts;
+  for (const auto& r : kReasons) {
+    const int32_t n = Skipped(counts, r.reason);
+    if (n == 0) continue;
+    total += n;
+    parts += (parts.empty() ? "" : ", ") + Count(n, r.one, r.many);
+  }
+  return std::to_string(total) + " skipped" + (parts.empty() ? "" : " (" + parts + ")");
+}
+
+// Returns "exists" or "does not exist" for a DOS path.
+const char* Existence(const char* path) {
+  return platform::PathExists(path) ? "exists" : "does not exist";
+}
+
+}  // namespace
+
+void ReportSettingsFile() {
+  const std::string text = SettingsSearchText(kConverterSettingsFile);
+  if (!text.empty()) platform::ErrorLine("%s", text.c_str());
+}
+
+void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type,
+                 const char* drive) {
+  ++run.counts.skipped[static_cast<int>(reason)];
+  if (!run.options.dryRun) return;
+  std::string why;
+  switch (reason) {
+    case SkipReason::kNotFileDatabase:
+      why = std::string("not a file database (type ") +
+            (type > 0x20 && type < 0x7F ? std::string(1, type) : std::string("none")) + ")";
+      break;
+    case SkipReason::kCdRom:
+      why = "on CD-ROM (SkipCDs; /SC=N converts it)";
+      break;
+    case SkipReason::kNameFilter:
+      why = "not the database named by /DIR=" + Safe(run.settings.DirFilter);
+      break;
+    case SkipReason::kDriveFilter:
+      why = "on drive " + (drive[0] != '\0' ? Safe(drive) : std::string("(none)")) +
+            ", not the drive of /DRIVE=" + Safe(run.settings.DriveFilter);
+      break;
+    case SkipReason::kRepeated:
+      why = "its DIR file name was used by a database before it";
+      break;
+    case SkipReason::kNotCreated:
+    case SkipReason::kCount:
+      why = "its name cannot be a DIR file name";
+      break;
+  }
+  platform::ConsolePrintf("  %-8s  skip: %s\n", NameOf(config).c_str(), why.c_str());
+}
+
+void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config) {
+  run.counts.limitReached = true;
+  platform::ErrorLine(
+      "the database limit of %d (Limit) was reached at %s: the databases from there on are not "
+      "converted and the exit code is 9; /FL=<number> raises the limit",
+      run.settings.limit, NameOf(config).c_str());
+  if (run.options.dryRun) {
+    platform::ConsolePrintf("  %-8s  stop: the database limit of %d is reached (/FL= raises it)\n",
+                            NameOf(config).c_str(), run.settings.limit);
+  }
+}
+
+void NoteListedFile(AreaxferRun& run, const DescriptionSource& source) {
+  RunCounts& counts = run.counts;
+  ++counts.filesListed;
+  ++counts.planFiles;
+  if (source.fromArchive) {
+    ++counts.dizDescriptions;
+    ++counts.planDiz;
+  }
+  if (source.archiveMissing) {
+    ++counts.archivesMissing;
+    ++counts.planMissing;
+  }
+}
+
+void ReportUnmatchedFilters(const AreaxferRun& run) {
+  const ConverterSettings& settings = run.settings;
+  // "ALL" over its first three characters, in any case, converts every one.
+  const bool nameFilter = settings.DirFilter[0] != '\0' &&
+                          !(UpperAscii(settings.DirFilter[0]) == 'A' &&
+                            UpperAscii(settings.DirFilter[1]) == 'L' &&
+                            UpperAscii(settings.DirFilter[2]) == 'L');
+  if (nameFilter && run.counts.nameMatches == 0) {
+    platform::ErrorLine("/DIR=%s matched no file database: nothing was converted",
+                        Safe(settings.DirFilter).c_str());
+  }
+  if (settings.DriveFilter[0] != '\0' && run.counts.driveMatches == 0) {
+    platform::ErrorLine(
+        "/DRIVE=%s matched no file database: nothing was converted (drive letters are compared "
+        "as written, upper and lower case differ)",
+        Safe(settings.DriveFilter).c_str());
+  }
+}
+
+void ShowRunSummary(const AreaxferRun& run) {
+  if (run.options.quiet || run.options.dryRun) return;
+  const RunCounts& counts = run.counts;
+  if (!counts.conversionStarted) {
+    platform::ErrorLine("summary: the run ended before any database was converted");
+    return;
+  }
+  platform::ErrorLine("summary: %s converted, %s",
+                      Count(counts.converted, "database", "databases").c_str(),
+                      SkippedText(counts).c_str());
+  std::string files = Count(counts.filesListed, "file", "files") + " listed, " +
+                      std::to_string(counts.dizDescriptions) + " described from FILE_ID.DIZ, ";
+  files += UsingDiz(run) ? Count(counts.archivesMissing, "listed archive", "listed archives") +
+                               " not found"
+                         : std::string("archives not looked for (UseDIZ off)");
+  platform::ErrorLine("summary: %s", files.c_str());
+  std::string host;
+  std::string folder = Safe(run.settings.DirListPath);
+  if (platform::MapDosPath(run.settings.DirListPath, &host) == 0) folder += " (" + host + ")";
+  platform::ErrorLine("summary: DIR files in %s", folder.c_str());
+  if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
+    std::string conference = Safe(run.conference.dirListFile) + ": " +
+                             Count(counts.dirListRecords, "record", "records") + " written";
+    if (run.conference.downloadPaths) {
+      conference += ", " + Safe(run.conference.dlPathListFile) + ": " +
+                    Count(counts.downloadPathLines, "line", "lines") + " appended";
+    }
+    platform::ErrorLine("summary: conference %d: %s", run.settings.conferenceNumber,
+                        conference.c_str());
+  } else {
+    platform::ErrorLine("summary: conference files not updated");
+  }
+  if (counts.limitReached) platform::ErrorLine("summary: the database limit ended the run");
+}
+
+// Points TEMP at the dry run's private folder (see PlanConference), which
+// FinishRun removes; without one, descriptions are planned as the records
+// give them.
+void SetUpDryRunScratch(AreaxferRun& run) {
+  ConverterSettings& settings = run.settings;
+  // A free drive letter stands for the private folder, so that the archivers
+  // and the scratch files are reached through DOS paths as in a real run.
+  char letter = 0;
+  for (char c = 'Z'; c >= 'D' && letter == 0; --c) {
+    char name[] = "SYSMIG_DRIVE_X";
+    name[sizeof name - 2] = c;
+    if (platform::GetEnv(name) == nullptr) letter = c;
+  }
+  run.dryRunScratch = letter != 0 ? platform::MakePrivateFolder() : "";
+  if (run.dryRunScratch.empty()) {
+    std::strcpy(settings.UseDIZ, "N");
+    return;
+  }
+  char name[] = "SYSMIG_DRIVE_X";
+  name[sizeof name - 2] = letter;
+  platform::SetEnv(name, run.dryRunScratch.c_str());
+  ConverterSettings scratch = settings;
+  std::snprintf(scratch.TEMP, sizeof scratch.TEMP, "%c:\\", letter);
+  SetUpScratchDirectory(scratch);
+}
+
+// Returns true when a missing folder could be made in one step: the folder
+// that would hold it exists.
+bool CouldBeMade(const char* dosPath) {
+  std::string path = dosPath;
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  const std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return true;  // in the working folder
+  std::string parent = path.substr(0, cut + 1);
+  return platform::IsDirectory(parent.c_str());
+}
+
+void PlanStart() {
+  platform::ConsoleWrite("AREAXFER dry run: nothing is written and nothing is asked.\n\n");
+}
+
+RunEnd PlanConference(AreaxferRun& run) {
+  ConverterSettings& settings = run.settings;
+  const ConferenceUpdate& update = run.conference;
+  if (!UpdatingConference(run)) {
+    platform::ConsoleWrite("Conference files: not updated (UpdatePCBDir)\n");
+  } else {
+    platform::ConsolePrintf("Conference %d:\n", settings.conferenceNumber);
+    const bool dirListExists = platform::PathExists(update.dirListFile);
+    platform::ConsolePrintf("  directory list %s %s", Safe(update.dirListFile).c_str(),
+                            Existence(update.dirListFile));
+    if (!dirListExists) {
+      platform::ConsoleWrite(": made by the first record\n");
+    } else if (settings.askFlag) {
+      platform::ConsoleWrite(": the run asks O (overwrite), A (append), S (skip) or X (end)\n");
+    } else {
+      platform::ConsoleWrite(": overwritten (AskBeforeOverwrite N)\n");
+    }
+    if (update.dlPathListFile[0] == '\0') {
+      platform::ConsoleWrite("  download path list: none in the conference record\n");
+    } else if (!dirListExists) {
+      platform::ConsolePrintf("  download path list %s: left as it is (a new directory list)\n",
+                              Safe(update.dlPathListFile).c_str());
+    } else {
+      platform::ConsolePrintf("  download path list %s %s", Safe(update.dlPathListFile).c_str(),
+                              Existence(update.dlPathListFile));
+      if (!platform::PathExists(update.dlPathListFile)) {
+        platform::ConsoleWrite(": made by the first line\n");
+      } else if (settings.askFlag) {
+        platform::ConsoleWrite(": the run asks O, A, S or X\n");
+      } else {
+        platform::ConsoleWrite(": overwritten (AskBeforeOverwrite N)\n");
+      }
+    }
+  }
+  std::string host;
+  const bool mapped = platform::MapDosPath(settings.DirListPath, &host) == 0;
+  platform::ConsolePrintf("\nDIR files in %s%s%s%s\n", Safe(settings.DirListPath).c_str(),
+                          mapped ? " (" : "", mapped ? host.c_str() : "", mapped ? ")" : "");
+  if (!platform::IsDirectory(settings.DirListPath)) {
+    platform::ConsoleWrite("  that folder does not exist: no DIR file can be created there\n");
+  }
+  if (!UsingDiz(run)) {
+    platform::ConsoleWrite("FILE_ID.DIZ descriptions: not used (UseDIZ)\n\nDatabases:\n");
+    return RunEnd{};
+  }
+  platform::ConsoleWrite("FILE_ID.DIZ descriptions: used where an archive has one\n");
+  const std::string temp = Safe(settings.TEMP);
+  if (platform::PathExists(settings.TEMP)) {
+    platform::ConsolePrintf("Scratch folder %s exists\n", temp.c_str());
+  } else if (CouldBeMade(settings.TEMP)) {
+    platform::ConsolePrintf("Scratch folder %s: made by the run and removed at its end\n",
+                            temp.c_str());
+  } else {
+    platform::ConsolePrintf("Scratch folder %s cannot be made: the run ends here\n",
+                            temp.c_str());
+    return EarlyEnd(kExitNoScratch);
+  }
+  SetUpDryRunScratch(run);
+  platform::ConsoleWrite("\nDatabases:\n");
+  return RunEnd{};
+}
+
+bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
+                  const char* dirPath, const char* downloadPath, bool recordFits) {
+  RunCounts& counts = run.counts;
+  counts.planFiles = 0;
+  counts.planDiz = 0;
+  counts.planMissing = 0;
+  counts.planRecord = UpdatingConference(run) && recordFits;
+  const std::string shownName = Safe(name);
+  if (!platform::IsDirectory(run.settings.DirListPath)) {
+    ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
+    platform::ConsolePrintf("  %-8s  skip: DIR file %s cannot be created (no such folder)\n",
+                            shownName.c_str(), Safe(dirPath).c_str());
+    return false;
+  }
+  platform::ConsolePrintf("  %-8s  convert: %s\n", shownName.c_str(), Safe(description).c_str());
+  platform::ConsolePrintf("            DIR file %s %s\n", Safe(dirPath).c_str(),
+                          platform::PathExists(dirPath) ? "exists: it would be replaced"
+                                                        : "is new");
+  platform::ConsolePrintf("            download path %s\n", Safe(downloadPath).c_str());
+  if (UpdatingConference(run) && !recordFits) {
+    platform::ConsoleWrite("            no directory list record: it would be refused\n");
+  }
+  return true;
+}
+
+void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
+  RunCounts& counts = run.counts;
+  ++counts.converted;
+  if (UpdatingConference(run)) {
+    if (counts.planRecord) ++counts.dirListRecords;
+    if (run.conference.downloadPaths) ++counts.downloadPathLines;
+  }
+  std::string line = Count(recordCount, "record", "records") + ", " +
+                     Count(counts.planFiles, "listed file", "listed files");
+  if (UsingDiz(run)) {
+    line += ", " + Count(counts.planMissing, "listed archive", "listed archives") +
+            " missing, " + Count(counts.planDiz, "description", "descriptions") +
+            " from FILE_ID.DIZ";
+  }
+  platform::ConsolePrintf("            %s\n", line.c_str());
+}
+
+void PlanEnd(const AreaxferRun& run, int exitCode) {
+  const RunCounts& counts = run.counts;
+  platform::ConsolePrintf("\nTotal: %s to convert, %s; %s listed",
+                          Count(counts.converted, "database", "databases").c_str(),
+                          SkippedText(counts).c_str(),
+                          Count(counts.filesListed, "file", "files").c_str());
+  if (UsingDiz(run)) {
+    platform::ConsolePrintf(
+        ", %s missing, %s from FILE_ID.DIZ",
+        Count(counts.archivesMissing, "listed archive", "listed archives").c_str(),
+        Count(counts.dizDescriptions, "description", "descriptions").c_str());
+  }
+  platform::ConsoleWrite("\n");
+  if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
+    platform::ConsolePrintf("Would add %s to %s",
+                            Count(counts.dirListRecords, "record", "records").c_str(),
+                            Safe(run.conference.dirListFile).c_str());
+    if (run.conference.downloadPaths) {
+      platform::ConsolePrintf(" and %s to %s",
+                              Count(counts.downloadPathLines, "line", "lines").c_str(),
+                              Safe(run.conference.dlPathListFile).c_str());
+    }
+    platform::ConsoleWrite("\n");
+  }
+  platform::ConsolePrintf("Exit code of the run: %d\n", exitCode);
+  platform::ConsoleFlush();
+}

@@ -1,0 +1,65 @@
+// What AREAXFER tells beside its screen: the dry-run plan on the standard
+// output, and on the error output the end-of-run summary and the lines about
+// a filter that matched nothing and the database limit. The conversion calls
+// the Note functions as it meets each database and file; they count into
+// run.counts and, in a dry run, print the plan's lines.
+#pragma once
+
+#include <cstdint>
+
+#include "areaxfer/run_state.h"
+#include "vbbsdata/vbbsdata.h"
+
+// Tells on the error output, when no settings file was found, where it was
+// looked for.
+void ReportSettingsFile();
+
+// Counts a configuration entry the conversion leaves out, and why; type is
+// the group's type letter (for kNotFileDatabase), drive the database's
+// drive (for kDriveFilter).
+void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason,
+                 char type = 0, const char* drive = "");
+
+// Tells (error output, and the plan) that the database limit ends the run
+// at the entry config.
+void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config);
+
+// Counts one listed file and where its description came from.
+void NoteListedFile(AreaxferRun& run, const DescriptionSource& source);
+
+// Tells on the error output about a /DIR= or /DRIVE= filter that let no
+// database through, once all entries were read.
+void ReportUnmatchedFilters(const AreaxferRun& run);
+
+// Writes the end-of-run summary to the error output (unless --quiet): the
+// databases converted and skipped, the files listed, the descriptions from
+// FILE_ID.DIZ, the archives not found, the DIR folder and the conference
+// files updated.
+void ShowRunSummary(const AreaxferRun& run);
+
+// --- the dry run ---
+
+// Prints the plan's first line.
+void PlanStart();
+
+// Prints the head of the plan: the conference files and what the run would
+// do with them (after PrepareConferenceUpdate), the DIR folder and the
+// scratch folder. With UseDIZ on, points TEMP at a private folder of the dry
+// run's own (under the host's temporary folder, as an otherwise unused
+// drive), removed by FinishRun, so that FILE_ID.DIZ texts are extracted
+// without making TEMP. Returns an end with exit code 8 when the real run
+// could not make TEMP, else one with 0.
+RunEnd PlanConference(AreaxferRun& run);
+
+// Prints the plan lines of a database that would be converted; recordFits
+// false when its directory list record would be refused. Returns false
+// when its DIR file could not be created (the folder is missing): it is then
+// counted as skipped.
+bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
+                  const char* dirPath, const char* downloadPath, bool recordFits);
+
+// Prints the counts of the database planned last, with its record count.
+void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);
+
+// Prints the plan's totals and the exit code the run would end with.
+void PlanEnd(const AreaxferRun& run, int exitCode);
