@@ -1,9 +1,19 @@
 // Description reflow: running text filled greedily into 44-column lines, or
 // text lines taken as they stand. All state lives in fixed buffers here; one
 // text is worked on at a time.
+//
+// The running-text routine never moves a character on its own: it finds
+// where each token ends from bit masks of the text (a blank, a line break,
+// the end, or a '-' or ';' that may end a token), made 16 characters at a
+// time, and copies each finished line out of the text in one piece.
 #include "areaxfer/reflow.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -11,11 +21,12 @@ namespace {
 constexpr std::size_t kLineSize = 47;
 constexpr std::size_t kDizLineLimit = 45;
 
-bool IsLineBreak(unsigned char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// Moves position past every CR or LF that stands there.
-void SkipLineBreaks(const char* text, std::size_t* position) {
-  while (IsLineBreak(static_cast<unsigned char>(text[*position]))) ++*position;
+// Returns the position after the CRs and LFs that stand at position.
+std::size_t SkipLineBreaks(const char* text, std::size_t position) {
+  while (IsLineBreak(text[position])) ++position;
+  return position;
 }
 
 // Drops blanks, CR, LF and Ctrl-Z from the end of line[0..length); returns
@@ -30,10 +41,144 @@ std::size_t TrimLineEnd(char* line, std::size_t length) {
   return length;
 }
 
+// --- where tokens may end, as bits ---
+
+constexpr std::size_t kMaskWords = 16;  // 1,024 text positions at a time
+
+// Bit i of word w stands for text position base + 64 * w + i; positions
+// from covered on are not classified (their bits are zero).
+struct TokenEnds {
+  std::size_t base = 0;
+  std::size_t covered = 0;
+  uint64_t ends[kMaskWords + 1] = {};   // blank, CR, LF, the terminating NUL
+  uint64_t marks[kMaskWords + 1] = {};  // '-' or ';' not right after '.' or ':'
+};
+
+// The three kinds of character of 16 text bytes, one bit each.
+struct ChunkBits {
+  uint32_t ends;
+  uint32_t marks;  // '-' and ';' wherever they stand
+  uint32_t dots;   // '.' and ':'
+};
+
+ChunkBits ClassifyChunk(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i ends = _mm_or_si128(_mm_or_si128(is(' '), is('\r')), _mm_or_si128(is('\n'), is('\0')));
+  const __m128i marks = _mm_or_si128(is('-'), is(';'));
+  const __m128i dots = _mm_or_si128(is('.'), is(':'));
+  return {static_cast<uint32_t>(_mm_movemask_epi8(ends)),
+          static_cast<uint32_t>(_mm_movemask_epi8(marks)),
+          static_cast<uint32_t>(_mm_movemask_epi8(dots))};
+#else
+  ChunkBits bits{0, 0, 0};
+  for (unsigned i = 0; i < 16; ++i) {
+    const char c = bytes[i];
+    bits.ends |= static_cast<uint32_t>(c == ' ' || c == '\r' || c == '\n' || c == '\0') << i;
+    bits.marks |= static_cast<uint32_t>(c == '-' || c == ';') << i;
+    bits.dots |= static_cast<uint32_t>(c == '.' || c == ':') << i;
+  }
+  return bits;
+#endif
+}
+
+TokenEnds tokenEnds;
+
+// Classifies kMaskWords * 64 positions of text (length characters and its
+// NUL) from the multiple of 64 at or before from.
+void ClassifyFrom(const char* text, std::size_t length, std::size_t from) {
+  TokenEnds& t = tokenEnds;
+  t.base = from & ~std::size_t{63};
+  t.covered = std::min(t.base + 64 * kMaskWords, length + 1);
+  uint64_t dots[kMaskWords + 1] = {};
+  std::memset(t.ends, 0, sizeof t.ends);
+  std::memset(t.marks, 0, sizeof t.marks);
+  for (std::size_t at = t.base; at < t.covered; at += 16) {
+    ChunkBits bits;
+    if (at + 16 <= t.covered) {
+      bits = ClassifyChunk(text + at);
+    } else {
+      // The last bytes up to the NUL, in a chunk of NULs.
+      char chunk[16] = {};
+      std::memcpy(chunk, text + at, t.covered - at);
+      bits = ClassifyChunk(chunk);
+    }
+    const std::size_t word = (at - t.base) / 64;
+    const unsigned shift = static_cast<unsigned>(at - t.base) % 64;
+    t.ends[word] |= uint64_t{bits.ends} << shift;
+    t.marks[word] |= uint64_t{bits.marks} << shift;
+    dots[word] |= uint64_t{bits.dots} << shift;
+  }
+  // A '-' or ';' right after '.' or ':' is an ordinary character.
+  uint64_t carry = t.base > 0 && (text[t.base - 1] == '.' || text[t.base - 1] == ':') ? 1 : 0;
+  for (std::size_t w = 0; w < kMaskWords; ++w) {
+    t.marks[w] &= ~((dots[w] << 1) | carry);
+    carry = dots[w] >> 63;
+  }
+}
+
+// Returns the 64 bits of mask from text position at on.
+uint64_t BitsAt(const uint64_t* mask, std::size_t at) {
+  const std::size_t index = at - tokenEnds.base;
+  const unsigned shift = index % 64;
+  const uint64_t low = mask[index / 64] >> shift;
+  return shift == 0 ? low : low | mask[index / 64 + 1] << (64 - shift);
+}
+
+// One token of the text, as NextToken reads it.
+struct Token {
+  std::size_t size;   // characters it puts on a line, its ending blank included
+  std::size_t shown;  // the same without the ending blank
+  std::size_t next;   // text position after it
+  bool lineBreak;     // it ends in (or is) a run of line breaks
+};
+
+// Returns the token at position (before the end of the text).
+Token TokenAt(const char* text, std::size_t length, std::size_t position) {
+  if (IsLineBreak(text[position])) return {1, 0, SkipLineBreaks(text, position + 1), true};
+  // The first character is taken whatever it is; the token ends at the first
+  // blank, line break or end among the next 44 characters, or after a '-' or
+  // ';' among the next 43, or after 44 characters.
+  const std::size_t from = position + 1;
+  const TokenEnds& t = tokenEnds;
+  if (from < t.base || from >= t.covered || (from + 44 > t.covered && t.covered <= length)) {
+    ClassifyFrom(text, length, from);
+  }
+  constexpr uint64_t kWithin44 = (uint64_t{1} << 44) - 1;
+  constexpr uint64_t kWithin43 = (uint64_t{1} << 43) - 1;
+  const uint64_t stops = (BitsAt(t.ends, from) & kWithin44) | (BitsAt(t.marks, from) & kWithin43);
+  if (stops == 0) return {44, 44, position + 44, false};
+  const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(stops));
+  const std::size_t before = at - position;  // characters before the one that ends it
+  const char c = text[at];
+  if (c == ' ') return {before + 1, before, at + 1, false};
+  if (IsLineBreak(c)) return {before + 1, before, SkipLineBreaks(text, at + 1), true};
+  if (c == '\0') return {before, before, at, false};
+  // '-' or ';' ends the token, with the blank or line breaks after it.
+  const char d = text[at + 1];
+  if (d == ' ') return {before + 2, before + 1, at + 2, false};
+  if (IsLineBreak(d)) return {before + 2, before + 1, SkipLineBreaks(text, at + 2), true};
+  return {before + 1, before + 1, at + 1, false};
+}
+
+// Copies text[0..n) into out with every run of line breaks as one blank.
+void CopyJoiningLineBreaks(char* out, const char* text, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && !IsLineBreak(text[j])) ++j;
+    std::memcpy(out, text + i, j - i);
+    out += j - i;
+    if (j < n) *out++ = ' ';
+    while (j < n && IsLineBreak(text[j])) ++j;
+    i = j;
+  }
+}
+
 struct ReflowState {
+  std::size_t length = 0;  // of the text given with kStart
   std::size_t position = 0;
-  char pending[kTokenSize] = {};
-  std::size_t pendingLength = 0;
   char line[kLineSize] = {};
 };
 
@@ -51,7 +196,7 @@ uint16_t LongestLineLength(const char* text, std::size_t length) {
   std::size_t longest = 0;
   std::size_t current = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    if (IsLineBreak(static_cast<unsigned char>(text[i]))) {
+    if (IsLineBreak(text[i])) {
       current = 0;
       continue;
     }
@@ -68,9 +213,8 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
     token[0] = '\0';
     return 0;
   }
-  if (IsLineBreak(c)) {
-    ++p;
-    SkipLineBreaks(text, &p);
+  if (IsLineBreak(static_cast<char>(c))) {
+    p = SkipLineBreaks(text, p + 1);
     token[n++] = ' ';
   } else {
     // The first character is taken whatever it is, a blank included.
@@ -84,10 +228,9 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
         ++p;
         break;
       }
-      if (IsLineBreak(c)) {
+      if (IsLineBreak(static_cast<char>(c))) {
         token[n++] = ' ';
-        ++p;
-        SkipLineBreaks(text, &p);
+        p = SkipLineBreaks(text, p + 1);
         break;
       }
       if (c == '\0') break;
@@ -96,14 +239,13 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
       if ((c == '-' || c == ';') && previous != '.' && previous != ':') {
         token[n++] = static_cast<char>(c);
         ++p;
-        const unsigned char d = static_cast<unsigned char>(text[p]);
+        const char d = text[p];
         if (d == ' ') {
           token[n++] = ' ';
           ++p;
         } else if (IsLineBreak(d)) {
           token[n++] = ' ';
-          ++p;
-          SkipLineBreaks(text, &p);
+          p = SkipLineBreaks(text, p + 1);
         }
         break;
       }
@@ -118,49 +260,52 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
 }
 
 const char* NextReflowLine(const char* text, LineRequest request) {
+  ReflowState& r = reflow;
   if (request == LineRequest::kStart) {
-    reflow.position = 0;
-    reflow.pendingLength = 0;
+    r.length = std::strlen(text);
+    r.position = 0;
+    tokenEnds.covered = 0;
   }
-  char token[kTokenSize];
   for (;;) {
-    // The token that ended the previous line opens this one.
-    std::size_t length = reflow.pendingLength;
-    std::memcpy(reflow.line, reflow.pending, length);
-    reflow.pendingLength = 0;
-    for (;;) {
-      const std::size_t tokenLength = NextToken(text, &reflow.position, token);
-      if (tokenLength == 0) break;
-      const std::size_t shown = tokenLength - (token[tokenLength - 1] == ' ' ? 1 : 0);
-      if (length + shown > kDescriptionColumns) {
-        std::memcpy(reflow.pending, token, tokenLength + 1);
-        reflow.pendingLength = tokenLength;
+    // Whole tokens while the line shows at most 44 characters; the token
+    // that does not fit opens the next line.
+    const std::size_t start = r.position;
+    std::size_t p = start;
+    std::size_t length = 0;
+    bool lineBreaks = false;
+    bool more = false;
+    while (p < r.length) {
+      const Token token = TokenAt(text, r.length, p);
+      if (length + token.shown > kDescriptionColumns) {
+        more = true;
         break;
       }
-      std::memcpy(reflow.line + length, token, tokenLength);
-      length += tokenLength;
+      length += token.size;
+      p = token.next;
+      lineBreaks |= token.lineBreak;
     }
-    length = TrimLineEnd(reflow.line, length);
+    r.position = p;
+    if (lineBreaks) {
+      CopyJoiningLineBreaks(r.line, text + start, p - start);
+    } else {
+      std::memcpy(r.line, text + start, length);
+    }
+    length = TrimLineEnd(r.line, length);
     // A line that holds only blanks is passed over while text remains.
-    if (length > 0 || reflow.pendingLength == 0) return reflow.line;
+    if (length > 0 || !more) return r.line;
   }
 }
 
 const char* NextDizLine(const char* text, LineRequest request) {
   if (request == LineRequest::kStart) diz.position = 0;
   for (;;) {
-    std::size_t length = 0;
-    while (length < kDizLineLimit) {
-      const unsigned char c = static_cast<unsigned char>(text[diz.position]);
-      if (c == '\0') break;
-      ++diz.position;
-      if (IsLineBreak(c)) {
-        SkipLineBreaks(text, &diz.position);
-        break;
-      }
-      diz.line[length++] = static_cast<char>(c);
-    }
-    length = TrimLineEnd(diz.line, length);
+    const char* from = text + diz.position;
+    std::size_t n = 0;
+    while (n < kDizLineLimit && from[n] != '\0' && !IsLineBreak(from[n])) ++n;
+    std::memcpy(diz.line, from, n);
+    diz.position += n;
+    if (n < kDizLineLimit && from[n] != '\0') diz.position = SkipLineBreaks(text, diz.position + 1);
+    const std::size_t length = TrimLineEnd(diz.line, n);
     // Blank lines (and a lone Ctrl-Z) are passed over while text remains.
     if (length > 0 || text[diz.position] == '\0') return diz.line;
   }
