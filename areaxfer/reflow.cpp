@@ -54,33 +54,67 @@ struct TokenEnds {
   uint64_t marks[kMaskWords + 1] = {};  // '-' or ';' not right after '.' or ':'
 };
 
-// The three kinds of character of 16 text bytes, one bit each.
+// The kinds of character of 16 text bytes, one bit each.
 struct ChunkBits {
-  uint32_t ends;
+  uint32_t blanks;
+  uint32_t lineBreaks;  // CR and LF
+  uint32_t nuls;
   uint32_t marks;  // '-' and ';' wherever they stand
   uint32_t dots;   // '.' and ':'
 };
 
-ChunkBits ClassifyChunk(const char* bytes) {
+inline ChunkBits ClassifyChunk(const char* bytes) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const __m128i ends = _mm_or_si128(_mm_or_si128(is(' '), is('\r')), _mm_or_si128(is('\n'), is('\0')));
-  const __m128i marks = _mm_or_si128(is('-'), is(';'));
-  const __m128i dots = _mm_or_si128(is('.'), is(':'));
-  return {static_cast<uint32_t>(_mm_movemask_epi8(ends)),
-          static_cast<uint32_t>(_mm_movemask_epi8(marks)),
-          static_cast<uint32_t>(_mm_movemask_epi8(dots))};
+  const auto bits = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
+  return {bits(is(' ')), bits(_mm_or_si128(is('\r'), is('\n'))), bits(is('\0')),
+          bits(_mm_or_si128(is('-'), is(';'))), bits(_mm_or_si128(is('.'), is(':')))};
 #else
-  ChunkBits bits{0, 0, 0};
+  ChunkBits bits{0, 0, 0, 0, 0};
   for (unsigned i = 0; i < 16; ++i) {
     const char c = bytes[i];
-    bits.ends |= static_cast<uint32_t>(c == ' ' || c == '\r' || c == '\n' || c == '\0') << i;
+    bits.blanks |= static_cast<uint32_t>(c == ' ') << i;
+    bits.lineBreaks |= static_cast<uint32_t>(c == '\r' || c == '\n') << i;
+    bits.nuls |= static_cast<uint32_t>(c == '\0') << i;
     bits.marks |= static_cast<uint32_t>(c == '-' || c == ';') << i;
     bits.dots |= static_cast<uint32_t>(c == '.' || c == ':') << i;
   }
   return bits;
 #endif
+}
+
+// The kinds of character of up to 64 text bytes from some position on.
+struct WindowBits {
+  uint64_t blanks = 0;
+  uint64_t lineBreaks = 0;
+  uint64_t nuls = 0;
+  uint64_t marks = 0;
+  uint64_t dots = 0;
+};
+
+// Adds the bits of chunk to window from bit shift on.
+inline void AddChunk(WindowBits& window, const ChunkBits& chunk, unsigned shift) {
+  window.blanks |= uint64_t{chunk.blanks} << shift;
+  window.lineBreaks |= uint64_t{chunk.lineBreaks} << shift;
+  window.nuls |= uint64_t{chunk.nuls} << shift;
+  window.marks |= uint64_t{chunk.marks} << shift;
+  window.dots |= uint64_t{chunk.dots} << shift;
+}
+
+// Returns the kinds of the 48 bytes of text (length characters and its NUL)
+// from position on; past the NUL every byte counts as a NUL.
+WindowBits ClassifyWindow(const char* text, std::size_t length, std::size_t position) {
+  const char* bytes = text + position;
+  char padded[48];
+  if (position + sizeof padded > length + 1) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, bytes, length - position);
+    bytes = padded;
+  }
+  WindowBits window;
+  for (unsigned i = 0; i < 3; ++i) AddChunk(window, ClassifyChunk(bytes + 16 * i), 16 * i);
+  return window;
 }
 
 TokenEnds tokenEnds;
@@ -91,31 +125,28 @@ void ClassifyFrom(const char* text, std::size_t length, std::size_t from) {
   TokenEnds& t = tokenEnds;
   t.base = from & ~std::size_t{63};
   t.covered = std::min(t.base + 64 * kMaskWords, length + 1);
-  uint64_t dots[kMaskWords + 1] = {};
-  std::memset(t.ends, 0, sizeof t.ends);
-  std::memset(t.marks, 0, sizeof t.marks);
-  for (std::size_t at = t.base; at < t.covered; at += 16) {
-    ChunkBits bits;
-    if (at + 16 <= t.covered) {
-      bits = ClassifyChunk(text + at);
-    } else {
-      // The last bytes up to the NUL, in a chunk of NULs.
-      char chunk[16] = {};
-      std::memcpy(chunk, text + at, t.covered - at);
-      bits = ClassifyChunk(chunk);
-    }
-    const std::size_t word = (at - t.base) / 64;
-    const unsigned shift = static_cast<unsigned>(at - t.base) % 64;
-    t.ends[word] |= uint64_t{bits.ends} << shift;
-    t.marks[word] |= uint64_t{bits.marks} << shift;
-    dots[word] |= uint64_t{bits.dots} << shift;
-  }
   // A '-' or ';' right after '.' or ':' is an ordinary character.
   uint64_t carry = t.base > 0 && (text[t.base - 1] == '.' || text[t.base - 1] == ':') ? 1 : 0;
-  for (std::size_t w = 0; w < kMaskWords; ++w) {
-    t.marks[w] &= ~((dots[w] << 1) | carry);
-    carry = dots[w] >> 63;
+  std::size_t word = 0;
+  for (std::size_t at = t.base; at < t.covered; at += 64, ++word) {
+    WindowBits w;
+    for (unsigned i = 0; i < 4 && at + 16 * i < t.covered; ++i) {
+      const std::size_t chunk = at + 16 * i;
+      if (chunk + 16 <= t.covered) {
+        AddChunk(w, ClassifyChunk(text + chunk), 16 * i);
+      } else {
+        // The last bytes up to the NUL, in a chunk of NULs.
+        char padded[16] = {};
+        std::memcpy(padded, text + chunk, t.covered - chunk);
+        AddChunk(w, ClassifyChunk(padded), 16 * i);
+      }
+    }
+    t.ends[word] = w.blanks | w.lineBreaks | w.nuls;
+    t.marks[word] = w.marks & ~((w.dots << 1) | carry);
+    carry = w.dots >> 63;
   }
+  t.ends[word] = 0;
+  t.marks[word] = 0;
 }
 
 // Returns the 64 bits of mask from text position at on.
@@ -160,6 +191,35 @@ Token TokenAt(const char* text, std::size_t length, std::size_t position) {
   if (d == ' ') return {before + 2, before + 1, at + 2, false};
   if (IsLineBreak(d)) return {before + 2, before + 1, SkipLineBreaks(text, at + 2), true};
   return {before + 1, before + 1, at + 1, false};
+}
+
+// Returns the length of the stretch of text from start (before the end)
+// that makes the next line, found at once where no token can end in an
+// unusual way: when the 46 characters from start hold no line break, no two
+// blanks in a row and no '-' or ';' after another, and the first is no
+// blank. Tokens then end at each blank, at each '-' or ';' after a character
+// other than a blank, '.' or ':' (with the blank after it), and at the end
+// of the text, and the line ends at the last of these that leaves at most 44
+// characters before its ending blank. Returns 0 otherwise.
+std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t start) {
+  const WindowBits w = ClassifyWindow(text, length, start);
+  constexpr uint64_t kWindow = (uint64_t{1} << 46) - 1;
+  if (((w.lineBreaks | (w.blanks & (w.blanks >> 1)) | (w.marks & (w.marks << 1))) & kWindow) != 0 ||
+      (w.blanks & 1) != 0) {
+    return 0;
+  }
+  constexpr uint64_t kFrom1To44 = ((uint64_t{1} << 45) - 1) & ~uint64_t{1};
+  constexpr uint64_t kFrom1To43 = ((uint64_t{1} << 44) - 1) & ~uint64_t{1};
+  const uint64_t markEnds =
+      w.marks & ~(w.dots << 1) & ~(w.blanks << 1) & ~(w.blanks >> 1) & kFrom1To43;
+  // Bit i: a token that fits ends before offset i.
+  uint64_t ends = ((w.blanks & kFrom1To44) | markEnds) << 1;
+  if (w.nuls != 0) {
+    const unsigned end = static_cast<unsigned>(__builtin_ctzll(w.nuls));
+    if (end <= kDescriptionColumns) ends |= uint64_t{1} << end;
+  }
+  if (ends == 0) return 0;
+  return 63 - static_cast<std::size_t>(__builtin_clzll(ends));
 }
 
 // Copies text[0..n) into out with every run of line breaks as one blank.
@@ -267,32 +327,36 @@ const char* NextReflowLine(const char* text, LineRequest request) {
     tokenEnds.covered = 0;
   }
   for (;;) {
-    // Whole tokens while the line shows at most 44 characters; the token
-    // that does not fit opens the next line.
     const std::size_t start = r.position;
-    std::size_t p = start;
-    std::size_t length = 0;
-    bool lineBreaks = false;
-    bool more = false;
-    while (p < r.length) {
-      const Token token = TokenAt(text, r.length, p);
-      if (length + token.shown > kDescriptionColumns) {
-        more = true;
-        break;
-      }
-      length += token.size;
-      p = token.next;
-      lineBreaks |= token.lineBreak;
+    if (start >= r.length) {
+      r.line[0] = '\0';
+      return r.line;
     }
-    r.position = p;
-    if (lineBreaks) {
-      CopyJoiningLineBreaks(r.line, text + start, p - start);
-    } else {
+    std::size_t length = PlainLineAt(text, r.length, start);
+    if (length != 0) {
       std::memcpy(r.line, text + start, length);
+      r.position = start + length;
+    } else {
+      // Whole tokens while the line shows at most 44 characters; the token
+      // that does not fit opens the next line.
+      std::size_t p = start;
+      bool lineBreaks = false;
+      while (p < r.length) {
+        const Token token = TokenAt(text, r.length, p);
+        if (length + token.shown > kDescriptionColumns) break;
+        length += token.size;
+        p = token.next;
+        lineBreaks |= token.lineBreak;
+      }
+      r.position = p;
+      if (lineBreaks) {
+        CopyJoiningLineBreaks(r.line, text + start, p - start);
+      } else {
+        std::memcpy(r.line, text + start, length);
+      }
     }
-    length = TrimLineEnd(r.line, length);
     // A line that holds only blanks is passed over while text remains.
-    if (length > 0 || !more) return r.line;
+    if (TrimLineEnd(r.line, length) > 0 || r.position >= r.length) return r.line;
   }
 }
 
