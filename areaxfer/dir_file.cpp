@@ -249,7 +249,9 @@ void ConvertRecords(const char* name, const char* filePathField, int row) {
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
     const bool zero = IsAllZero(record);
-    if (zero) {
+    // Within the records counted it is one; past them the file is counted
+    // again (an open, a length and a close).
+    if (zero && j > n) {
       n = GetVBBSDbRecordCount(name);
       if (j > n) return;
     }
