@@ -174,10 +174,13 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord() {
     ReportVBBSError(90, "GetVBBSDbNextFileRecord called out of sequence", "");
   }
   int16_t handle = CurrentOrOpen(state.lastDbPath);
-  VBBSFileRecord record;
-  ReadRecordAt(handle, state.nextRecord, &record);
+  // Read straight into the shared result buffer: one copy less per record.
+  static_assert(sizeof(VBBSFileRecord) <= kVBBSResultSize);
+  auto* record = reinterpret_cast<VBBSFileRecord*>(state.result);
+  ReadRecordAt(handle, state.nextRecord, record);
+  std::memset(state.result + sizeof *record, 0, sizeof state.result - sizeof *record);
   FinishReader(handle);
-  return StoreRecord(record);
+  return record;
 }
 
 int32_t GetVBBSDbRecordCount(const char* dbName) {
@@ -196,20 +199,30 @@ int32_t GetVBBSDbRecordCount(const char* dbName) {
 // and binLength (which counts one terminating byte).
 int16_t GetVBBSDbBinRecord(const char* dbName, char* dest, uint16_t length, int32_t offset) {
   VBBSLibraryState& state = VBBSState();
-  char path[kVBBSMaxPath + 1];
-  BuildDbFilePath(dbName, ".BIN", "Bad filename or path in GetVBBSDbBinRecord", path);
   // Kept open, like the records, while keep open is set and until the next
   // CloseVBBSDb or another database; opened directly, so the current handle
-  // and the last opened file stay as they are.
-  if (state.binHandle != 0 && std::strcmp(path, state.binPath) != 0) CloseVBBSBinFile();
-  if (state.binHandle == 0) {
-    int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
-    if (handle <= 0) {
-      WriteVBBSOpenFailure("\nError Opening .BIN file\n");
-      ReportVBBSError(-101, "Opening File: ", path);
+  // and the last opened file stay as they are. The path of the kept-open
+  // file is not built again for the same database name: the directory it
+  // lies in changes only with a new main directory, which closes it.
+  const bool sameDatabase = state.binHandle != 0 && dbName != nullptr &&
+                            strnlen(dbName, sizeof state.binDbName) < sizeof state.binDbName &&
+                            std::strcmp(dbName, state.binDbName) == 0;
+  if (!sameDatabase) {
+    char path[kVBBSMaxPath + 1];
+    BuildDbFilePath(dbName, ".BIN", "Bad filename or path in GetVBBSDbBinRecord", path);
+    if (state.binHandle != 0 && std::strcmp(path, state.binPath) != 0) CloseVBBSBinFile();
+    if (state.binHandle == 0) {
+      int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+      if (handle <= 0) {
+        WriteVBBSOpenFailure("\nError Opening .BIN file\n");
+        ReportVBBSError(-101, "Opening File: ", path);
+      }
+      state.binHandle = static_cast<int16_t>(handle);
+      std::memcpy(state.binPath, path, sizeof path);
     }
-    state.binHandle = static_cast<int16_t>(handle);
-    std::memcpy(state.binPath, path, sizeof path);
+    const std::size_t n = strnlen(dbName, sizeof state.binDbName);
+    state.binDbName[0] = '\0';
+    if (n < sizeof state.binDbName) std::memcpy(state.binDbName, dbName, n + 1);
   }
   const int16_t binHandle = state.binHandle;
   if (length >= 2) {

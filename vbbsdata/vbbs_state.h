@@ -40,6 +40,7 @@ struct VBBSLibraryState {
   VBBSReadAhead records;                // records read ahead of the current handle
   int16_t binHandle = 0;                // ".BIN" kept open while keep open is set; 0 = none
   char binPath[kVBBSMaxPath + 1] = {};  // its path
+  char binDbName[kVBBSMaxPath + 1] = {};  // the database name it was opened for
   VBBSReadAhead bin;                    // long descriptions read ahead of binHandle
 };
 
