@@ -169,9 +169,9 @@ void BM_CatFloor(benchmark::State& state) {
 
 // The floor of the whole conversion: the input files read once as cat reads
 // them, and as many bytes as each DIR file of the program's run holds
-// written in blocks of 64 KB into a file created (or truncated) the way the
-// program creates its DIR files. range(1) = 1: the files of the iteration
-// before are deleted first (untimed), as with BM_AreaxferProgram.
+// written in blocks of 64 KB, as dd writes them, into a new file (range(1) =
+// 1: the files of the iteration before are deleted first, untimed, as with
+// BM_AreaxferProgram) or over the file of the iteration before (0).
 void BM_ConversionFloor(benchmark::State& state) {
   Board& board = BoardOf(static_cast<int>(state.range(0)));
   if (!platform::testing::HostPathExists(DirFile(board, 0))) {
@@ -186,13 +186,15 @@ void BM_ConversionFloor(benchmark::State& state) {
     if (state.range(1) != 0) DeleteUntimed(state, floorFiles);
     ReadWhole(board.inputFiles);
     for (int d = 0; d < kDatabases; ++d) {
-      const int handle = platform::FileCreate(floorFiles[static_cast<std::size_t>(d)].c_str());
+      // Opened as dd opens its output: created, or truncated when there.
+      std::FILE* file = std::fopen(floorFiles[static_cast<std::size_t>(d)].c_str(), "wb");
+      std::setvbuf(file, nullptr, _IONBF, 0);
       for (uintmax_t left = std::filesystem::file_size(DirFile(board, d)); left > 0;) {
         const std::size_t n = left < sizeof block ? static_cast<std::size_t>(left) : sizeof block;
-        platform::FileWrite(handle, block, n);
+        std::fwrite(block, 1, n, file);
         left -= n;
       }
-      platform::FileClose(handle);
+      std::fclose(file);
     }
   }
   state.SetItemsProcessed(state.iterations() * board.records);
