@@ -17,8 +17,9 @@
 
 namespace {
 
-// A text line routine returns at most 45 characters (and a terminator).
-constexpr std::size_t kLineSize = 47;
+// A text line routine returns at most 45 characters (and a terminator); the
+// running-text line is copied 48 bytes at a time where the text has them.
+constexpr std::size_t kLineSize = 48;
 constexpr std::size_t kDizLineLimit = 45;
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -29,14 +30,21 @@ std::size_t SkipLineBreaks(const char* text, std::size_t position) {
   return position;
 }
 
-// Drops blanks, CR, LF and Ctrl-Z from the end of line[0..length); returns
-// the new length and terminates the line.
-std::size_t TrimLineEnd(char* line, std::size_t length) {
+// Returns length less the blanks, CRs, LFs and Ctrl-Zs that end
+// chars[0..length).
+std::size_t TrimmedEnd(const char* chars, std::size_t length) {
   while (length > 0) {
-    const char c = line[length - 1];
+    const char c = chars[length - 1];
     if (c != ' ' && c != '\r' && c != '\n' && c != '\x1A') break;
     --length;
   }
+  return length;
+}
+
+// Drops blanks, CR, LF and Ctrl-Z from the end of line[0..length); returns
+// the new length and terminates the line.
+std::size_t TrimLineEnd(char* line, std::size_t length) {
+  length = TrimmedEnd(line, length);
   line[length] = '\0';
   return length;
 }
@@ -334,8 +342,15 @@ const char* NextReflowLine(const char* text, LineRequest request) {
     }
     std::size_t length = PlainLineAt(text, r.length, start);
     if (length != 0) {
-      std::memcpy(r.line, text + start, length);
       r.position = start + length;
+      // Trimmed in the text: the copy is not read back.
+      length = TrimmedEnd(text + start, length);
+      if (start + kLineSize <= r.length) {
+        std::memcpy(r.line, text + start, kLineSize);
+      } else {
+        std::memcpy(r.line, text + start, length);
+      }
+      r.line[length] = '\0';
     } else {
       // Whole tokens while the line shows at most 44 characters; the token
       // that does not fit opens the next line.
@@ -354,9 +369,10 @@ const char* NextReflowLine(const char* text, LineRequest request) {
       } else {
         std::memcpy(r.line, text + start, length);
       }
+      length = TrimLineEnd(r.line, length);
     }
     // A line that holds only blanks is passed over while text remains.
-    if (TrimLineEnd(r.line, length) > 0 || r.position >= r.length) return r.line;
+    if (length > 0 || r.position >= r.length) return r.line;
   }
 }
 
