@@ -178,7 +178,10 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord() {
   static_assert(sizeof(VBBSFileRecord) <= kVBBSResultSize);
   auto* record = reinterpret_cast<VBBSFileRecord*>(state.result);
   ReadRecordAt(handle, state.nextRecord, record);
-  std::memset(state.result + sizeof *record, 0, sizeof state.result - sizeof *record);
+  if (state.resultLength > sizeof *record) {
+    std::memset(state.result + sizeof *record, 0, state.resultLength - sizeof *record);
+  }
+  state.resultLength = sizeof *record;
   FinishReader(handle);
   return record;
 }
