@@ -53,11 +53,17 @@ char* PutBlanks(char* p, std::size_t n) {
   return p + n;
 }
 
-// Left-aligned in width columns, cut to width, text up to its NUL.
-char* PutLeft(char* p, const char* text, std::size_t width) {
-  const std::size_t n = strnlen(text, width);
-  std::memcpy(p, text, n);
-  return PutBlanks(p + n, width - n);
+// Blanks as wide as the widest field a DIR line pads.
+constexpr char kBlankField[] = "                                            ";
+static_assert(sizeof kBlankField - 1 == kDescriptionColumns);
+
+// Left-aligned in kWidth columns, cut to kWidth, text up to its NUL.
+template <std::size_t kWidth>
+char* PutLeft(char* p, const char* text) {
+  static_assert(kWidth <= sizeof kBlankField - 1);
+  std::memcpy(p, kBlankField, kWidth);
+  std::memcpy(p, text, strnlen(text, kWidth));
+  return p + kWidth;
 }
 
 // Decimal digits of magnitude, at least minDigits of them, into digits
@@ -80,6 +86,12 @@ char* Digits(char* end, unsigned long magnitude, int minDigits) {
 // A signed number right-aligned in width columns, minDigits digits at least
 // (printf's "%<width>.<minDigits>i").
 char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
+  if (width == 2 && minDigits == 2 && value >= 0 && value <= 99) {
+    // Two digits exactly: the dates' fields.
+    p[0] = static_cast<char>('0' + value / 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
+  }
   char scratch[24];
   char* end = scratch + sizeof scratch;
   const unsigned long magnitude =
@@ -265,7 +277,9 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
     const bool zero = IsAllZero(record);
-    if (zero) {
+    // Within the records counted it is one; past them the file is counted
+    // again (an open, a length and a close).
+    if (zero && j > n) {
       n = GetVBBSDbRecordCount(name);
       if (j > n) return Stop::kDone;
     }
@@ -526,8 +540,9 @@ bool IsSafeDatabaseName(const char* name) {
 int MonthFromDate(const char* date) {
   static const char kMonths[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
   const char* month = date + kVBBSDateMonthAt;
+  const char upper[3] = {UpperAscii(month[0]), UpperAscii(month[1]), UpperAscii(month[2])};
   for (int i = 0; i < 12; ++i) {
-    if (SameNoCase(month, kMonths + 3 * i, 3) && month[0] != '\0') return i + 1;
+    if (std::memcmp(upper, kMonths + 3 * i, 3) == 0) return i + 1;
   }
   return 0;
 }
@@ -556,7 +571,7 @@ std::size_t FormatDirHeading(char* out, const char* descriptionField) {
 }
 
 std::size_t FormatFileLine(char* out, const VBBSFileRecord& record, const char* firstLine) {
-  char* p = PutLeft(out, record.fileName, 12);
+  char* p = PutLeft<12>(out, record.fileName);
   *p++ = ' ';
   p = PutNumber(p, record.fileSize, 8, 1);
   p = PutBlanks(p, 2);
@@ -566,15 +581,15 @@ std::size_t FormatFileLine(char* out, const VBBSFileRecord& record, const char* 
   *p++ = '-';
   p = PutNumber(p, YearFromDate(record.uploadDate), 2, 2);
   p = PutBlanks(p, 2);
-  p = PutLeft(p, firstLine, kDescriptionColumns);
+  p = PutLeft<kDescriptionColumns>(p, firstLine);
   return static_cast<std::size_t>(PutLineEnd(p) - out);
 }
 
 std::size_t FormatContinuationLine(char* out, const char* line) {
-  char* p = PutBlanks(out, 31);
-  *p++ = '|';
-  *p++ = ' ';
-  p = PutLeft(p, line, kDescriptionColumns);
+  // 31 blanks, '|' and a blank.
+  static constexpr char kLead[] = "                               | ";
+  std::memcpy(out, kLead, sizeof kLead - 1);
+  char* p = PutLeft<kDescriptionColumns>(out + sizeof kLead - 1, line);
   return static_cast<std::size_t>(PutLineEnd(p) - out);
 }
 

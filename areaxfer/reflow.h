@@ -28,18 +28,31 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token);
 // Where the two line routines stand in the text they cut; kept by the caller
 // (one per text being cut) and started afresh by each kStart.
 struct LineCutter {
+  // A line routine returns at most 45 characters (and a terminator); the
+  // running-text line is copied 48 bytes at a time where the text has them.
+  static constexpr std::size_t kLineSize = 48;
+  static constexpr std::size_t kMaskWords = 16;  // 1,024 text positions at a time
   struct Reflow {
-    std::size_t position = 0;        // next character of the text
-    char pending[kTokenSize] = {};   // the token that opens the next line
-    std::size_t pendingLength = 0;
-    char line[kTokenSize] = {};      // the line returned last
+    std::size_t length = 0;         // of the text given with kStart
+    std::size_t position = 0;       // next character of the text
+    char line[kLineSize] = {};      // the line returned last
   };
   struct Diz {
     std::size_t position = 0;
-    char line[kTokenSize] = {};
+    char line[kLineSize] = {};
   };
-  Reflow reflow;  // NextReflowLine's state
-  Diz diz;        // NextDizLine's state
+  // Where tokens of the running text may end, as bits: bit i of word w
+  // stands for text position base + 64 * w + i; positions from covered on
+  // are not classified (their bits are zero).
+  struct TokenEnds {
+    std::size_t base = 0;
+    std::size_t covered = 0;
+    uint64_t ends[kMaskWords + 1] = {};   // blank, CR, LF, the terminating NUL
+    uint64_t marks[kMaskWords + 1] = {};  // '-' or ';' not right after '.' or ':'
+  };
+  Reflow reflow;        // NextReflowLine's state
+  Diz diz;              // NextDizLine's state
+  TokenEnds tokenEnds;  // NextReflowLine's classified stretch of the text
 };
 
 // Returns the next line (at most 44 characters) of text filled as running

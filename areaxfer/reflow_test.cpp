@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "areaxfer/reflow_reference.h"
 
 namespace {
 
@@ -208,6 +211,60 @@ TEST(NextReflowLine, NeverWritesMoreThan44AndKeepsEveryCharacter) {
     for (char c : got) if (c != '\x1A') gotWithoutEof += c;
     EXPECT_EQ(gotWithoutEof, expectedWithoutEof) << "text #" << round;
   }
+}
+
+// Returns a description made of the pieces that decide where lines end:
+// words of every length around the line width, blanks alone and in runs,
+// '-' and ';' with and without '.' or ':' before them, CR, LF and their
+// runs, Ctrl-Z, tabs and CP437 letters; seldom longer than the 2,047
+// characters a description holds, to reach past the routine's classified
+// stretch of 1,024.
+std::string GeneratedDescription(std::mt19937& random) {
+  static const char* const kPieces[] = {" ",  "  ",   "   ", "-",  ";",     ".-",   ":;",
+                                        "-;", "--",   "\r\n", "\n", "\r",    "\r\n\r\n", "\x1A",
+                                        "\t", "\x82\xE9", ". ",  "- ", ";\r\n", "-\n",   "x."};
+  const auto pick = [&random](std::size_t n) {
+    return static_cast<std::size_t>(random() % static_cast<uint32_t>(n));
+  };
+  const std::size_t budget = pick(8) == 0 ? 600 + pick(2400) : pick(500);
+  std::string text;
+  while (text.size() < budget) {
+    switch (pick(4)) {
+      case 0: {
+        // A word, often near 43, 44 or 45 characters long.
+        const std::size_t length = pick(3) == 0 ? 40 + pick(10) : 1 + pick(12);
+        text += std::string(length, static_cast<char>('a' + pick(26)));
+        break;
+      }
+      case 1:
+        text += kPieces[pick(std::size(kPieces))];
+        break;
+      default:
+        text += std::string(1 + pick(9), 'w') + ' ';
+        break;
+    }
+  }
+  return text;
+}
+
+// Checks routine against reference over rounds generated descriptions.
+void ExpectLinesOfReference(LineRoutine routine,
+                            std::vector<std::string> (*reference)(const char*), uint32_t seed,
+                            int rounds) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
+    const std::string text = GeneratedDescription(random);
+    ASSERT_EQ(AllLines(routine, text), reference(text.c_str()))
+        << "text #" << round << ": " << ::testing::PrintToString(text);
+  }
+}
+
+TEST(NextReflowLine, GivesTheLinesOfTheTokenByTokenReflow) {
+  ExpectLinesOfReference(NextReflowLine, reflowreference::ReflowLines, 20261231, 20000);
+}
+
+TEST(NextDizLine, GivesTheLinesOfTheCharacterByCharacterCut) {
+  ExpectLinesOfReference(NextDizLine, reflowreference::DizLines, 1231, 5000);
 }
 
 TEST(NextReflowLine, StartForgetsThePreviousText) {

@@ -1,11 +1,14 @@
 // The description reflow over arbitrary texts: tokens, running-text lines,
 // text lines as they stand and the longest-line measure, each checked for
-// its bounds and for keeping every character of the text.
+// its bounds and for keeping every character of the text; the line routines
+// also against the plain token-by-token and character-by-character ones.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "areaxfer/dir_file.h"
 #include "areaxfer/reflow.h"
+#include "areaxfer/reflow_reference.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -67,8 +70,11 @@ void CheckTokens(const std::string& text) {
   Check(joined == expected, "tokens keep the text");
 }
 
-void CheckLines(const std::string& text,
-                const char* (*next)(LineCutter&, const char*, LineRequest), std::size_t widest) {
+// Checks the lines of a line routine; returns them.
+std::vector<std::string> CheckLines(const std::string& text,
+                                    const char* (*next)(LineCutter&, const char*, LineRequest),
+                                    std::size_t widest) {
+  std::vector<std::string> lines;
   std::string kept;
   LineCutter cutter;
   LineRequest request = LineRequest::kStart;
@@ -84,11 +90,11 @@ void CheckLines(const std::string& text,
     char out[kDirLineMax];
     Check(FormatContinuationLine(out, line.c_str()) == 79, "continuation line of 79 bytes");
     kept += line;
+    lines.push_back(line);
   }
   Check(Kept(kept) == Kept(text), "every character of the text is listed");
-  for (int i = 0; i < 3; ++i) {
-    Check(*next(cutter, text.c_str(), LineRequest::kContinue) == '\0', "end stays");
-  }
+  for (int i = 0; i < 3; ++i) Check(*next(cutter, text.c_str(), LineRequest::kContinue) == '\0', "end stays");
+  return lines;
 }
 
 }  // namespace
@@ -101,7 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string text = bytes.substr(0, kDescriptionBufferSize - 1);
   text = text.substr(0, text.find('\0'));
   CheckTokens(text);
-  CheckLines(text, NextReflowLine, kDescriptionColumns);
-  CheckLines(text, NextDizLine, kDescriptionColumns + 1);
+  Check(CheckLines(text, NextReflowLine, kDescriptionColumns) ==
+            reflowreference::ReflowLines(text.c_str()),
+        "reflow lines as the token-by-token reflow gives them");
+  Check(CheckLines(text, NextDizLine, kDescriptionColumns + 1) ==
+            reflowreference::DizLines(text.c_str()),
+        "text lines as the character-by-character cut gives them");
   return 0;
 }

@@ -1,9 +1,8 @@
 // The file databases of the VBBS data library: the walk over DATABASE.CFG,
 // the group types of DBGROUP.CFG, and the records (.DAT) and long
 // descriptions (.BIN) of one database.
+#include <algorithm>
 #include <cstring>
-#include <exception>
-#include <vector>
 
 #include "platform/dos_file.h"
 #include "settings/helpers.h"
@@ -119,8 +118,13 @@ const VBBSDbConfig* GetNextVBBSDbConfig() {
 }
 
 // DBGROUP.CFG: no header, VBBSDbGroup entries of 128 bytes back to back;
-// bytes after the last whole entry are ignored. Read whole on every call.
+// bytes after the last whole entry are ignored. Read anew on every call, a
+// block at a time and only up to the entry sought, so neither memory nor the
+// cost of a lookup grows with the file; a file longer than kGroupFileLimit
+// is refused as one too large to be held.
 char GetDBType(char group) {
+  constexpr int64_t kGroupFileLimit = int64_t{4} << 30;
+  constexpr std::size_t kBlockEntries = 256;  // 32 KiB
   const VBBSLibraryState& state = VBBSState();
   char path[kVBBSMaxPath + 1];
   if (!BuildVBBSPath(state.mainDir.c_str(), 0, "DBGROUP.CFG", "", path)) {
@@ -128,22 +132,29 @@ char GetDBType(char group) {
   }
   int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
   if (handle <= 0) ReportVBBSError(-99, "GetDBType: Opening File: ", path);
-  int64_t length = platform::FileLength(handle);
-  std::vector<unsigned char> block;
-  try {
-    block.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  } catch (const std::exception&) {  // bad_alloc, or a length beyond any vector
+  const int64_t length = platform::FileLength(handle);
+  if (length > kGroupFileLimit) {
     platform::FileClose(handle);
     ReportVBBSError(-19, "Short on Memory in GetDBType", "");
   }
-  long n = length > 0 ? platform::FileRead(handle, block.data(), block.size()) : 0;
-  platform::FileClose(handle);
-  if (length < 0 || n < length) ReportVBBSError(-20, "Reading DBGroup configuration", "");
-  for (std::size_t at = 0; at + sizeof(VBBSDbGroup) <= block.size(); at += sizeof(VBBSDbGroup)) {
-    VBBSDbGroup entry;
-    std::memcpy(&entry, block.data() + at, sizeof entry);
-    if (entry.group == group) return entry.type;
+  VBBSDbGroup block[kBlockEntries];
+  int64_t left = length;
+  while (left > 0) {
+    // Every byte up to the file's length must come, as when it was read
+    // whole: a read that fails or comes up short ends the program.
+    const auto want = static_cast<std::size_t>(std::min<int64_t>(left, sizeof block));
+    const long n = platform::FileRead(handle, block, want);
+    if (n != static_cast<long>(want)) break;
+    left -= n;
+    for (std::size_t i = 0; i < want / sizeof(VBBSDbGroup); ++i) {
+      if (block[i].group == group) {
+        platform::FileClose(handle);
+        return block[i].type;
+      }
+    }
   }
+  platform::FileClose(handle);
+  if (length < 0 || left > 0) ReportVBBSError(-20, "Reading DBGroup configuration", "");
   return 0;
 }
 
@@ -163,10 +174,16 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord() {
     ReportVBBSError(90, "GetVBBSDbNextFileRecord called out of sequence", "");
   }
   int16_t handle = CurrentOrOpen(state.lastDbPath);
-  VBBSFileRecord record;
-  ReadRecordAt(handle, state.nextRecord, &record);
+  // Read straight into the shared result buffer: one copy less per record.
+  static_assert(sizeof(VBBSFileRecord) <= kVBBSResultSize);
+  auto* record = reinterpret_cast<VBBSFileRecord*>(state.result);
+  ReadRecordAt(handle, state.nextRecord, record);
+  if (state.resultLength > sizeof *record) {
+    std::memset(state.result + sizeof *record, 0, state.resultLength - sizeof *record);
+  }
+  state.resultLength = sizeof *record;
   FinishReader(handle);
-  return StoreRecord(record);
+  return record;
 }
 
 int32_t GetVBBSDbRecordCount(const char* dbName) {
@@ -185,20 +202,30 @@ int32_t GetVBBSDbRecordCount(const char* dbName) {
 // and binLength (which counts one terminating byte).
 int16_t GetVBBSDbBinRecord(const char* dbName, char* dest, uint16_t length, int32_t offset) {
   VBBSLibraryState& state = VBBSState();
-  char path[kVBBSMaxPath + 1];
-  BuildDbFilePath(dbName, ".BIN", "Bad filename or path in GetVBBSDbBinRecord", path);
   // Kept open, like the records, while keep open is set and until the next
   // CloseVBBSDb or another database; opened directly, so the current handle
-  // and the last opened file stay as they are.
-  if (state.binHandle != 0 && std::strcmp(path, state.binPath) != 0) CloseVBBSBinFile();
-  if (state.binHandle == 0) {
-    int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
-    if (handle <= 0) {
-      WriteVBBSOpenFailure("\nError Opening .BIN file\n");
-      ReportVBBSError(-101, "Opening File: ", path);
+  // and the last opened file stay as they are. The path of the kept-open
+  // file is not built again for the same database name: the directory it
+  // lies in changes only with a new main directory, which closes it.
+  const bool sameDatabase = state.binHandle != 0 && dbName != nullptr &&
+                            strnlen(dbName, sizeof state.binDbName) < sizeof state.binDbName &&
+                            std::strcmp(dbName, state.binDbName) == 0;
+  if (!sameDatabase) {
+    char path[kVBBSMaxPath + 1];
+    BuildDbFilePath(dbName, ".BIN", "Bad filename or path in GetVBBSDbBinRecord", path);
+    if (state.binHandle != 0 && std::strcmp(path, state.binPath) != 0) CloseVBBSBinFile();
+    if (state.binHandle == 0) {
+      int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
+      if (handle <= 0) {
+        WriteVBBSOpenFailure("\nError Opening .BIN file\n");
+        ReportVBBSError(-101, "Opening File: ", path);
+      }
+      state.binHandle = static_cast<int16_t>(handle);
+      std::memcpy(state.binPath, path, sizeof path);
     }
-    state.binHandle = static_cast<int16_t>(handle);
-    std::memcpy(state.binPath, path, sizeof path);
+    const std::size_t n = strnlen(dbName, sizeof state.binDbName);
+    state.binDbName[0] = '\0';
+    if (n < sizeof state.binDbName) std::memcpy(state.binDbName, dbName, n + 1);
   }
   const int16_t binHandle = state.binHandle;
   if (length >= 2) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
 #include "vbbsdata/vbbs_fixture.h"
@@ -143,6 +144,30 @@ TEST_F(VBBSDatabaseTest, GroupTypes) {
     vbbsfixture::WriteMainFile(vbbs, "DBGROUP.CFG", c.bytes);
     EXPECT_EQ(GetDBType(c.group), c.type);
   }
+}
+
+TEST_F(VBBSDatabaseTest, AGroupLookupReadsNoFurtherThanItsEntry) {
+  // Three blocks' worth of entries; from the second block on every read
+  // fails. An entry in the first block is found, one beyond is not read.
+  std::vector<VBBSDbGroup> many(600, MakeDbGroup('M', 'x'));
+  many.front() = MakeDbGroup('F', 'a');
+  many.back() = MakeDbGroup('F', 'z');
+  vbbsfixture::WriteMainFile(vbbs, "DBGROUP.CFG", Bytes(many));
+  char type = 0;
+  const auto lookUp = [&type](char group) {
+    type = 0;
+    platform::InjectFault(platform::FaultKind::kRead, 2, 30, true);
+    ExitResult result = CatchExit([&type, group] { type = GetDBType(group); });
+    platform::ClearFaults();
+    return result;
+  };
+  EXPECT_FALSE(lookUp('a').exited);
+  EXPECT_EQ(type, 'F');
+  EXPECT_FALSE(lookUp('x').exited);
+  EXPECT_EQ(type, 'M');
+  const ExitResult beyond = lookUp('z');
+  EXPECT_EQ(beyond.status, 236);
+  EXPECT_EQ(beyond.out, "\n *** Error -20, Reading DBGroup configuration  *** \n");
 }
 
 TEST_F(VBBSDatabaseTest, GroupTypesLeaveTheKeptOpenFileAlone) {

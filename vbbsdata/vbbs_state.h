@@ -37,9 +37,11 @@ struct VBBSLibraryState {
   int32_t nextRecord = -1;              // position after it
   int32_t configPos = -1;               // DATABASE.CFG position after the entry read last
   alignas(8) unsigned char result[kVBBSResultSize] = {};  // the shared result buffer
+  std::size_t resultLength = 0;         // bytes of it stored last; those after are zero
   VBBSReadAhead records;                // records read ahead of the current handle
   int16_t binHandle = 0;                // ".BIN" kept open while keep open is set; 0 = none
   char binPath[kVBBSMaxPath + 1] = {};  // its path
+  char binDbName[kVBBSMaxPath + 1] = {};  // the database name it was opened for
   VBBSReadAhead bin;                    // long descriptions read ahead of binHandle
 };
 
@@ -80,5 +82,6 @@ void CloseVBBSBinFile();
 // just reported by the platform.
 void WriteVBBSOpenFailure(const char* heading);
 
-// Copies size bytes into the shared result buffer and returns it.
+// Copies size bytes into the shared result buffer, zero after them, and
+// returns it.
 const void* StoreVBBSResult(const void* record, std::size_t size);

@@ -61,7 +61,9 @@ void WriteVBBSOpenFailure(const char* heading) {
 const void* StoreVBBSResult(const void* record, std::size_t size) {
   VBBSLibraryState& state = VBBSState();
   std::memcpy(state.result, record, size);
-  std::memset(state.result + size, 0, sizeof state.result - size);
+  // Only what the result before left after size is cleared.
+  if (state.resultLength > size) std::memset(state.result + size, 0, state.resultLength - size);
+  state.resultLength = size;
   return state.result;
 }
 

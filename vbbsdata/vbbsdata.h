@@ -254,7 +254,7 @@ void CloseVBBSDb(int16_t handle);
 const VBBSDbConfig* GetNextVBBSDbConfig();
 
 // Returns the type letter of the first "DBGROUP.CFG" entry for group, or 0
-// when there is none. Reads the whole file anew on each call.
+// when there is none. Reads the file anew on each call, up to that entry.
 char GetDBType(char group);
 
 // --- File database records ---
