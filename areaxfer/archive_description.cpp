@@ -80,15 +80,10 @@ const char* Extension(const char* path) {
   return dot != nullptr ? dot : name + std::strlen(name);
 }
 
-// Compares the path's extension with an upper-case one over 4 characters
-// (the dot and three letters), without regard to case.
+// Compares the path's extension (the dot and three letters) with one in
+// capitals over its first 4 characters, without regard to case.
 bool HasExtension(const char* path, const char* extension) {
-  const char* ext = Extension(path);
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (UpperAscii(ext[i]) != extension[i]) return false;
-    if (ext[i] == '\0') break;
-  }
-  return true;
+  return texttools::StartsWithNoCase(Extension(path), extension);
 }
 
 // Chooses the archiver by the extension, and for an .EXE by the signature

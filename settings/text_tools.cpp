@@ -38,6 +38,17 @@ int64_t ReadDecimal(std::string_view text, DecimalRange range, LeadingBlanks bla
   return value;
 }
 
+bool IsWholeDecimal(std::string_view text, LeadingBlanks blanks) {
+  std::size_t i = 0;
+  while (i < text.size() && IsLeadingBlank(text[i], blanks)) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view FieldText(const char* field, std::size_t width) {
@@ -65,6 +76,25 @@ void CopyBounded(char* dest, const char* src, std::size_t size) {
   dest[length] = '\0';
 }
 
+void CopyBounded(char* dest, std::string_view src, std::size_t size) {
+  if (size == 0) return;
+  const std::size_t most = src.size() < size - 1 ? src.size() : size - 1;
+  const std::size_t length = FieldText(src.data(), most).size();
+  std::memmove(dest, src.data(), length);
+  dest[length] = '\0';
+}
+
+void PutField(char* dest, std::size_t width, std::string_view text, char pad,
+              FieldLetters letters) {
+  const std::size_t n = text.size() < width ? text.size() : width;
+  if (letters == FieldLetters::kUpperCase) {
+    for (std::size_t i = 0; i < n; ++i) dest[i] = UpperAscii(text[i]);
+  } else {
+    std::memmove(dest, text.data(), n);
+  }
+  if (n < width) std::memset(dest + n, pad, width - n);
+}
+
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -77,6 +107,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
   }
   return true;
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view pattern) {
+  for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+    if (StartsWithNoCase(text.substr(at), pattern)) return at;
+  }
+  return std::string_view::npos;
 }
 
 const char* MonthAbbreviation(int month) {

@@ -1,8 +1,8 @@
 // The text toolkit shared by every layer: one decimal reader whose
 // saturation rule is a parameter, one fixed-width field reader, one bounded
-// copy, one set of case-blind comparisons (ASCII only, as DOS names,
-// switches and signatures compare) and one month table. Plain functions over
-// the caller's bytes; no state, no failure.
+// copy and padded field, one set of case-blind comparisons (ASCII only, as
+// DOS names, switches and signatures compare) and one month table. Plain
+// functions over the caller's bytes; no state, no failure.
 #pragma once
 
 #include <climits>
@@ -36,6 +36,11 @@ constexpr DecimalRange kLongRange = {LONG_MIN, LONG_MAX};
 int64_t ReadDecimal(std::string_view text, DecimalRange range,
                     LeadingBlanks blanks = LeadingBlanks::kSpaceAndTab);
 
+// Returns true when text is a decimal number and nothing else, as
+// ReadDecimal reads one: the blanks, an optional sign, at least one digit
+// and no other character after the digits.
+bool IsWholeDecimal(std::string_view text, LeadingBlanks blanks = LeadingBlanks::kSpaceAndTab);
+
 // --- Fixed-width fields and bounded copies
 
 // Returns true for the blanks of the text fields: 0x09 to 0x0D and 0x20.
@@ -55,6 +60,20 @@ std::string_view TrimTrailingBlanks(std::string_view text);
 // terminates it; nothing for size 0.
 void CopyBounded(char* dest, const char* src, std::size_t size);
 
+// The same for text that ends with its view (or a NUL within it).
+void CopyBounded(char* dest, std::string_view src, std::size_t size);
+
+// How PutField writes letters.
+enum class FieldLetters {
+  kAsGiven,
+  kUpperCase,  // a to z upper-cased, every other byte as given
+};
+
+// Writes text into the width bytes at dest: its first width characters at
+// most, the rest of the width filled with pad. Writes no terminator.
+void PutField(char* dest, std::size_t width, std::string_view text, char pad = ' ',
+              FieldLetters letters = FieldLetters::kAsGiven);
+
 // --- Case-blind comparisons (ASCII letters only)
 
 // Returns c upper-cased when it is one of the letters a to z, else c.
@@ -66,6 +85,10 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 
 // Returns true when text begins with prefix, without regard to case.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// Returns the position of the first place where pattern stands in text,
+// without regard to case, or std::string_view::npos when it stands nowhere.
+std::size_t FindNoCase(std::string_view text, std::string_view pattern);
 
 // --- Months
 

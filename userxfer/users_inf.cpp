@@ -7,9 +7,14 @@
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "settings/text_tools.h"
 #include "userxfer/field_text.h"
 #include "userxfer/output_file.h"
 #include "userxfer/report.h"
+
+using texttools::FieldText;
+using texttools::PutField;
+constexpr texttools::FieldLetters kUpperCase = texttools::FieldLetters::kUpperCase;
 
 namespace {
 
@@ -21,7 +26,7 @@ bool WriteAll(int file, const void* bytes, std::size_t count) {
 InfAppHeader AppHeader(const char* name, uint16_t dataSize, int32_t offset) {
   InfAppHeader app;
   std::memset(&app, 0, sizeof app);
-  std::strncpy(app.appName, name, sizeof app.appName - 1);
+  texttools::CopyBounded(app.appName, name, sizeof app.appName);
   app.appVersion = 10;
   app.appDataSize = dataSize;
   app.appConfSize = 0;
@@ -99,7 +104,8 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
                                             static_cast<uint32_t>(record.messagesLeft2));
   InfUserApps apps;
   std::memset(&apps, ' ', sizeof apps);
-  PutField(apps.alias, sizeof apps.alias, FieldText(record.alias, sizeof record.alias), ' ', true);
+  PutField(apps.alias, sizeof apps.alias, FieldText(record.alias, sizeof record.alias), ' ',
+           kUpperCase);
   PutField(apps.street1, 40, FieldText(record.street, sizeof record.street));
   PutField(apps.city, sizeof apps.city, FieldText(record.city, sizeof record.city));
   PutField(apps.state, 3, FieldText(record.state, sizeof record.state));
