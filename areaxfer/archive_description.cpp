@@ -14,6 +14,7 @@
 #include "platform/private_folder.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
+#include "settings/text_tools.h"
 #include "vbbsdata/vbbsdata.h"
 
 // Where the archiver stand-ins lie, relative to the folder of the running

@@ -15,6 +15,7 @@
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_summary.h"
+#include "areaxfer/screen_calls.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
