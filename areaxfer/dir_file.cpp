@@ -110,22 +110,29 @@ int DateNumber(const char* date, std::size_t offset) {
 
 // --- the DIR file ---
 
-// Makes room for n more bytes in the buffer; returns where they go.
-char* DirReserve(DirWriter& dir, std::size_t n) {
-  if (dir.used + n > sizeof dir.buffer) {
-    if (!dir.failed && dir.used > 0) {
-      const long written = platform::FileWrite(dir.handle, dir.buffer, dir.used);
-      if (written != static_cast<long>(dir.used)) dir.failed = true;
-    }
-    dir.used = 0;
+// Writes the block (drops it after a failed write). Returns false when this
+// or an earlier write failed.
+bool DirFlush(DirWriter& dir) {
+  if (dir.failed) {
+    platform::DiscardBlock(dir);
+  } else {
+    const std::size_t waiting = dir.used;
+    if (platform::FlushBlock(dir) != waiting) dir.failed = true;
   }
-  return dir.buffer + dir.used;
+  return !dir.failed;
 }
 
-// Writes what is buffered and closes the DIR file. Returns false when any
-// write or the close failed.
+// Makes room for n more bytes in the block; returns where they go (the
+// caller adds them to dir.used).
+char* DirReserve(DirWriter& dir, std::size_t n) {
+  if (!platform::BlockFits(dir, n)) DirFlush(dir);
+  return dir.data + dir.used;
+}
+
+// Writes what is in the block and closes the DIR file. Returns false when
+// any write or the close failed.
 bool DirClose(DirWriter& dir) {
-  DirReserve(dir, sizeof dir.buffer);
+  DirFlush(dir);
   if (platform::FileClose(dir.handle) != 0) dir.failed = true;
   dir.handle = -1;
   return !dir.failed;
@@ -396,6 +403,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   }
   dir.failed = false;
   dir.used = 0;
+  dir.written = 0;
   dir.listed = 0;
   std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/block_writer.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "settings/text_tools.h"
 #include "userxfer/field_text.h"
-#include "userxfer/output_file.h"
 #include "userxfer/user_record.h"
 
 namespace {
@@ -25,7 +25,7 @@ void ShowWriteFailure(Report& report) {
 // Writes the waiting text. Returns false when the write failed.
 bool WriteReportBlock(Report& report) {
   const std::size_t waiting = report.block.used;
-  if (FlushOutput(report.block) == waiting) return true;
+  if (platform::FlushBlock(report.block) == waiting) return true;
   ShowWriteFailure(report);
   return false;
 }
@@ -62,12 +62,12 @@ void CloseReport(Report& report) {
 }
 
 bool WriteReport(Report& report, const char* text) {
-  OutputFile& block = report.block;
+  platform::BlockWriter& block = report.block;
   if (block.handle == 0) return false;
   const std::size_t length = std::strlen(text);
-  bool written = OutputFits(block, length) || WriteReportBlock(report);
-  if (OutputFits(block, length)) {
-    AppendOutput(block, text, length);
+  bool written = platform::BlockFits(block, length) || WriteReportBlock(report);
+  if (platform::BlockFits(block, length)) {
+    platform::AppendToBlock(block, text, length);
   } else if (platform::FileWrite(block.handle, text, length) != static_cast<long>(length)) {
     // Longer than a block: written at once.
     ShowWriteFailure(report);

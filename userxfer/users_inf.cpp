@@ -5,11 +5,11 @@
 #include <new>
 #include <vector>
 
+#include "platform/block_writer.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "settings/text_tools.h"
 #include "userxfer/field_text.h"
-#include "userxfer/output_file.h"
 #include "userxfer/report.h"
 
 using texttools::FieldText;
@@ -47,7 +47,7 @@ long InfConfAreaSize(long highestConference) {
 
 bool FlushInfFile(InfFile& inf) {
   const std::size_t recordSize = sizeof(InfUserStatic) + inf.confArea.size() + sizeof(InfUserApps);
-  if (FlushWhole(inf.records, recordSize)) return true;
+  if (platform::FlushWholeRecords(inf.records, recordSize)) return true;
   inf.records.handle = 0;  // no record may follow a gap
   return false;
 }
@@ -116,11 +116,11 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
   std::memcpy(apps.verify, verify, 10);
 
   const std::size_t size = sizeof fixed + inf.confArea.size() + sizeof apps;
-  if (!OutputFits(inf.records, size) && !FlushInfFile(inf)) return false;
+  if (!platform::BlockFits(inf.records, size) && !FlushInfFile(inf)) return false;
   if (size <= sizeof inf.records.data) {
-    AppendOutput(inf.records, &fixed, sizeof fixed);
-    AppendOutput(inf.records, inf.confArea.data(), inf.confArea.size());
-    AppendOutput(inf.records, &apps, sizeof apps);
+    platform::AppendToBlock(inf.records, &fixed, sizeof fixed);
+    platform::AppendToBlock(inf.records, inf.confArea.data(), inf.confArea.size());
+    platform::AppendToBlock(inf.records, &apps, sizeof apps);
     return true;
   }
   // A record larger than a block is written by itself.
@@ -128,7 +128,7 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
   std::memcpy(whole.data(), &fixed, sizeof fixed);
   std::memcpy(whole.data() + sizeof fixed, inf.confArea.data(), inf.confArea.size());
   std::memcpy(whole.data() + sizeof fixed + inf.confArea.size(), &apps, sizeof apps);
-  if (WriteWhole(inf.records, whole.data(), whole.size())) return true;
+  if (platform::WriteWholeRecord(inf.records, whole.data(), whole.size())) return true;
   inf.records.handle = 0;
   return false;
 }
