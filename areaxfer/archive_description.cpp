@@ -58,9 +58,7 @@ ScratchState scratch;
 enum class Archiver { kNone, kPkunzip, kArj, kLharc, kPkxarc };
 
 void CopySetting(char* out, const char* value) {
-  std::size_t n = 0;
-  for (; n < kSettingSize - 1 && value[n] != '\0'; ++n) out[n] = value[n];
-  out[n] = '\0';
+  texttools::CopyBounded(out, value, kSettingSize);
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

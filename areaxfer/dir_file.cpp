@@ -481,8 +481,7 @@ const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir,
   std::strcpy(joined, drive);
   std::strcat(joined, rest);
   AddTrailingBackslash(joined);
-  std::memcpy(downloadPath, joined, kDownloadPathSize);
-  downloadPath[kDownloadPathSize - 1] = '\0';
+  texttools::CopyBounded(downloadPath, joined, kDownloadPathSize);
   return downloadPath;
 }
 
