@@ -30,10 +30,6 @@ bool WriteOrCutBack(BlockWriter& writer, const void* bytes, std::size_t count,
 
 }  // namespace
 
-bool BlockFits(const BlockWriter& writer, std::size_t count) {
-  return count <= sizeof writer.data - writer.used;
-}
-
 void AppendToBlock(BlockWriter& writer, const void* bytes, std::size_t count) {
   std::memcpy(writer.data + writer.used, bytes, count);
   writer.used += count;

@@ -24,7 +24,9 @@ struct BlockWriter {
 };
 
 // Returns true when count more bytes fit into the block as it is.
-bool BlockFits(const BlockWriter& writer, std::size_t count);
+inline bool BlockFits(const BlockWriter& writer, std::size_t count) {
+  return count <= sizeof writer.data - writer.used;
+}
 
 // Appends count bytes to the block; they must fit (BlockFits).
 void AppendToBlock(BlockWriter& writer, const void* bytes, std::size_t count);

@@ -14,6 +14,8 @@ bool IsLeadingBlank(char c, LeadingBlanks blanks) {
 
 constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char kMonthsInCapitals[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 }  // namespace
 
@@ -51,11 +53,6 @@ bool IsWholeDecimal(std::string_view text, LeadingBlanks blanks) {
 
 bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::string_view FieldText(const char* field, std::size_t width) {
-  const char* nul = static_cast<const char*>(std::memchr(field, '\0', width));
-  return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(nul - field) : width);
-}
-
 std::string_view TrimTrailingSpaces(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
@@ -68,11 +65,8 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 
 void CopyBounded(char* dest, const char* src, std::size_t size) {
   if (size == 0) return;
-  std::size_t length = 0;
-  while (length + 1 < size && src[length] != '\0') {
-    dest[length] = src[length];
-    ++length;
-  }
+  const std::size_t length = strnlen(src, size - 1);
+  std::memmove(dest, src, length);
   dest[length] = '\0';
 }
 
@@ -84,15 +78,8 @@ void CopyBounded(char* dest, std::string_view src, std::size_t size) {
   dest[length] = '\0';
 }
 
-void PutField(char* dest, std::size_t width, std::string_view text, char pad,
-              FieldLetters letters) {
-  const std::size_t n = text.size() < width ? text.size() : width;
-  if (letters == FieldLetters::kUpperCase) {
-    for (std::size_t i = 0; i < n; ++i) dest[i] = UpperAscii(text[i]);
-  } else {
-    std::memmove(dest, text.data(), n);
-  }
-  if (n < width) std::memset(dest + n, pad, width - n);
+void PutUpperCase(char* dest, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) dest[i] = UpperAscii(text[i]);
 }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -122,14 +109,12 @@ const char* MonthAbbreviation(int month) {
 
 int MonthFromAbbreviation(std::string_view text, MonthLetters letters) {
   if (text.size() < 3) return 0;
+  char given[3] = {text[0], text[1], text[2]};
+  if (letters == MonthLetters::kAnyCase) {
+    for (char& c : given) c = UpperAscii(c);
+  }
   for (int month = 1; month <= 12; ++month) {
-    const char* name = kMonths[month - 1];
-    bool same = true;
-    for (int i = 0; i < 3 && same; ++i) {
-      char wanted = UpperAscii(name[i]);
-      same = letters == MonthLetters::kAnyCase ? UpperAscii(text[i]) == wanted : text[i] == wanted;
-    }
-    if (same) return month;
+    if (std::memcmp(given, kMonthsInCapitals[month - 1], 3) == 0) return month;
   }
   return 0;
 }

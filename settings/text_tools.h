@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace texttools {
@@ -48,7 +49,11 @@ bool IsFieldBlank(char c);
 
 // Returns the text of a fixed-width field: its bytes up to the first NUL or
 // the end of the field, whichever comes first.
-std::string_view FieldText(const char* field, std::size_t width);
+// (Inline, as PutField: the DIR lines read and put several fields each.)
+inline std::string_view FieldText(const char* field, std::size_t width) {
+  const char* nul = static_cast<const char*>(std::memchr(field, '\0', width));
+  return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(nul - field) : width);
+}
 
 // Returns text without its trailing spaces (' ' only).
 std::string_view TrimTrailingSpaces(std::string_view text);
@@ -71,8 +76,8 @@ enum class FieldLetters {
 
 // Writes text into the width bytes at dest: its first width characters at
 // most, the rest of the width filled with pad. Writes no terminator.
-void PutField(char* dest, std::size_t width, std::string_view text, char pad = ' ',
-              FieldLetters letters = FieldLetters::kAsGiven);
+inline void PutField(char* dest, std::size_t width, std::string_view text, char pad = ' ',
+                     FieldLetters letters = FieldLetters::kAsGiven);
 
 // --- Case-blind comparisons (ASCII letters only)
 
@@ -105,5 +110,21 @@ enum class MonthLetters {
 // Returns the month 1-12 whose abbreviation the first three characters of
 // text are, or 0.
 int MonthFromAbbreviation(std::string_view text, MonthLetters letters);
+
+// --- Inline definitions
+
+// Copies text upper-cased (see UpperAscii) to dest; for PutField.
+void PutUpperCase(char* dest, std::string_view text);
+
+inline void PutField(char* dest, std::size_t width, std::string_view text, char pad,
+                     FieldLetters letters) {
+  const std::size_t n = text.size() < width ? text.size() : width;
+  if (letters == FieldLetters::kUpperCase) {
+    PutUpperCase(dest, text.substr(0, n));
+  } else {
+    std::memmove(dest, text.data(), n);
+  }
+  if (n < width) std::memset(dest + n, pad, width - n);
+}
 
 }  // namespace texttools
