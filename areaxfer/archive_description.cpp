@@ -14,6 +14,7 @@
 #include "platform/private_folder.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
+#include "settings/text_tools.h"
 #include "vbbsdata/vbbsdata.h"
 
 // Where the archiver stand-ins lie, relative to the folder of the running
@@ -57,9 +58,7 @@ ScratchState scratch;
 enum class Archiver { kNone, kPkunzip, kArj, kLharc, kPkxarc };
 
 void CopySetting(char* out, const char* value) {
-  std::size_t n = 0;
-  for (; n < kSettingSize - 1 && value[n] != '\0'; ++n) out[n] = value[n];
-  out[n] = '\0';
+  texttools::CopyBounded(out, value, kSettingSize);
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -80,15 +79,10 @@ const char* Extension(const char* path) {
   return dot != nullptr ? dot : name + std::strlen(name);
 }
 
-// Compares the path's extension with an upper-case one over 4 characters
-// (the dot and three letters), without regard to case.
+// Compares the path's extension (the dot and three letters) with one in
+// capitals over its first 4 characters, without regard to case.
 bool HasExtension(const char* path, const char* extension) {
-  const char* ext = Extension(path);
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (UpperAscii(ext[i]) != extension[i]) return false;
-    if (ext[i] == '\0') break;
-  }
-  return true;
+  return texttools::StartsWithNoCase(Extension(path), extension);
 }
 
 // Chooses the archiver by the extension, and for an .EXE by the signature

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/dos_file.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ la_int64_t SkipOver(struct archive*, void* data, la_int64_t request) {
 // Returns true when the entry's name is FILE_ID.DIZ in any case, with no
 // folder before it.
 bool IsDizName(const char* name) {
-  if (name == nullptr) return false;
-  for (std::size_t i = 0;; ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kDizName[i]) return false;
-    if (c == '\0') return true;
-  }
+  return name != nullptr && texttools::EqualNoCase(name, kDizName);
 }
 
 // Reads the member under the current header: up to size bytes, then one

@@ -2,10 +2,10 @@
 #include "areaxfer/archive_signature.h"
 
 #include <cstddef>
-#include <cstring>
+#include <string_view>
 
 #include "platform/dos_file.h"
-#include "settings/helpers.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -26,13 +26,8 @@ int16_t FindSignature(const char* path, const char* signature) {
   platform::FileClose(handle);
   if (got < kSignatureWindow) return -2;
 
-  const std::size_t length = std::strlen(signature);
-  for (std::size_t at = 0; at + length <= kSignatureWindow; ++at) {
-    std::size_t i = 0;
-    while (i < length && UpperAscii(static_cast<char>(head[at + i])) == signature[i]) ++i;
-    if (i == length) return 0;
-  }
-  return 1;
+  const std::string_view window(reinterpret_cast<const char*>(head), kSignatureWindow);
+  return texttools::FindNoCase(window, signature) != std::string_view::npos ? 0 : 1;
 }
 
 }  // namespace

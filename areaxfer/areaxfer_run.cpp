@@ -12,9 +12,9 @@
 #include "areaxfer/help_text.h"
 #include "areaxfer/run_state.h"
 #include "areaxfer/run_summary.h"
+#include "areaxfer/screen_calls.h"
 #include "platform/console.h"
 #include "platform/system.h"
-#include "settings/helpers.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {

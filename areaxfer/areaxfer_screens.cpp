@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "areaxfer/screen_calls.h"
 #include "platform/console.h"
 #include "platform/system.h"
-#include "settings/helpers.h"
 
 namespace {
 

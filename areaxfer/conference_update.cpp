@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -80,11 +81,11 @@ int AskAboutFile(const ConverterSettings& settings, const char* path, const char
   return key;
 }
 
-// Copies text into a field of width bytes, blank-padded, cut to width.
+// Copies text (up to its NUL or textBound) into a field of width bytes,
+// blank-padded, cut to width.
 void PadInto(char* field, std::size_t width, const char* text, std::size_t textBound) {
-  std::size_t length = strnlen(text, textBound < width ? textBound : width);
-  std::memcpy(field, text, length);
-  std::memset(field + length, ' ', width - length);
+  const std::size_t bound = textBound < width ? textBound : width;
+  texttools::PutField(field, width, texttools::FieldText(text, bound));
 }
 
 }  // namespace

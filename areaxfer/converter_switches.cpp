@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "settings/helpers.h"
 #include "settings/ini_settings.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -79,28 +79,13 @@ char* Field(ConverterSettings& settings, std::size_t offset) {
 
 // True when text begins with name followed by separator, case-blind.
 bool MatchesForm(const char* text, const char* name, char separator) {
-  std::size_t n = std::strlen(name);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (UpperAscii(text[i]) != name[i]) return false;  // also stops at the end of text
-  }
-  return text[n] == separator;
+  return texttools::StartsWithNoCase(text, name) && text[std::strlen(name)] == separator;
 }
 
 // The switches whose value is a number.
 bool TakesNumber(const SwitchForm& form) {
   return form.offset == FIELD(Limit) || form.offset == FIELD(DirSortOrder) ||
          form.offset == FIELD(FileConfNo);
-}
-
-// True when text is a decimal number and nothing else, as ReadSettingNumber
-// reads one: blanks and tabs, an optional sign, at least one digit.
-bool IsWholeNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p == '-' || *p == '+') ++p;
-  if (*p < '0' || *p > '9') return false;
-  while (*p >= '0' && *p <= '9') ++p;
-  return *p == '\0';
 }
 
 // Returns an argument for a message line: control characters as '?', cut
@@ -131,14 +116,11 @@ bool ApplySwitch(ConverterSettings& settings, const char* arg) {
       if (form.take == Take::kFirstCharacter) {
         field[0] = value[0];
       } else {
-        std::size_t n = 0;
-        while (n < form.limit && value[n] != '\0') {
-          field[n] = value[n];
-          ++n;
-        }
-        field[n] = '\0';
+        texttools::CopyBounded(field, value, form.limit + 1);
       }
-      if (TakesNumber(form) && !IsWholeNumber(value)) {
+      // A number as ReadSettingNumber reads one: blanks and tabs, an
+      // optional sign, at least one digit.
+      if (TakesNumber(form) && !texttools::IsWholeDecimal(value)) {
         platform::ErrorLine("%s: \"%s\" is not a number, so %d is used", Shown(arg).c_str(),
                             Shown(value).c_str(), ReadSettingNumber(field));
       }
@@ -222,17 +204,11 @@ RunOptions ReadLongOptions(int argc, const char* const* argv) {
 }
 
 int16_t ReadSettingNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  int32_t value = 0;
-  const int32_t limit = negative ? 32768 : 32767;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > limit) value = limit;  // saturate instead of wrapping
-  }
-  return static_cast<int16_t>(negative ? -value : value);
+  return static_cast<int16_t>(texttools::ReadDecimal(text, texttools::kInt16Range));
+}
+
+bool FiltersByName(const ConverterSettings& settings) {
+  return settings.DirFilter[0] != '\0' && !texttools::StartsWithNoCase(settings.DirFilter, "ALL");
 }
 
 bool SettingIsYes(const char* value) { return value[0] == 'Y' || value[0] == 'y'; }

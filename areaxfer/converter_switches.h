@@ -38,6 +38,11 @@ int16_t ReadSettingNumber(const char* text);
 // conference is to be updated, else 0) conferenceNumber.
 void DeriveConverterValues(ConverterSettings& settings);
 
+// Returns true when DirFilter chooses databases by name: it is set and is
+// not "ALL" (its first three characters, in any case), which converts every
+// one.
+bool FiltersByName(const ConverterSettings& settings);
+
 // Returns true when the one-letter setting begins with Y or y.
 bool SettingIsYes(const char* value);
 

@@ -15,10 +15,12 @@
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_summary.h"
+#include "areaxfer/screen_calls.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "settings/helpers.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -31,21 +33,9 @@ constexpr std::size_t kNameSize = 9;             // 8 characters and a NUL
 constexpr int kSharingViolation = 32;            // DOS error: the file is locked
 constexpr std::size_t kBorderWidth = 64;
 
-// True when a and b agree, without regard to case, over n characters (or up
-// to a NUL both have at the same place).
-bool SameNoCase(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    if (a[i] == '\0') return true;
-  }
-  return true;
-}
-
 // Copies a fixed-width field (text up to its NUL) into out (width + 1 bytes).
-void FieldText(const char* field, std::size_t width, char* out) {
-  const std::size_t n = strnlen(field, width);
-  std::memcpy(out, field, n);
-  out[n] = '\0';
+void CopyField(const char* field, std::size_t width, char* out) {
+  texttools::CopyBounded(out, std::string_view(field, width), width + 1);
 }
 
 char* PutBlanks(char* p, std::size_t n) {
@@ -53,17 +43,10 @@ char* PutBlanks(char* p, std::size_t n) {
   return p + n;
 }
 
-// Blanks as wide as the widest field a DIR line pads.
-constexpr char kBlankField[] = "                                            ";
-static_assert(sizeof kBlankField - 1 == kDescriptionColumns);
-
-// Left-aligned in kWidth columns, cut to kWidth, text up to its NUL.
-template <std::size_t kWidth>
-char* PutLeft(char* p, const char* text) {
-  static_assert(kWidth <= sizeof kBlankField - 1);
-  std::memcpy(p, kBlankField, kWidth);
-  std::memcpy(p, text, strnlen(text, kWidth));
-  return p + kWidth;
+// Left-aligned in width columns, cut to width, text up to its NUL.
+char* PutLeft(char* p, std::size_t width, const char* text) {
+  texttools::PutField(p, width, texttools::FieldText(text, width));
+  return p + width;
 }
 
 // Decimal digits of magnitude, at least minDigits of them, into digits
@@ -121,38 +104,35 @@ char* PutBorder(char* p, char left, char right) {
 // The number at offset of an uploadDate field, read within the field.
 int DateNumber(const char* date, std::size_t offset) {
   constexpr std::size_t kWidth = sizeof(VBBSFileRecord::uploadDate);
-  std::size_t i = offset;
-  while (i < kWidth && (date[i] == ' ' || date[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < kWidth && (date[i] == '+' || date[i] == '-')) negative = date[i++] == '-';
-  long value = 0;
-  for (; i < kWidth && date[i] >= '0' && date[i] <= '9'; ++i) {
-    value = value * 10 + (date[i] - '0');
-    if (value > 32768) value = 32768;
-  }
-  if (negative) value = -value;
-  if (value > 32767) value = 32767;
-  return static_cast<int>(value);
+  const std::string_view rest(date + offset, kWidth - offset);
+  return static_cast<int>(texttools::ReadDecimal(rest, texttools::kInt16Range));
 }
 
 // --- the DIR file ---
 
-// Makes room for n more bytes in the buffer; returns where they go.
-char* DirReserve(DirWriter& dir, std::size_t n) {
-  if (dir.used + n > sizeof dir.buffer) {
-    if (!dir.failed && dir.used > 0) {
-      const long written = platform::FileWrite(dir.handle, dir.buffer, dir.used);
-      if (written != static_cast<long>(dir.used)) dir.failed = true;
-    }
-    dir.used = 0;
+// Writes the block (drops it after a failed write). Returns false when this
+// or an earlier write failed.
+bool DirFlush(DirWriter& dir) {
+  if (dir.failed) {
+    platform::DiscardBlock(dir);
+  } else {
+    const std::size_t waiting = dir.used;
+    if (platform::FlushBlock(dir) != waiting) dir.failed = true;
   }
-  return dir.buffer + dir.used;
+  return !dir.failed;
 }
 
-// Writes what is buffered and closes the DIR file. Returns false when any
-// write or the close failed.
+// Makes room for n more bytes in the block; returns where they go (the
+// caller adds them to dir.used).
+char* DirReserve(DirWriter& dir, std::size_t n) {
+  if (!platform::BlockFits(dir, n)) DirFlush(dir);
+  return dir.data + dir.used;
+}
+
+// Writes what is in the block and closes the DIR file. Returns false when
+// any write or the close failed.
 bool DirClose(DirWriter& dir) {
-  DirReserve(dir, sizeof dir.buffer);
+  DirFlush(dir);
   if (platform::FileClose(dir.handle) != 0) dir.failed = true;
   dir.handle = -1;
   return !dir.failed;
@@ -202,7 +182,7 @@ Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
     int percent = n > 0 ? static_cast<int>(static_cast<double>(j) / n * 100.0) : 100;
     if (percent > 100) percent = 100;
     char name[13];
-    FieldText(fileName, 12, name);
+    CopyField(fileName, 12, name);
     char shown[13];
     ScreenText(name, shown, sizeof shown);
     platform::ConsoleMoveCursor(row, 55);
@@ -233,9 +213,9 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
   char first[kTokenSize];
-  std::strncpy(first, next(run.lines, run.descriptionText, LineRequest::kStart), sizeof first - 1);
-  first[sizeof first - 1] = '\0';
-  first[0] = UpperAscii(first[0]);
+  texttools::CopyBounded(first, next(run.lines, run.descriptionText, LineRequest::kStart),
+                         sizeof first);
+  first[0] = texttools::UpperAscii(first[0]);
   dir.used += FormatFileLine(DirReserve(dir, kDirLineMax), record, first);
   for (int i = 0; i < kMaxContinuationLines; ++i) {
     const char* line = next(run.lines, run.descriptionText, LineRequest::kContinue);
@@ -304,7 +284,7 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
 // in capitals: the form in which the host compares file names.
 std::string DirFileName(const char* name) {
   std::string fileName(name, std::strcspn(name, " "));
-  for (char& c : fileName) c = UpperAscii(c);
+  for (char& c : fileName) c = texttools::UpperAscii(c);
   return fileName;
 }
 
@@ -345,10 +325,11 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   ConversionProgress& progress = run.progress;
   DirWriter& dir = run.dir;
   char name[kNameSize];
-  FieldText(config.name, 8, name);
+  CopyField(config.name, 8, name);
 
-  if (settings.DirFilter[0] != '\0' && !SameNoCase(settings.DirFilter, "ALL", 3) &&
-      !SameNoCase(settings.DirFilter, name, TrimmedLength(name, 8))) {
+  if (FiltersByName(settings) &&
+      !texttools::StartsWithNoCase(settings.DirFilter,
+                                   std::string_view(name, TrimmedLength(name, 8)))) {
     NoteSkipped(run, config, SkipReason::kNameFilter);
     return RunEnd{};
   }
@@ -374,7 +355,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const std::vector<std::string>& used = progress.dirNames;
   const bool repeated = safe && std::find(used.begin(), used.end(), fileName) != used.end();
   char description[sizeof config.description + 1];
-  FieldText(config.description, sizeof config.description, description);
+  CopyField(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
   if (run.options.dryRun) {
@@ -422,6 +403,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   }
   dir.failed = false;
   dir.used = 0;
+  dir.written = 0;
   dir.listed = 0;
   std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
@@ -463,15 +445,11 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 }  // namespace
 
 std::size_t TrimmedLength(const char* text, std::size_t bound) {
-  std::size_t end = strnlen(text, bound);
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return end;
+  return texttools::TrimTrailingSpaces(texttools::FieldText(text, bound)).size();
 }
 
 std::size_t CopyAt(char* destination, std::size_t position, const char* source, std::size_t n) {
-  const std::size_t i = strnlen(source, n);
-  std::memmove(destination + position, source, i);
-  if (i < n) std::memset(destination + position + i, 0, n - i);
+  texttools::PutField(destination + position, n, texttools::FieldText(source, n), '\0');
   return position + n;
 }
 
@@ -487,7 +465,7 @@ void AddTrailingBackslash(char* path) {
 const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir, char* drive,
                              char* downloadPath) {
   char field[sizeof(VBBSDbConfig::filePath) + 1];
-  FieldText(filePathField, sizeof(VBBSDbConfig::filePath), field);
+  CopyField(filePathField, sizeof(VBBSDbConfig::filePath), field);
   const char* rest = field;
   drive[0] = '\0';
   if (field[0] != '\0' && field[1] == ':') {
@@ -503,8 +481,7 @@ const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir,
   std::strcpy(joined, drive);
   std::strcat(joined, rest);
   AddTrailingBackslash(joined);
-  std::memcpy(downloadPath, joined, kDownloadPathSize);
-  downloadPath[kDownloadPathSize - 1] = '\0';
+  texttools::CopyBounded(downloadPath, joined, kDownloadPathSize);
   return downloadPath;
 }
 
@@ -532,19 +509,14 @@ bool IsSafeDatabaseName(const char* name) {
   static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   for (const char* device : kDevices) {
-    if (std::strlen(device) == dot && SameNoCase(name, device, dot)) return false;
+    if (texttools::EqualNoCase(std::string_view(name, dot), device)) return false;
   }
   return true;
 }
 
 int MonthFromDate(const char* date) {
-  static const char kMonths[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
-  const char* month = date + kVBBSDateMonthAt;
-  const char upper[3] = {UpperAscii(month[0]), UpperAscii(month[1]), UpperAscii(month[2])};
-  for (int i = 0; i < 12; ++i) {
-    if (std::memcmp(upper, kMonths + 3 * i, 3) == 0) return i + 1;
-  }
-  return 0;
+  return texttools::MonthFromAbbreviation(std::string_view(date + kVBBSDateMonthAt, 3),
+                                          texttools::MonthLetters::kAnyCase);
 }
 
 int DayFromDate(const char* date) { return DateNumber(date, kVBBSDateDayAt); }
@@ -553,7 +525,7 @@ int YearFromDate(const char* date) { return DateNumber(date, kVBBSDateYearAt); }
 
 std::size_t FormatDirHeading(char* out, const char* descriptionField) {
   char description[sizeof(VBBSDbConfig::description) + 1];
-  FieldText(descriptionField, sizeof(VBBSDbConfig::description), description);
+  CopyField(descriptionField, sizeof(VBBSDbConfig::description), description);
   std::size_t n = TrimmedLength(description, sizeof description);
   if (n > 32) n = 32;
   char* p = PutLineEnd(out);
@@ -571,7 +543,7 @@ std::size_t FormatDirHeading(char* out, const char* descriptionField) {
 }
 
 std::size_t FormatFileLine(char* out, const VBBSFileRecord& record, const char* firstLine) {
-  char* p = PutLeft<12>(out, record.fileName);
+  char* p = PutLeft(out, 12, record.fileName);
   *p++ = ' ';
   p = PutNumber(p, record.fileSize, 8, 1);
   p = PutBlanks(p, 2);
@@ -581,7 +553,7 @@ std::size_t FormatFileLine(char* out, const VBBSFileRecord& record, const char* 
   *p++ = '-';
   p = PutNumber(p, YearFromDate(record.uploadDate), 2, 2);
   p = PutBlanks(p, 2);
-  p = PutLeft<kDescriptionColumns>(p, firstLine);
+  p = PutLeft(p, kDescriptionColumns, firstLine);
   return static_cast<std::size_t>(PutLineEnd(p) - out);
 }
 
@@ -589,7 +561,7 @@ std::size_t FormatContinuationLine(char* out, const char* line) {
   // 31 blanks, '|' and a blank.
   static constexpr char kLead[] = "                               | ";
   std::memcpy(out, kLead, sizeof kLead - 1);
-  char* p = PutLeft<kDescriptionColumns>(out + sizeof kLead - 1, line);
+  char* p = PutLeft(out + sizeof kLead - 1, kDescriptionColumns, line);
   return static_cast<std::size_t>(PutLineEnd(p) - out);
 }
 
@@ -602,8 +574,8 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
   if (useDiz) {
     char directory[sizeof(VBBSDbConfig::filePath) + 1];
     char fileName[sizeof record.fileName + 1];
-    FieldText(filePathField, sizeof(VBBSDbConfig::filePath), directory);
-    FieldText(record.fileName, sizeof record.fileName, fileName);
+    CopyField(filePathField, sizeof(VBBSDbConfig::filePath), directory);
+    CopyField(record.fileName, sizeof record.fileName, fileName);
     const int16_t k = ExtractFileDescription(directory, fileName, loadBuffer);
     source->archiveMissing = k == kArchiveNotFound;
     if (k >= 1) {

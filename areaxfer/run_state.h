@@ -12,27 +12,24 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_counts.h"
+#include "platform/block_writer.h"
 
 // Size of LoadBuffer and DescriptionText; a description keeps at most 2047
 // characters and a terminator.
 inline constexpr std::size_t kDescriptionBufferSize = 2048;
 
-// Size of the DIR file's output buffer.
-inline constexpr std::size_t kDirBufferSize = 64 * 1024;
-
 // Size of a DIR file path: DirListPath (63 characters), '\', name (8).
 inline constexpr std::size_t kDirPathSize = 80;
 
-// The open DIR file and its output buffer, reused for every database. The
-// buffer holds whole lines only, so that flushing it at any moment leaves
-// whole listed files in the DIR file.
-struct DirWriter {
-  int handle = -1;              // the DIR file being written, -1 between databases
+// The open DIR file and its block (platform/block_writer.h), reused for
+// every database. The block holds whole lines only, so that writing it at
+// any moment leaves whole listed files in the DIR file; after a failed write
+// the rest of the file's bytes are dropped.
+struct DirWriter : platform::BlockWriter {
+  DirWriter() { handle = -1; }  // -1 between databases
   bool failed = false;          // a write to it failed
-  std::size_t used = 0;         // bytes in buffer not yet written
   int32_t listed = 0;           // files whose lines went into this DIR file
   char path[kDirPathSize] = {}; // its DOS path
-  char buffer[kDirBufferSize];
 };
 
 // The conversion's progress and its outcome so far.

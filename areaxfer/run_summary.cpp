@@ -14,8 +14,8 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/system.h"
-#include "settings/helpers.h"
 #include "settings/ini_settings.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ std::string Safe(const char* text) {
 // Returns the first 8 characters of a database's name field.
 std::string NameOf(const VBBSDbConfig& config) {
   char name[kNameSize];
-  const std::size_t n = strnlen(config.name, 8);
-  std::memcpy(name, config.name, n);
-  name[n] = '\0';
+  texttools::CopyBounded(name, std::string_view(config.name, 8), sizeof name);
   return Safe(name);
 }
 
@@ -154,12 +152,7 @@ void NoteListedFile(AreaxferRun& run, const DescriptionSource& source) {
 
 void ReportUnmatchedFilters(const AreaxferRun& run) {
   const ConverterSettings& settings = run.settings;
-  // "ALL" over its first three characters, in any case, converts every one.
-  const bool nameFilter = settings.DirFilter[0] != '\0' &&
-                          !(UpperAscii(settings.DirFilter[0]) == 'A' &&
-                            UpperAscii(settings.DirFilter[1]) == 'L' &&
-                            UpperAscii(settings.DirFilter[2]) == 'L');
-  if (nameFilter && run.counts.nameMatches == 0) {
+  if (FiltersByName(settings) && run.counts.nameMatches == 0) {
     platform::ErrorLine("/DIR=%s matched no file database: nothing was converted",
                         Safe(settings.DirFilter).c_str());
   }

@@ -10,6 +10,7 @@
 #include "pcboard/pcb_text.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "settings/text_tools.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ int OpenCallerLog() {
   if (settings.callerLogFile[0] == '\0') return -1;
   char name[kPathSize + 8];
   // The field is terminated when shorter than its size.
-  int length = static_cast<int>(strnlen(settings.callerLogFile, sizeof settings.callerLogFile));
+  const int length = static_cast<int>(
+      texttools::FieldText(settings.callerLogFile, sizeof settings.callerLogFile).size());
   if (settings.networkNode) {
     snprintf(name, sizeof(name), "%.*s%d", length, settings.callerLogFile, settings.nodeNumber);
   } else {

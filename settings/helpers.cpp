@@ -1,11 +1,7 @@
-// Path joining, file name comparison, the whole-second wait and the console
-// calls, over the platform layer.
+// DOS path joining.
 #include "settings/helpers.h"
 
 #include <cstring>
-
-#include "platform/console.h"
-#include "platform/system.h"
 
 namespace {
 
@@ -18,16 +14,6 @@ std::size_t LengthToBlank(const char* text) {
 
 // Returns true when name refuses to be joined (empty or starting with a space).
 bool BadName(const char* name) { return name == nullptr || name[0] == '\0' || name[0] == ' '; }
-
-// Writes a NUL over the first space within the first 260 characters.
-void CutAtSpace(char* text) {
-  for (int i = 0; i < 260 && text[i] != '\0'; ++i) {
-    if (text[i] == ' ') {
-      text[i] = '\0';
-      return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -48,29 +34,4 @@ int16_t MakeFilePath(const char* dir, const char* name, char* out) {
   std::memmove(out + n, name, nameLength);
   out[n + nameLength] = '\0';
   return 0;
-}
-
-int16_t CompareFilePaths(char* a, char* b) {
-  CutAtSpace(a);
-  CutAtSpace(b);
-  return texttools::EqualNoCase(a, b) ? 0 : 1;
-}
-
-void WaitSeconds(int16_t seconds) {
-  platform::ConsoleFlush();
-  int64_t start = platform::NowSeconds();
-  while (platform::NowSeconds() - start < seconds) platform::ReleaseTimeSlice();
-}
-
-void ClearScreen() { platform::ConsoleClear(); }
-
-void CursorOn() { platform::ConsoleShowCursor(true); }
-
-void CursorOff() { platform::ConsoleShowCursor(false); }
-
-int16_t GetCursorPos() {
-  int row = 0;
-  int column = 0;
-  platform::ConsoleCursorPosition(&row, &column);
-  return static_cast<int16_t>(((row & 0xFF) << 8) | (column & 0xFF));
 }

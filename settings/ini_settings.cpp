@@ -185,11 +185,10 @@ long FindSettingsKey(const char* key, const unsigned char* text, long length, lo
 // rest of dest with NULs.
 void PutDefault(const char* defaultValue, char* dest, int16_t size) {
   if (dest == nullptr || size <= 0) return;
-  int i = 0;
-  if (defaultValue != nullptr) {
-    for (; i < size - 1 && defaultValue[i] != '\0'; ++i) dest[i] = defaultValue[i];
-  }
-  for (; i < size; ++i) dest[i] = '\0';
+  const std::size_t width = static_cast<std::size_t>(size);
+  const std::string_view text =
+      defaultValue != nullptr ? texttools::FieldText(defaultValue, width - 1) : std::string_view();
+  texttools::PutField(dest, width, text, '\0');
 }
 
 // One lookup of key in one section; returns a result code (kFound ... kNoText)

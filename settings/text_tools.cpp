@@ -14,6 +14,8 @@ bool IsLeadingBlank(char c, LeadingBlanks blanks) {
 
 constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char kMonthsInCapitals[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 }  // namespace
 
@@ -38,12 +40,18 @@ int64_t ReadDecimal(std::string_view text, DecimalRange range, LeadingBlanks bla
   return value;
 }
 
-bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view FieldText(const char* field, std::size_t width) {
-  const char* nul = static_cast<const char*>(std::memchr(field, '\0', width));
-  return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(nul - field) : width);
+bool IsWholeDecimal(std::string_view text, LeadingBlanks blanks) {
+  std::size_t i = 0;
+  while (i < text.size() && IsLeadingBlank(text[i], blanks)) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
 }
+
+bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view TrimTrailingSpaces(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -57,12 +65,21 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 
 void CopyBounded(char* dest, const char* src, std::size_t size) {
   if (size == 0) return;
-  std::size_t length = 0;
-  while (length + 1 < size && src[length] != '\0') {
-    dest[length] = src[length];
-    ++length;
-  }
+  const std::size_t length = strnlen(src, size - 1);
+  std::memmove(dest, src, length);
   dest[length] = '\0';
+}
+
+void CopyBounded(char* dest, std::string_view src, std::size_t size) {
+  if (size == 0) return;
+  const std::size_t most = src.size() < size - 1 ? src.size() : size - 1;
+  const std::size_t length = FieldText(src.data(), most).size();
+  std::memmove(dest, src.data(), length);
+  dest[length] = '\0';
+}
+
+void PutUpperCase(char* dest, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) dest[i] = UpperAscii(text[i]);
 }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -79,20 +96,25 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+std::size_t FindNoCase(std::string_view text, std::string_view pattern) {
+  for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+    if (StartsWithNoCase(text.substr(at), pattern)) return at;
+  }
+  return std::string_view::npos;
+}
+
 const char* MonthAbbreviation(int month) {
   return month >= 1 && month <= 12 ? kMonths[month - 1] : nullptr;
 }
 
 int MonthFromAbbreviation(std::string_view text, MonthLetters letters) {
   if (text.size() < 3) return 0;
+  char given[3] = {text[0], text[1], text[2]};
+  if (letters == MonthLetters::kAnyCase) {
+    for (char& c : given) c = UpperAscii(c);
+  }
   for (int month = 1; month <= 12; ++month) {
-    const char* name = kMonths[month - 1];
-    bool same = true;
-    for (int i = 0; i < 3 && same; ++i) {
-      char wanted = UpperAscii(name[i]);
-      same = letters == MonthLetters::kAnyCase ? UpperAscii(text[i]) == wanted : text[i] == wanted;
-    }
-    if (same) return month;
+    if (std::memcmp(given, kMonthsInCapitals[month - 1], 3) == 0) return month;
   }
   return 0;
 }

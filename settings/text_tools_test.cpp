@@ -13,12 +13,13 @@ namespace {
 using texttools::DecimalRange;
 using texttools::LeadingBlanks;
 
+constexpr LeadingBlanks kTab = LeadingBlanks::kSpaceAndTab;
+constexpr LeadingBlanks kAll = LeadingBlanks::kAllWhiteSpace;
+
 TEST(ReadDecimalTest, EachRangeSaturatesItsOwnWay) {
   const DecimalRange k16 = texttools::kInt16Range;
   const DecimalRange k32 = texttools::kSymmetricInt32Range;
   const DecimalRange kLong = texttools::kLongRange;
-  const LeadingBlanks kTab = LeadingBlanks::kSpaceAndTab;
-  const LeadingBlanks kAll = LeadingBlanks::kAllWhiteSpace;
   const struct {
     const char* text;
     DecimalRange range;
@@ -60,6 +61,24 @@ TEST(ReadDecimalTest, ReadsNoFurtherThanTheText) {
   const char date[] = "  12345";
   EXPECT_EQ(texttools::ReadDecimal(std::string_view(date, 4), texttools::kInt16Range), 12);
   EXPECT_EQ(texttools::ReadDecimal(std::string_view(date, 2), texttools::kInt16Range), 0);
+}
+
+TEST(IsWholeDecimalTest, TheNumberAndNothingElse) {
+  const struct {
+    const char* text;
+    LeadingBlanks blanks;
+    bool whole;
+  } cases[] = {
+      {"12", kTab, true},    {" \t-12", kTab, true}, {"+0", kTab, true},   {"007", kTab, true},
+      {"", kTab, false},     {"-", kTab, false},     {"+", kTab, false},   {"12x", kTab, false},
+      {"1 2", kTab, false},  {"12 ", kTab, false},   {"x", kTab, false},   {"--1", kTab, false},
+      {"\n5", kTab, false},  {"\n5", kAll, true},    {"\v\f\r 5", kAll, true},
+      {" ", kAll, false},    {"5\n", kAll, false},
+      {"99999999999999999999999", kTab, true},  // saturated when read, whole all the same
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(texttools::IsWholeDecimal(c.text, c.blanks), c.whole) << '"' << c.text << '"';
+  }
 }
 
 TEST(FieldTextTest, UpToTheFirstNulOrTheEndOfTheField) {
@@ -107,6 +126,54 @@ TEST(CopyBoundedTest, CopiesAtMostSizeLessOneAndTerminates) {
   EXPECT_EQ(untouched, 'x');
 }
 
+TEST(CopyBoundedTest, ATextViewEndsAtItsEndOrAtANul) {
+  const struct {
+    std::string source;
+    std::size_t size;
+    const char* copy;
+  } cases[] = {
+      {"ABCDEFGH", 6, "ABCDE"}, {"AB", 6, "AB"}, {"", 6, ""}, {"ABC", 1, ""},
+      {std::string("AB\0CD", 5), 6, "AB"},  // a NUL ends the text as in the C string form
+  };
+  for (const auto& c : cases) {
+    char dest[8];
+    std::memset(dest, 'x', sizeof dest);
+    texttools::CopyBounded(dest, std::string_view(c.source), c.size);
+    EXPECT_STREQ(dest, c.copy) << c.source << " " << c.size;
+    for (std::size_t i = std::strlen(c.copy) + 1; i < sizeof dest; ++i) EXPECT_EQ(dest[i], 'x');
+  }
+  char untouched = 'x';
+  texttools::CopyBounded(&untouched, std::string_view("ABC"), 0);
+  EXPECT_EQ(untouched, 'x');
+}
+
+TEST(PutFieldTest, CutToTheWidthAndPadded) {
+  const auto kAsGiven = texttools::FieldLetters::kAsGiven;
+  const auto kUpper = texttools::FieldLetters::kUpperCase;
+  const struct {
+    std::string text;
+    std::size_t width;
+    char pad;
+    texttools::FieldLetters letters;
+    std::string field;
+  } cases[] = {
+      {"John", 6, ' ', kAsGiven, "John  "},
+      {"john smith", 6, ' ', kUpper, "JOHN S"},           // cut to the width
+      {"", 3, ' ', kAsGiven, "   "},
+      {"abc", 5, '\0', kAsGiven, std::string("abc\0\0", 5)},
+      {"a\x84-z", 5, '.', kUpper, "A\x84-Z."},            // ASCII letters only
+      {"exact", 5, ' ', kUpper, "EXACT"},
+      {"abc", 0, ' ', kAsGiven, ""},
+  };
+  for (const auto& c : cases) {
+    char dest[12];
+    std::memset(dest, '#', sizeof dest);
+    texttools::PutField(dest, c.width, c.text, c.pad, c.letters);
+    EXPECT_EQ(std::string(dest, c.width), c.field) << c.text;
+    EXPECT_EQ(dest[c.width], '#') << "no terminator after " << c.text;
+  }
+}
+
 TEST(NoCaseTest, AsciiLettersOnly) {
   EXPECT_EQ(texttools::UpperAscii('a'), 'A');
   EXPECT_EQ(texttools::UpperAscii('z'), 'Z');
@@ -129,6 +196,27 @@ TEST(NoCaseTest, AsciiLettersOnly) {
   for (const auto& c : cases) {
     EXPECT_EQ(texttools::EqualNoCase(c.a, c.b), c.equal) << c.a << " " << c.b;
     EXPECT_EQ(texttools::StartsWithNoCase(c.a, c.b), c.startsWith) << c.a << " " << c.b;
+  }
+}
+
+TEST(FindNoCaseTest, FirstPlaceWithoutRegardToCase) {
+  const std::size_t kNone = std::string_view::npos;
+  const struct {
+    std::string text;
+    const char* pattern;
+    std::size_t position;
+  } cases[] = {
+      // Date formats.
+      {"MM/DD/YY", "MM", 0},   {"mm/dd/yy", "DD", 3},   {"DD-MMM-YY", "MM", 3},
+      {"YYYYMMDD", "YYYY", 0}, {"YYYYMMDD", "YY", 0},   {"MM/YY", "DD", kNone},
+      {"", "MM", kNone},       {"M", "MM", kNone},      {"xYy", "YY", 1},
+      // Signatures in the head of a file, NUL bytes and all.
+      {std::string("MZ\0\0pkWARE", 10), "PKWARE", 4},
+      {std::string("\0JSX", 4), "JSX", 1},
+      {"PKWAR", "PKWARE", kNone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(texttools::FindNoCase(c.text, c.pattern), c.position) << c.text << " " << c.pattern;
   }
 }
 

@@ -102,7 +102,8 @@ int DryRun(UserxferRun& run) {
     ++run.securityCounts[pcb.securityLevel];
     ++run.converted;
     if (run.conversion.extraNumber == 0) continue;
-    const std::string_view name = TrimTrailingBlanks(FieldText(pcb.name, sizeof pcb.name));
+    const std::string_view name =
+        texttools::TrimTrailingBlanks(texttools::FieldText(pcb.name, sizeof pcb.name));
     dates += FormatText("  %-5d %-25.*s %-12s -> %.6s%s\n", n, static_cast<int>(name.size()), name.data(),
                   PrintableFieldText(VBBSUserExtra(record, run.conversion.extraNumber), 12).c_str(),
                   pcb.expirationDate, notADate ? "  warning: not a date" : "");

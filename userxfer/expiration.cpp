@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/helpers.h"
+#include "settings/text_tools.h"
 #include "userxfer/field_text.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string FieldBytes(const char* field, std::size_t available, int pos, int co
 // The number written as the two characters at pos, read as a text of its own.
 int TwoDigitNumber(const char* field, std::size_t available, int pos) {
   std::string two = FieldBytes(field, available, pos, 2);
-  return static_cast<int>(ReadLeadingDecimal(FieldText(two.data(), two.size())));
+  return static_cast<int>(ReadLeadingDecimal(texttools::FieldText(two.data(), two.size())));
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -35,18 +35,12 @@ struct DateParts {
 };
 
 DateParts ReadDateParts(const ExpirationLayout& layout, const char* field, std::size_t available) {
-  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV"};
   DateParts parts{};
   std::string first = FieldBytes(field, available, layout.monthPos, 3);
   if (IsAsciiLetter(first[0])) {
-    parts.month = 12;  // no match among JAN to NOV
-    for (int m = 0; m < 11; ++m) {
-      if (first.compare(0, 3, kMonths[m]) == 0) {
-        parts.month = m + 1;
-        break;
-      }
-    }
+    // In capitals only; letters that are no month count as December.
+    const int month = texttools::MonthFromAbbreviation(first, texttools::MonthLetters::kUpperCase);
+    parts.month = month != 0 ? month : 12;
   } else {
     parts.month = TwoDigitNumber(field, available, layout.monthPos);
   }
@@ -69,6 +63,13 @@ std::string FormatDate(const ExpirationLayout& layout, DateParts parts) {
   return std::string(text, 6);
 }
 
+// The position of the first place where what stands in the format, any case;
+// -1 when it stands nowhere.
+int PositionIn(const char* dateFormat, const char* what) {
+  const std::size_t at = texttools::FindNoCase(dateFormat, what);
+  return at != std::string_view::npos ? static_cast<int>(at) : -1;
+}
+
 bool InRange(const ExpirationLayout& layout, const DateParts& parts) {
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (parts.month < 1 || parts.month > 12 || parts.year < 0 || parts.year > 99) return false;
@@ -77,25 +78,12 @@ bool InRange(const ExpirationLayout& layout, const DateParts& parts) {
 
 }  // namespace
 
-int FindTextNoCase(const char* text, const char* pattern) {
-  std::size_t patternLength = std::strlen(pattern);
-  for (int i = 0; text[i] != '\0'; ++i) {
-    std::size_t k = 0;
-    while (k < patternLength && text[i + k] != '\0' &&
-           UpperAscii(text[i + k]) == UpperAscii(pattern[k])) {
-      ++k;
-    }
-    if (k == patternLength) return i;
-  }
-  return -1;
-}
-
 bool PrepareExpirationFormat(const char* dateFormat, ExpirationLayout* layout) {
   ExpirationLayout found;
-  found.monthPos = FindTextNoCase(dateFormat, "MM");
-  found.dayPos = FindTextNoCase(dateFormat, "DD");
-  int yearPos = FindTextNoCase(dateFormat, "YYYY");
-  found.yearPos = yearPos >= 0 ? yearPos + 2 : FindTextNoCase(dateFormat, "YY");
+  found.monthPos = PositionIn(dateFormat, "MM");
+  found.dayPos = PositionIn(dateFormat, "DD");
+  int yearPos = PositionIn(dateFormat, "YYYY");
+  found.yearPos = yearPos >= 0 ? yearPos + 2 : PositionIn(dateFormat, "YY");
   if (found.monthPos < 0 || found.yearPos < 0) return false;
   *layout = found;
   return true;

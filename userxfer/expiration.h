@@ -14,10 +14,6 @@ struct ExpirationLayout {
 // Highest Extra field number that lies inside the VBBS user record.
 constexpr int kHighestExtraNumber = 53;
 
-// Returns the position of the first occurrence of pattern in text, compared
-// without regard to case over the pattern's length, or -1 when none.
-int FindTextNoCase(const char* text, const char* pattern);
-
 // Works out *layout from dateFormat. Returns true when the format holds a
 // month and a year; otherwise returns false and leaves *layout as it was.
 bool PrepareExpirationFormat(const char* dateFormat, ExpirationLayout* layout);

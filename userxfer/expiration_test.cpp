@@ -21,18 +21,6 @@ std::string DateOf(const ExpirationLayout& layout, const std::string& text) {
   return ReadExpirationDate(layout, field.data(), field.size());
 }
 
-TEST(FindTextNoCaseTest, FirstMatchWithoutRegardToCase) {
-  struct Case {
-    const char* text;
-    const char* pattern;
-    int position;
-  };
-  const Case cases[] = {{"MM/DD/YY", "MM", 0}, {"mm/dd/yy", "DD", 3}, {"DD-MMM-YY", "MM", 3},
-                        {"YYYYMMDD", "YYYY", 0}, {"YYYYMMDD", "YY", 0}, {"MM/YY", "DD", -1},
-                        {"", "MM", -1},        {"M", "MM", -1},          {"xYy", "YY", 1}};
-  for (const Case& c : cases) EXPECT_EQ(FindTextNoCase(c.text, c.pattern), c.position) << c.text;
-}
-
 struct DateCase {
   const char* format;
   std::string field;

@@ -1,43 +1,14 @@
 #include "userxfer/field_text.h"
 
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "settings/helpers.h"
-
-std::string_view FieldText(const char* field, std::size_t width) {
-  const void* nul = std::memchr(field, '\0', width);
-  std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : width;
-  return std::string_view(field, length);
-}
-
-bool IsFieldBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && IsFieldBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-void PutField(char* dest, std::size_t width, std::string_view text, char pad, bool upper) {
-  std::size_t n = text.size() < width ? text.size() : width;
-  for (std::size_t i = 0; i < n; ++i) dest[i] = upper ? UpperAscii(text[i]) : text[i];
-  if (n < width) std::memset(dest + n, pad, width - n);
-}
+#include "settings/text_tools.h"
 
 long ReadLeadingDecimal(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsFieldBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    int digit = text[i] - '0';
-    if (value > (LONG_MAX - digit) / 10) return negative ? LONG_MIN : LONG_MAX;
-    value = value * 10 + digit;
-  }
-  return negative ? -value : value;
+  return static_cast<long>(texttools::ReadDecimal(text, texttools::kLongRange,
+                                                  texttools::LeadingBlanks::kAllWhiteSpace));
 }
 
 std::string FormatText(const char* format, ...) {
@@ -57,7 +28,7 @@ std::string FormatText(const char* format, ...) {
 }
 
 std::string PrintableFieldText(const char* field, std::size_t width) {
-  std::string text(TrimTrailingBlanks(FieldText(field, width)));
+  std::string text(texttools::TrimTrailingBlanks(texttools::FieldText(field, width)));
   for (char& c : text) {
     if (c < 0x20 || c > 0x7E) c = '?';
   }

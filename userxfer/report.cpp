@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/block_writer.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
-#include "settings/helpers.h"
+#include "settings/text_tools.h"
 #include "userxfer/field_text.h"
-#include "userxfer/output_file.h"
 #include "userxfer/user_record.h"
 
 namespace {
@@ -25,7 +25,7 @@ void ShowWriteFailure(Report& report) {
 // Writes the waiting text. Returns false when the write failed.
 bool WriteReportBlock(Report& report) {
   const std::size_t waiting = report.block.used;
-  if (FlushOutput(report.block) == waiting) return true;
+  if (platform::FlushBlock(report.block) == waiting) return true;
   ShowWriteFailure(report);
   return false;
 }
@@ -37,13 +37,7 @@ void ShowAndReport(Report& report, const std::string& text) {
 
 }  // namespace
 
-bool IsNoReportPath(const char* path) {
-  const char kNone[] = "NONE";
-  for (int i = 0; i < 4; ++i) {
-    if (UpperAscii(path[i]) != kNone[i]) return false;
-  }
-  return true;
-}
+bool IsNoReportPath(const char* path) { return texttools::StartsWithNoCase(path, "NONE"); }
 
 bool OpenReport(Report& report, const char* path) {
   CloseReport(report);
@@ -68,12 +62,12 @@ void CloseReport(Report& report) {
 }
 
 bool WriteReport(Report& report, const char* text) {
-  OutputFile& block = report.block;
+  platform::BlockWriter& block = report.block;
   if (block.handle == 0) return false;
   const std::size_t length = std::strlen(text);
-  bool written = OutputFits(block, length) || WriteReportBlock(report);
-  if (OutputFits(block, length)) {
-    AppendOutput(block, text, length);
+  bool written = platform::BlockFits(block, length) || WriteReportBlock(report);
+  if (platform::BlockFits(block, length)) {
+    platform::AppendToBlock(block, text, length);
   } else if (platform::FileWrite(block.handle, text, length) != static_cast<long>(length)) {
     // Longer than a block: written at once.
     ShowWriteFailure(report);
@@ -89,11 +83,10 @@ void ShowAndReport(Report& report, const char* text) {
 
 std::string FormatReportDate(const platform::LocalDateTime& when) {
   static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int weekday = when.weekday >= 0 && when.weekday < 7 ? when.weekday : 0;
-  int month = when.month >= 1 && when.month <= 12 ? when.month - 1 : 0;
-  return FormatText("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday], kMonths[month], when.day % 100,
+  int month = when.month >= 1 && when.month <= 12 ? when.month : 1;
+  return FormatText("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday],
+                    texttools::MonthAbbreviation(month), when.day % 100,
                 when.hour % 100, when.minute % 100, when.second % 100, when.year % 10000);
 }
 
@@ -123,8 +116,9 @@ void WriteReportBanner(Report& report, const char* usersPath, const char* infPat
 }
 
 std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
-  std::string_view name = TrimTrailingBlanks(FieldText(pcbRecord.name, sizeof pcbRecord.name));
-  std::string_view city = FieldText(pcbRecord.city, sizeof pcbRecord.city);
+  std::string_view name =
+      texttools::TrimTrailingBlanks(texttools::FieldText(pcbRecord.name, sizeof pcbRecord.name));
+  std::string_view city = texttools::FieldText(pcbRecord.city, sizeof pcbRecord.city);
   return FormatText("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
                 static_cast<int>(city.size()), city.data());
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/block_writer.h"
 #include "platform/system.h"
-#include "userxfer/output_file.h"
 
 struct PcbUserRecord;
 
@@ -15,7 +15,7 @@ using SecurityCounts = std::array<uint32_t, 256>;
 
 // The report of a run: open with its file, or none (handle 0).
 struct Report {
-  OutputFile block;             // the text not yet written; block.handle 0: no report
+  platform::BlockWriter block;  // the text not yet written; block.handle 0: no report
   std::string path;             // the open report's path, for the message of a failed write
   bool writeFailureShown = false;
 };

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "userxfer/output_file.h"
+#include "platform/block_writer.h"
 #include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
@@ -19,7 +19,7 @@ struct UserxferRun {
   UserConversion conversion;
   bool formatNotValid = false;  // dates were asked for, but the format is not valid
   SecurityCounts securityCounts{};
-  OutputFile users;       // USERS records not yet written; handle 0: not open
+  platform::BlockWriter users;  // USERS records not yet written; handle 0: not open
   std::string usersPath;  // for the message of a failed write; "" until USERS is created
   bool usersIncomplete = false;  // a USERS write failed
   InfFile inf;

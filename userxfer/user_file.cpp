@@ -1,10 +1,12 @@
 #include "userxfer/user_file.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "settings/helpers.h"
+#include "settings/text_tools.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {
@@ -20,10 +22,9 @@ int OpenUserFile() {
 
 std::string UserFilePath() {
   const VBBSPaths* paths = GetVBBSPaths();
-  char dataPath[sizeof paths->dataPath + 1] = {};
-  for (std::size_t i = 0; i < sizeof paths->dataPath && paths->dataPath[i] != '\0'; ++i) {
-    dataPath[i] = paths->dataPath[i];
-  }
+  char dataPath[sizeof paths->dataPath + 1];
+  texttools::CopyBounded(dataPath, std::string_view(paths->dataPath, sizeof paths->dataPath),
+                         sizeof dataPath);
   char path[sizeof dataPath + 16];
   if (MakeFilePath(dataPath, "USERFILE.DAT", path) != 0) return "";
   return path;

@@ -3,7 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "settings/text_tools.h"
 #include "userxfer/field_text.h"
+
+using texttools::FieldText;
+using texttools::IsFieldBlank;
+using texttools::PutField;
+constexpr texttools::FieldLetters kUpperCase = texttools::FieldLetters::kUpperCase;
 
 // Layout written by LongToBasicDouble (8 bytes, little-endian):
 //   byte 7      exponent e, 0x80 + number of significant bits
@@ -57,13 +63,14 @@ PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
   PcbUserRecord pcb;
   std::memset(&pcb, 0, sizeof pcb);
 
-  PutField(pcb.name, sizeof pcb.name, FieldText(record.realName, sizeof record.realName), ' ', true);
+  PutField(pcb.name, sizeof pcb.name, FieldText(record.realName, sizeof record.realName), ' ',
+           kUpperCase);
 
   JoinCityState(record.city, record.state);
-  PutField(pcb.city, sizeof pcb.city, FieldText(record.city, sizeof record.city), ' ', true);
+  PutField(pcb.city, sizeof pcb.city, FieldText(record.city, sizeof record.city), ' ', kUpperCase);
 
   std::memset(pcb.password, ' ', sizeof pcb.password);
-  PutField(pcb.password, 8, FieldText(record.password, sizeof record.password), ' ', true);
+  PutField(pcb.password, 8, FieldText(record.password, sizeof record.password), ' ', kUpperCase);
 
   std::memset(pcb.businessPhone, ' ', sizeof pcb.businessPhone);
   std::memset(pcb.homePhone, ' ', sizeof pcb.homePhone);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "settings/helpers.h"
 #include "settings/ini_settings.h"
+#include "settings/text_tools.h"
 #include "userxfer/field_text.h"
 
 namespace {
@@ -17,31 +17,19 @@ void ReadKey(const char* section, const char* key, char (&dest)[N], std::size_t 
   GetIniSetting(section, key, defaultValue.c_str(), dest, static_cast<int16_t>(size), kSettingsFile);
 }
 
-template <std::size_t N>
-void SetText(char (&dest)[N], std::string_view value, std::size_t most) {
-  std::size_t n = value.size() < most ? value.size() : most;
-  std::memcpy(dest, value.data(), n);
-  dest[n] = '\0';
+// Copies at most most characters of value into dest and terminates it.
+void SetText(char* dest, std::string_view value, std::size_t most) {
+  texttools::CopyBounded(dest, value, most + 1);
 }
 
-// Returns true when arg begins with name, compared without regard to case.
-bool StartsWithNoCase(std::string_view arg, std::string_view name) {
-  if (arg.size() < name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (UpperAscii(arg[i]) != UpperAscii(name[i])) return false;
-  }
-  return true;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+using texttools::EqualNoCase;
+using texttools::StartsWithNoCase;
 
 // Returns true for an argument that asks for the usage text as the DOS
 // programs of the family answer it.
 bool IsUsageRequest(std::string_view arg) {
   for (const char* request : {"/?", "-?", "/H", "-H", "/HELP", "-HELP", "?", "HELP"}) {
-    if (EqualsNoCase(arg, request)) return true;
+    if (EqualNoCase(arg, request)) return true;
   }
   return false;
 }
@@ -49,7 +37,7 @@ bool IsUsageRequest(std::string_view arg) {
 // Returns true for the long options ReadRunOptions knows.
 bool IsLongOption(std::string_view arg) {
   for (const char* option : {"--help", "--version", "--dry-run", "--quiet"}) {
-    if (EqualsNoCase(arg, option)) return true;
+    if (EqualNoCase(arg, option)) return true;
   }
   return false;
 }
@@ -57,14 +45,7 @@ bool IsLongOption(std::string_view arg) {
 // Returns true when text is a decimal number as a whole: blanks, an
 // optional sign, then digits only.
 bool IsDecimalText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsFieldBlank(text[i])) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i == text.size()) return false;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
+  return texttools::IsWholeDecimal(text, texttools::LeadingBlanks::kAllWhiteSpace);
 }
 
 // The note of a number switch value that is not read as written, or "".
@@ -94,15 +75,15 @@ RunOptions ReadRunOptions(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     std::string_view arg(argv[a]);
     RunRequest request = RunRequest::kConvert;
-    if (EqualsNoCase(arg, "--help")) {
+    if (EqualNoCase(arg, "--help")) {
       request = RunRequest::kHelp;
-    } else if (EqualsNoCase(arg, "--version")) {
+    } else if (EqualNoCase(arg, "--version")) {
       request = RunRequest::kVersion;
     } else if (IsUsageRequest(arg)) {
       request = RunRequest::kUsage;
-    } else if (EqualsNoCase(arg, "--dry-run")) {
+    } else if (EqualNoCase(arg, "--dry-run")) {
       options.dryRun = true;
-    } else if (EqualsNoCase(arg, "--quiet")) {
+    } else if (EqualNoCase(arg, "--quiet")) {
       options.quiet = true;
     }
     if (options.request == RunRequest::kConvert) options.request = request;

@@ -5,11 +5,16 @@
 #include <new>
 #include <vector>
 
+#include "platform/block_writer.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "settings/text_tools.h"
 #include "userxfer/field_text.h"
-#include "userxfer/output_file.h"
 #include "userxfer/report.h"
+
+using texttools::FieldText;
+using texttools::PutField;
+constexpr texttools::FieldLetters kUpperCase = texttools::FieldLetters::kUpperCase;
 
 namespace {
 
@@ -21,7 +26,7 @@ bool WriteAll(int file, const void* bytes, std::size_t count) {
 InfAppHeader AppHeader(const char* name, uint16_t dataSize, int32_t offset) {
   InfAppHeader app;
   std::memset(&app, 0, sizeof app);
-  std::strncpy(app.appName, name, sizeof app.appName - 1);
+  texttools::CopyBounded(app.appName, name, sizeof app.appName);
   app.appVersion = 10;
   app.appDataSize = dataSize;
   app.appConfSize = 0;
@@ -42,7 +47,7 @@ long InfConfAreaSize(long highestConference) {
 
 bool FlushInfFile(InfFile& inf) {
   const std::size_t recordSize = sizeof(InfUserStatic) + inf.confArea.size() + sizeof(InfUserApps);
-  if (FlushWhole(inf.records, recordSize)) return true;
+  if (platform::FlushWholeRecords(inf.records, recordSize)) return true;
   inf.records.handle = 0;  // no record may follow a gap
   return false;
 }
@@ -99,7 +104,8 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
                                             static_cast<uint32_t>(record.messagesLeft2));
   InfUserApps apps;
   std::memset(&apps, ' ', sizeof apps);
-  PutField(apps.alias, sizeof apps.alias, FieldText(record.alias, sizeof record.alias), ' ', true);
+  PutField(apps.alias, sizeof apps.alias, FieldText(record.alias, sizeof record.alias), ' ',
+           kUpperCase);
   PutField(apps.street1, 40, FieldText(record.street, sizeof record.street));
   PutField(apps.city, sizeof apps.city, FieldText(record.city, sizeof record.city));
   PutField(apps.state, 3, FieldText(record.state, sizeof record.state));
@@ -110,11 +116,11 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
   std::memcpy(apps.verify, verify, 10);
 
   const std::size_t size = sizeof fixed + inf.confArea.size() + sizeof apps;
-  if (!OutputFits(inf.records, size) && !FlushInfFile(inf)) return false;
+  if (!platform::BlockFits(inf.records, size) && !FlushInfFile(inf)) return false;
   if (size <= sizeof inf.records.data) {
-    AppendOutput(inf.records, &fixed, sizeof fixed);
-    AppendOutput(inf.records, inf.confArea.data(), inf.confArea.size());
-    AppendOutput(inf.records, &apps, sizeof apps);
+    platform::AppendToBlock(inf.records, &fixed, sizeof fixed);
+    platform::AppendToBlock(inf.records, inf.confArea.data(), inf.confArea.size());
+    platform::AppendToBlock(inf.records, &apps, sizeof apps);
     return true;
   }
   // A record larger than a block is written by itself.
@@ -122,7 +128,7 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
   std::memcpy(whole.data(), &fixed, sizeof fixed);
   std::memcpy(whole.data() + sizeof fixed, inf.confArea.data(), inf.confArea.size());
   std::memcpy(whole.data() + sizeof fixed + inf.confArea.size(), &apps, sizeof apps);
-  if (WriteWhole(inf.records, whole.data(), whole.size())) return true;
+  if (platform::WriteWholeRecord(inf.records, whole.data(), whole.size())) return true;
   inf.records.handle = 0;
   return false;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "userxfer/output_file.h"
+#include "platform/block_writer.h"
 #include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "vbbsdata/vbbsdata.h"
@@ -102,7 +102,7 @@ constexpr long kHighestInfConference = 14206;
 // A USERS.INF being written: its file, the user records not yet written
 // (whole records only) and the zero conference area of every record.
 struct InfFile {
-  OutputFile records;             // records.handle 0: no USERS.INF, or no more records
+  platform::BlockWriter records;  // records.handle 0: no USERS.INF, or no more records
   std::vector<uint8_t> confArea;  // set by WriteInfHeader
 };
 

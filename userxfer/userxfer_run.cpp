@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_writer.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
@@ -60,7 +61,7 @@ std::string OpeningError(const char* path) {
 // screen and in the report, when the write failed: USERS then ends at the
 // last whole record that was written before.
 bool FlushUsers(UserxferRun& run) {
-  if (FlushWhole(run.users, sizeof(PcbUserRecord))) return true;
+  if (platform::FlushWholeRecords(run.users, sizeof(PcbUserRecord))) return true;
   run.usersIncomplete = true;
   ShowAndReport(run.report, WritingError(run.usersPath).c_str());
   return false;
@@ -69,8 +70,8 @@ bool FlushUsers(UserxferRun& run) {
 // Appends one USERS record. Returns false when writing the block before it
 // failed (see FlushUsers); the record is then not written.
 bool PutUsersRecord(UserxferRun& run, const PcbUserRecord& record) {
-  if (!OutputFits(run.users, sizeof record) && !FlushUsers(run)) return false;
-  AppendOutput(run.users, &record, sizeof record);
+  if (!platform::BlockFits(run.users, sizeof record) && !FlushUsers(run)) return false;
+  platform::AppendToBlock(run.users, &record, sizeof record);
   return true;
 }
 

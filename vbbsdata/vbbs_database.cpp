@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "settings/helpers.h"
+#include "vbbsdata/vbbs_helpers.h"
 #include "vbbsdata/vbbs_state.h"
 #include "vbbsdata/vbbsdata.h"
 

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "settings/helpers.h"
 #include "settings/text_tools.h"
+#include "vbbsdata/vbbs_helpers.h"
 #include "vbbsdata/vbbs_state.h"
 
 VBBSLibraryState& VBBSState() {
