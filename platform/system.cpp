@@ -20,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
-
 extern char** environ;
 
 namespace platform {
@@ -43,6 +41,14 @@ bool interruptsCaught = false;
 // a fatal signal and at program end so that it never runs on as an orphan.
 volatile sig_atomic_t runningGroup = 0;
 
+// The console's share, as SetConsoleSeam gave it.
+ConsoleSeam console = {};
+
+// Writes pending console output.
+void FlushConsole() {
+  if (console.flush != nullptr) console.flush();
+}
+
 // Ends the running outside program's group (async-signal-safe).
 void EndRunningGroup() {
   const pid_t group = static_cast<pid_t>(runningGroup);
@@ -60,15 +66,15 @@ void RunExitHooks() {
   hooksRun = true;
   EndRunningGroup();
   for (int i = hookCount - 1; i >= 0; --i) hooks[i]();
-  ConsoleFlush();
-  RestoreTerminal();
+  FlushConsole();
+  if (console.restore != nullptr) console.restore();
 }
 
 // A terminating signal: put the terminal back (async-signal-safe), then die
 // of the signal.
 void OnFatalSignal(int signalNumber) {
   EndRunningGroup();
-  RestoreTerminalFromSignal();
+  if (console.restoreFromSignal != nullptr) console.restoreFromSignal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -152,9 +158,11 @@ void (*exitInterceptor)(int) = nullptr;
 
 void SetExitInterceptorForTesting(void (*handler)(int status)) { exitInterceptor = handler; }
 
+void SetConsoleSeam(const ConsoleSeam& seam) { console = seam; }
+
 void ExitProgram(int status) {
   if (exitInterceptor != nullptr) {
-    ConsoleFlush();
+    FlushConsole();
     exitInterceptor(status);
   }
   RunExitHooks();
@@ -359,7 +367,7 @@ int AboveStandard(int fd) {
 // Runs the program (bounds null: as RunProgram).
 int RunChild(const std::string& program, const std::vector<std::string>& args,
              const std::string& stdoutHostPath, const ProgramBounds* bounds) {
-  ConsoleFlush();
+  FlushConsole();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

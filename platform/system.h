@@ -111,6 +111,20 @@ void ClearInterruptForTesting();
 // signal); hooks run in reverse order of registration.
 void AddExitHook(void (*hook)());
 
+// The console's share of program end and of starting an outside program.
+// The console (platform/console.cpp) hands it over before main, so that the
+// code here reaches the console without including it; while no console is
+// linked in there is nothing to flush or restore and the entries stay null.
+struct ConsoleSeam {
+  void (*flush)();              // writes pending console output
+  void (*restore)();            // puts the terminal back
+  void (*restoreFromSignal)();  // the same, async-signal-safe, without flushing
+};
+
+// Makes seam the console's share used by program end, the fatal-signal
+// handler and the start of outside programs (the console calls it once).
+void SetConsoleSeam(const ConsoleSeam& seam);
+
 // Ends the program with an exit status (DOS keeps its low 8 bits): flushes
 // the console, runs the exit hooks and restores the terminal.
 [[noreturn]] void ExitProgram(int status);

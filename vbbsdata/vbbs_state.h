@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vbbsdata/vbbsdata.h"
+#include "vbbsdata/vbbs_records.h"
 
 // Size of a block read ahead of the readers: the record readers read whole
 // records from it, the long description reader whole descriptions.
