@@ -16,17 +16,16 @@ namespace {
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr double kTicksPerSecond = 18.2065;
 
-int64_t HostWallMicroseconds() {
+// Returns the microseconds of the host clock id.
+int64_t HostMicroseconds(clockid_t id) {
   struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(id, &now);
   return static_cast<int64_t>(now.tv_sec) * kMicrosPerSecond + now.tv_nsec / 1000;
 }
 
-int64_t HostMonotonicMicroseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * kMicrosPerSecond + now.tv_nsec / 1000;
-}
+int64_t HostWallMicroseconds() { return HostMicroseconds(CLOCK_REALTIME); }
+
+int64_t HostMonotonicMicroseconds() { return HostMicroseconds(CLOCK_MONOTONIC); }
 
 void HostSleepMilliseconds(int milliseconds) {
   struct timespec delay = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};

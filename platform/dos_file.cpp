@@ -315,46 +315,48 @@ int FileClose(int handle) {
   return 0;
 }
 
-bool PathExists(const char* dosPath) {
+namespace {
+
+// Reads the information of the file at dosPath, following a link. Returns
+// false when the path cannot be mapped or names nothing.
+bool StatDosPath(const char* dosPath, struct stat* info) {
   std::string host;
-  if (MapDosPath(dosPath, &host) != 0) return false;
+  return MapDosPath(dosPath, &host) == 0 && stat(host.c_str(), info) == 0;
+}
+
+// Maps dosPath and runs call on the host path. Returns 0, or -1 with the
+// DOS error of the failure.
+template <class Call>
+int OnHostPath(const char* dosPath, Call call) {
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  if (call(host.c_str()) != 0) return FailErrno(host);
+  return 0;
+}
+
+}  // namespace
+
+bool PathExists(const char* dosPath) {
   struct stat info;
-  return stat(host.c_str(), &info) == 0;
+  return StatDosPath(dosPath, &info);
 }
 
 bool IsDirectory(const char* dosPath) {
-  std::string host;
-  if (MapDosPath(dosPath, &host) != 0) return false;
   struct stat info;
-  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return StatDosPath(dosPath, &info) && S_ISDIR(info.st_mode);
 }
 
 bool IsRegularFile(const char* dosPath) {
-  std::string host;
-  if (MapDosPath(dosPath, &host) != 0) return false;
   struct stat info;
-  return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return StatDosPath(dosPath, &info) && S_ISREG(info.st_mode);
 }
 
-int FileDelete(const char* dosPath) {
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  if (unlink(host.c_str()) != 0) return FailErrno(host);
-  return 0;
-}
+int FileDelete(const char* dosPath) { return OnHostPath(dosPath, unlink); }
 
 int DirMake(const char* dosPath) {
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  if (mkdir(host.c_str(), 0777) != 0) return FailErrno(host);
-  return 0;
+  return OnHostPath(dosPath, [](const char* host) { return mkdir(host, 0777); });
 }
 
-int DirRemove(const char* dosPath) {
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  if (rmdir(host.c_str()) != 0) return FailErrno(host);
-  return 0;
-}
+int DirRemove(const char* dosPath) { return OnHostPath(dosPath, rmdir); }
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -258,6 +257,15 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overri
   return entries;
 }
 
+// Returns pointers to the texts followed by a null pointer, for execve; valid
+// while texts lives.
+std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Closes every descriptor from first on, but keep.
 void CloseDescriptorsFrom(int first, int keep) {
 #if defined(SYS_close_range)
@@ -312,12 +320,9 @@ int EndChildGroup(pid_t child) {
   return status;
 }
 
-// Milliseconds of the monotonic clock.
-int64_t MonotonicMilliseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+// Milliseconds of the host's monotonic clock: an outside program's run is
+// bounded in real time, whatever clock the program's own pauses use.
+int64_t MonotonicMilliseconds() { return HostClock().monotonicMicroseconds() / 1000; }
 
 // Waits until the child has ended (not reaped yet), the time is up or an
 // interrupt is pending. Returns 0, kProgramTimedOut or -1.
@@ -368,15 +373,12 @@ int AboveStandard(int fd) {
 int RunChild(const std::string& program, const std::vector<std::string>& args,
              const std::string& stdoutHostPath, const ProgramBounds* bounds) {
   FlushConsole();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  const std::vector<char*> argv = NullTerminated(words);
   const std::vector<std::string> environment =
       ChildEnvironment(bounds != nullptr ? bounds->environment : std::vector<std::string>());
-  std::vector<char*> envp;
-  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
+  const std::vector<char*> envp = NullTerminated(environment);
 
   const int input = AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
   const int output = AboveStandard(OpenChildOutput(stdoutHostPath, bounds != nullptr));
