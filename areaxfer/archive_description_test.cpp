@@ -871,7 +871,7 @@ TEST_F(ArchiveDescriptionTest, OutsideArchiversAreBounded) {
   FakeProgram("ARJ", "head -c 10000000 /dev/zero > \"$3/BIG\"\nstat -c %s \"$3/BIG\" > '" +
                          log() + "'\nprintf 'Written' > \"$3/FILE_ID.DIZ\"\n");
   SetUpScratchDirectory(settings_);
-  SetArchiverTimeoutForTesting(1000);
+  SetArchiverTimeoutForTesting(300);
   EXPECT_EQ(Extract(PutFile("SLOW.ZIP", "x")), -7);  // out of time: not read
   SetArchiverTimeoutForTesting(0);
   // What the script started before its time was up has ended with it.

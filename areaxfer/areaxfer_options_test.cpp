@@ -73,7 +73,8 @@ TEST_F(SampleBoard, HelpAndVersionEndWithZeroAndTouchNothing) {
         "[COMMON]", "MainVBBSDir=", "UseDIZ=", "TEMP=", "Limit=", "FileConfNo=", "PCBDAT=",
         "UpdatePCBDir=", "DirSortOrder=", "DirListPath=", "AskBeforeOverwrite=", "SkipCDs=",
         "CR LF or LF", "SYSMIG_DRIVE_X", "/DL='C:\\PCB\\GEN'", "ESC", "Ctrl-C", "O overwrite",
-        "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  7 ", "\n  8 ", "\n  9 ", "\n  99 "}) {
+        "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  8 ", "\n  9 ", "\n  99 ",
+        "\n  129, 143 "}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.out.find('\x1b'), std::string::npos);  // plain text, also on a terminal

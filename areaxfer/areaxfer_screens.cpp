@@ -99,7 +99,8 @@ RunEnd EarlyEnd(int exitCode, bool closingBox, const char* text) {
 }
 
 int InterruptExitCode(int keyCode) {
-  return platform::PendingInterrupt() == SIGINT ? keyCode : kExitSignalled;
+  const int caught = platform::PendingInterrupt();
+  return caught == SIGINT ? keyCode : 128 + caught;
 }
 
 void ShowRunEnd(const RunEnd& end) {

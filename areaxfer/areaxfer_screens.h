@@ -36,13 +36,10 @@ struct RunEnd {
 // text (copied, cut to fit; nullptr for none).
 RunEnd EarlyEnd(int exitCode, bool closingBox = false, const char* text = nullptr);
 
-// Exit code of a run ended by SIGTERM or SIGHUP (SIGINT ends it as the key
-// it stands for does).
-inline constexpr int kExitSignalled = 7;
-
 // Returns the exit code of an end caused by the pending interrupt signal:
-// keyCode (the code of the key SIGINT stands for) for SIGINT,
-// kExitSignalled for SIGTERM and SIGHUP.
+// keyCode (the code of the key SIGINT stands for) for SIGINT, 128 plus the
+// signal's number for SIGTERM (143) and SIGHUP (129), as a shell reports a
+// program that a signal ended.
 int InterruptExitCode(int keyCode);
 
 // Shows an early end: the closing box when it asks for one, then its text;

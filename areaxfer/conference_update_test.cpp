@@ -529,8 +529,8 @@ TEST_F(ConferenceRun, InterruptAtAQuestionAbortsAsX) {
     std::string keys;
     int signalNumber;
     int status;
-  } const cases[] = {{"Ctrl-C", "\x03", 0, 2}, {"X", "X", 0, 2}, {"SIGTERM", "", SIGTERM, 7},
-                     {"SIGHUP", "", SIGHUP, 7}};
+  } const cases[] = {{"Ctrl-C", "\x03", 0, 2}, {"X", "X", 0, 2}, {"SIGTERM", "", SIGTERM, 143},
+                     {"SIGHUP", "", SIGHUP, 129}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WithRealDirList();

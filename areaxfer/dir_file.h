@@ -34,7 +34,7 @@ inline constexpr std::size_t kDirLineMax = 96;
 // (run step 11), reading FILE_ID.DIZ texts and long descriptions into
 // run.loadBuffer. Returns an end with exit code 0 when all databases were
 // done and written; else the early end: 3 after ESC or Ctrl-C (SIGINT),
-// kExitSignalled after SIGTERM or SIGHUP, 9 at the database limit, 5 at once
+// 143 or 129 after SIGTERM or SIGHUP, 9 at the database limit, 5 at once
 // when the directory list or download path list could not be written, and 5
 // after the last database when a DIR file could not be created (name not a
 // plain DOS file name, used already in this run, locked by another program)

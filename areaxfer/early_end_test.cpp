@@ -128,7 +128,7 @@ TEST_F(EarlyEnd, InterruptSignalsEndTheRunCleanlyWithTheirCodes) {
   struct Case {
     const char* signal;
     int status;
-  } const cases[] = {{"INT", 3}, {"TERM", 7}, {"HUP", 7}};
+  } const cases[] = {{"INT", 3}, {"TERM", 143}, {"HUP", 129}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
     Archiver(std::string("kill -") + c.signal + " $PPID\nread line < /dev/tty\n");
@@ -146,7 +146,7 @@ TEST_F(EarlyEnd, WithoutATerminalTheEndIsThePlainText) {
   const std::string expected = FilesUpTo("B.ZIP");
   Archiver("kill -TERM $PPID\n");
   const ProcessResult result = RunProcess(vbbsfixture::kAreaxfer, Switches(), Options());
-  EXPECT_EQ(result.status, 7);
+  EXPECT_EQ(result.status, 143);
   const std::string out = result.out;
   EXPECT_EQ(out.substr(out.size() - (sizeof kAborted - 1)), kAborted) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);

@@ -69,10 +69,10 @@ constexpr char kHelpText[] =
     "  4   the file named by PCBDAT does not exist\n"
     "  5   a DIR file, directory list record or download path line was not\n"
     "      written (each reported with its path), or DirSortOrder is not 0 to 4\n"
-    "  7   ended by SIGTERM or SIGHUP\n"
     "  8   the scratch directory is missing and cannot be made\n"
     "  9   more databases qualify than the limit allows (raise it with /FL=)\n"
     "  99  PCBOARD.DAT cannot be found or loaded, or a PCBoard file fails\n"
+    "  129, 143  ended by SIGHUP or SIGTERM (otherwise as 2 and 3)\n"
     "  other  a VBBS file cannot be found, opened or read\n";
 
 }  // namespace

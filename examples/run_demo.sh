@@ -20,12 +20,9 @@ cd "$demo/C/PCB"
 # First the plans: what each converter would do, with nothing written.
 echo "== areaxfer --dry-run"
 "$areaxfer" --dry-run </dev/null || true
-# (a userxfer without the option would run a real conversion instead)
-if grep -q -- '--dry-run' "$userxfer" 2>/dev/null; then
-  echo
-  echo "== userxfer --dry-run"
-  "$userxfer" --dry-run </dev/null || true
-fi
+echo
+echo "== userxfer --dry-run"
+"$userxfer" --dry-run </dev/null || true
 echo
 echo "== the conversions"
 

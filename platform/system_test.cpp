@@ -247,7 +247,7 @@ TEST(SystemTest, BoundedProgramsStayInTheirBounds) {
   TempDir dir;
   const std::string out = dir / "out";
   ProgramBounds bounds;
-  bounds.timeoutMilliseconds = 1000;
+  bounds.timeoutMilliseconds = 300;
   // A grandchild in the background and the child itself, both asleep.
   const std::string script = "sleep 600 & echo $! > '" + (dir / "pids") + "'; echo $$ >> '" +
                              (dir / "pids") + "'; wait";

@@ -57,6 +57,8 @@ class UserxferCommandLine : public ::testing::Test {
                                        User("Cy", "cy", 20, "01/15/96"),
                                        User("Di", "di", 300, ""),
                                        User("Ed", "ed", 10, "06/30/97")});
+    // A settings file with nothing set: every setting takes its default.
+    WriteHostFile(work_ / "SYSMIG.INI", "; userxfer's tests\r\n[USERXFER]\r\n");
   }
 
   ProcessResult Run(std::vector<std::string> args, const std::string& input = "",
@@ -84,6 +86,7 @@ class UserxferCommandLine : public ::testing::Test {
 TEST_F(UserxferCommandLine, HelpAndVersionReadAndWriteNoFile) {
   // A settings file that cannot be read without waiting for a writer: a
   // program that looked at any setting would hang here until killed.
+  std::filesystem::remove(work_ / "SYSMIG.INI");
   ASSERT_EQ(mkfifo((work_ / "SYSMIG.INI").c_str(), 0600), 0);
   WriteHostFile(work_ / "USERS", "old users");
   const Tree before = Folders();
@@ -243,6 +246,16 @@ TEST_F(UserxferCommandLine, ArgumentsNotUnderstoodAreNamedOnTheErrorOutput) {
         "Do you want to overwrite USERS and USERS.INF ? (Y or N) :\n";
     EXPECT_EQ(r.out, question + plain.out);
   }
+}
+
+TEST_F(UserxferCommandLine, AMissingSettingsFileIsNamedWithWhereItWasLookedFor) {
+  EXPECT_EQ(Run({"/Rpt=NONE", "--quiet"}, "y\n").err, "");
+  std::filesystem::remove(work_ / "SYSMIG.INI");
+  const ProcessResult r = Run({"/Rpt=NONE", "--quiet"}, "y\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err, "userxfer: no SYSMIG.INI found; looked for " + (work_ / "SYSMIG.INI") +
+                       " (the working folder); INIT names no other folder; every setting takes "
+                       "its default\n");
 }
 
 TEST_F(UserxferCommandLine, SummaryGivesTheFiguresOfTheRun) {

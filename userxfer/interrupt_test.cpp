@@ -166,6 +166,9 @@ class UserxferInterrupts : public ::testing::Test {
           {.alias = "U" + std::to_string(n), .realName = RealName(n), .securityLevel = 10}));
     }
     vbbsfixture::WriteUserFile(vbbs_, users);
+    // A settings file with nothing set, so that the error output holds only
+    // what the run says of its end.
+    WriteHostFile(work_ / "SYSMIG.INI", "[USERXFER]\r\n");
   }
 
   std::vector<std::string> Args() const { return {"/VM=" + vbbs_.mainDir}; }

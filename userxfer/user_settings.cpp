@@ -83,7 +83,11 @@ std::string NumberNote(std::string_view arg, std::string_view value, std::size_t
 
 }  // namespace
 
-std::vector<std::string> SettingsFileNotes() { return {}; }
+std::vector<std::string> SettingsFileNotes() {
+  const std::string text = SettingsSearchText(kSettingsFile);
+  if (text.empty()) return {};
+  return {"userxfer: " + text};
+}
 
 RunOptions ReadRunOptions(int argc, char** argv) {
   RunOptions options;
