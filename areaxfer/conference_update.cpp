@@ -190,7 +190,7 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
                        const char* downloadPath, const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
-  const int handle = update.replaceDirList ? platform::FileCreate(update.dirListFile)
+  const int handle = update.replaceDirList ? platform::FileCreateThroughLink(update.dirListFile)
                                            : platform::FileOpenAppend(update.dirListFile);
   if (handle < 0) {
     PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);

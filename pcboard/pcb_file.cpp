@@ -196,7 +196,7 @@ int DosOpen(const char* path, int mode) {
 
 int DosCreate(const char* path, int mode, int attributes) {
   (void)attributes;  // the host keeps no DOS attributes; 0 (normal) is all this system creates
-  int handle = platform::FileCreate(path, mode & 0x70);
+  int handle = platform::FileCreateThroughLink(path, mode & 0x70);
   if (handle < 0) {
     RecordDosError();
     return -1;

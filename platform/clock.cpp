@@ -16,17 +16,16 @@ namespace {
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr double kTicksPerSecond = 18.2065;
 
-int64_t HostWallMicroseconds() {
+// Returns the microseconds of the host clock id.
+int64_t HostMicroseconds(clockid_t id) {
   struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(id, &now);
   return static_cast<int64_t>(now.tv_sec) * kMicrosPerSecond + now.tv_nsec / 1000;
 }
 
-int64_t HostMonotonicMicroseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * kMicrosPerSecond + now.tv_nsec / 1000;
-}
+int64_t HostWallMicroseconds() { return HostMicroseconds(CLOCK_REALTIME); }
+
+int64_t HostMonotonicMicroseconds() { return HostMicroseconds(CLOCK_MONOTONIC); }
 
 void HostSleepMilliseconds(int milliseconds) {
   struct timespec delay = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
@@ -92,8 +91,16 @@ const Clock& CurrentClock() {
   std::call_once(chosen, [] {
     tickOrigin = kHostClock.monotonicMicroseconds();
     const char* setting = std::getenv("SYSMIG_TEST_CLOCK");
-    if (setting != nullptr && std::strcmp(setting, "simulated") == 0) {
-      StartSimulatedClock(kHostClock.wallMicroseconds(), kHostClock);
+    // "simulated" starts at the host's time; "simulated@S" at S seconds
+    // since 1970, so that runs at different times show the same dates.
+    constexpr std::size_t kNameLength = sizeof "simulated" - 1;
+    if (setting != nullptr && std::strncmp(setting, "simulated", kNameLength) == 0 &&
+        (setting[kNameLength] == '\0' || setting[kNameLength] == '@')) {
+      int64_t wallMicros = kHostClock.wallMicroseconds();
+      if (setting[kNameLength] == '@') {
+        wallMicros = std::strtoll(setting + kNameLength + 1, nullptr, 10) * kMicrosPerSecond;
+      }
+      StartSimulatedClock(wallMicros, kHostClock);
     } else {
       const Clock* none = nullptr;
       clockInUse.compare_exchange_strong(none, &kHostClock);

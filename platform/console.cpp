@@ -503,4 +503,13 @@ void RestoreTerminalFromSignal() {
   }
 }
 
+namespace {
+
+// Hands the console's share of program end to platform/system.cpp before main.
+struct ConsoleSeamSetter {
+  ConsoleSeamSetter() { SetConsoleSeam({ConsoleFlush, RestoreTerminal, RestoreTerminalFromSignal}); }
+} consoleSeamSetter;
+
+}  // namespace
+
 }  // namespace platform

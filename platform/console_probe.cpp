@@ -4,7 +4,8 @@
 //   clear, hide, show, move:R,C, pos (prints "R,C"), key (waits for a key,
 //   prints its code), poll (prints 1 or 0), line (reads a line, prints it),
 //   exit:N (ends through ExitProgram), map:DOSPATH (maps a DOS path, prints
-//   the result code)
+//   the result code), signal:N (raises signal N)
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     } else if (strncmp(arg, "map:", 4) == 0) {
       std::string host;
       platform::ConsolePrintf("[map %d]", platform::MapDosPath(arg + 4, &host));
+    } else if (strncmp(arg, "signal:", 7) == 0) {
+      raise(atoi(arg + 7));
     } else if (strncmp(arg, "exit:", 5) == 0) {
       platform::ExitProgram(atoi(arg + 5));
     }

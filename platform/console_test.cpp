@@ -162,6 +162,22 @@ TEST(ConsoleTest, TerminalGetsControlSequencesAndIsRestored) {
   EXPECT_GT(result.out.rfind("\x1b[?25h"), result.out.find("\x1b[?25l"));
 }
 
+// A signal that ends the program still shows the cursor again and ends the
+// open line: the fatal-signal handler reaches the console through its seam.
+TEST(ConsoleTest, AFatalSignalRestoresTheTerminal) {
+  auto result = RunInTerminal(kProbe, {"hide", "write:ab", "signal:15", "write:never"},
+                              WithEnv({"LC_ALL=C"}), "");
+  EXPECT_EQ(result.status, 128 + 15);
+  const std::size_t hidden = result.out.find("\x1b[?25l");
+  const std::size_t text = result.out.find("ab");
+  ASSERT_NE(hidden, std::string::npos) << result.out;
+  ASSERT_NE(text, std::string::npos) << result.out;
+  const std::size_t shown = result.out.find("\x1b[?25h", text);
+  ASSERT_NE(shown, std::string::npos) << result.out;
+  EXPECT_NE(result.out.find('\n', shown), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("never"), std::string::npos);
+}
+
 TEST(ConsoleTest, EscapeIsSeenWhilePollingOnATerminal) {
   auto result = RunInTerminal(kProbe, {"key", "poll"}, WithEnv({"LC_ALL=C"}), "\x1b");
   EXPECT_NE(result.out.find("[key 27]"), std::string::npos);

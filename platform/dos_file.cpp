@@ -140,9 +140,20 @@ int AwayFromZero(int fd) {
   return moved;
 }
 
-// Opens hostPath; refuses directories like DOS does.
+// Returns true when hostPath itself is a symbolic link.
+bool IsLink(const std::string& hostPath) {
+  struct stat info;
+  return lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Opens hostPath; refuses directories like DOS does, and with O_NOFOLLOW a
+// link in its place with DOS error 5.
 int OpenHost(const std::string& host, int flags) {
   int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0 && (flags & O_NOFOLLOW) != 0 && errno == ELOOP && IsLink(host)) {
+    SetError(5, "a symbolic link stands in the file's place");
+    return -1;
+  }
   if (fd < 0) return FailErrno(host);
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -189,12 +200,16 @@ int FileOpenRegular(const char* dosPath) {
   return Lock(fd, kShareDenyNone);
 }
 
-int FileCreate(const char* dosPath, int sharing) {
+namespace {
+
+// Creates or truncates the file, following a link in its place only when
+// throughLink is set.
+int Create(const char* dosPath, int sharing, bool throughLink) {
   if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
   std::string host;
   if (!Map(dosPath, &host)) return -1;
   // Truncate only once the lock is held, so a file in use is not clobbered.
-  int fd = OpenHost(host, O_RDWR | O_CREAT);
+  int fd = OpenHost(host, O_RDWR | O_CREAT | (throughLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return -1;
   if (Lock(fd, sharing & 0x70) < 0) return -1;
   if (ftruncate(fd, 0) != 0) {
@@ -203,6 +218,14 @@ int FileCreate(const char* dosPath, int sharing) {
     return -1;
   }
   return fd;
+}
+
+}  // namespace
+
+int FileCreate(const char* dosPath, int sharing) { return Create(dosPath, sharing, false); }
+
+int FileCreateThroughLink(const char* dosPath, int sharing) {
+  return Create(dosPath, sharing, true);
 }
 
 int FileOpenAppend(const char* dosPath, int sharing) {
@@ -292,46 +315,48 @@ int FileClose(int handle) {
   return 0;
 }
 
-bool PathExists(const char* dosPath) {
+namespace {
+
+// Reads the information of the file at dosPath, following a link. Returns
+// false when the path cannot be mapped or names nothing.
+bool StatDosPath(const char* dosPath, struct stat* info) {
   std::string host;
-  if (MapDosPath(dosPath, &host) != 0) return false;
+  return MapDosPath(dosPath, &host) == 0 && stat(host.c_str(), info) == 0;
+}
+
+// Maps dosPath and runs call on the host path. Returns 0, or -1 with the
+// DOS error of the failure.
+template <class Call>
+int OnHostPath(const char* dosPath, Call call) {
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  if (call(host.c_str()) != 0) return FailErrno(host);
+  return 0;
+}
+
+}  // namespace
+
+bool PathExists(const char* dosPath) {
   struct stat info;
-  return stat(host.c_str(), &info) == 0;
+  return StatDosPath(dosPath, &info);
 }
 
 bool IsDirectory(const char* dosPath) {
-  std::string host;
-  if (MapDosPath(dosPath, &host) != 0) return false;
   struct stat info;
-  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return StatDosPath(dosPath, &info) && S_ISDIR(info.st_mode);
 }
 
 bool IsRegularFile(const char* dosPath) {
-  std::string host;
-  if (MapDosPath(dosPath, &host) != 0) return false;
   struct stat info;
-  return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return StatDosPath(dosPath, &info) && S_ISREG(info.st_mode);
 }
 
-int FileDelete(const char* dosPath) {
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  if (unlink(host.c_str()) != 0) return FailErrno(host);
-  return 0;
-}
+int FileDelete(const char* dosPath) { return OnHostPath(dosPath, unlink); }
 
 int DirMake(const char* dosPath) {
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  if (mkdir(host.c_str(), 0777) != 0) return FailErrno(host);
-  return 0;
+  return OnHostPath(dosPath, [](const char* host) { return mkdir(host, 0777); });
 }
 
-int DirRemove(const char* dosPath) {
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  if (rmdir(host.c_str()) != 0) return FailErrno(host);
-  return 0;
-}
+int DirRemove(const char* dosPath) { return OnHostPath(dosPath, rmdir); }
 
 }  // namespace platform

@@ -48,8 +48,15 @@ int FileOpen(const char* dosPath, int mode);
 int FileOpenRegular(const char* dosPath);
 
 // Creates the file (or truncates an existing one, whatever the case of its
-// name) and opens it read/write with the given sharing. Returns a handle or -1.
+// name) and opens it read/write with the given sharing. A symbolic link in
+// the file's place is never followed: the call fails with DOS error 5 and
+// what the link points to stays untouched. Returns a handle or -1.
 int FileCreate(const char* dosPath, int sharing = kShareDenyNone);
+
+// As FileCreate, but a link in the file's place is followed: for the files
+// of an installation that may keep them as links on purpose (DIR.LST, the
+// PCBoard library's files). Returns a handle or -1.
+int FileCreateThroughLink(const char* dosPath, int sharing = kShareDenyNone);
 
 // Opens for writing at the end, creating the file when missing.
 // Returns a handle or -1.

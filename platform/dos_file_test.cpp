@@ -69,6 +69,31 @@ TEST_F(DosFileTest, TruncateCutsTheFileAndMovesThePosition) {
   EXPECT_EQ(FileTruncate(handle, 0), -1);  // closed
 }
 
+// A link planted where a file is to be created is refused, whatever the
+// case of its name and whether or not it points anywhere; only the call made
+// for links kept on purpose follows it.
+TEST_F(DosFileTest, CreateNeverWritesThroughALinkInTheFilesPlace) {
+  WriteHostFile(Path("victim"), "precious");
+  ASSERT_EQ(symlink(Path("victim").c_str(), Path("OUT.DAT").c_str()), 0);
+  ASSERT_EQ(symlink(Path("missing").c_str(), Path("dangling").c_str()), 0);
+  for (const char* name : {"OUT.DAT", "out.dat", "DANGLING"}) {
+    EXPECT_EQ(FileCreate(Path(name).c_str(), kShareDenyAll), -1) << name;
+    EXPECT_EQ(LastDosError().code, 5) << name;
+  }
+  EXPECT_EQ(ReadHostFile(Path("victim")), "precious");
+  EXPECT_FALSE(testing::HostPathExists(Path("missing")));
+
+  int handle = FileCreateThroughLink(Path("out.dat").c_str());
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(FileWrite(handle, "new", 3), 3);
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(ReadHostFile(Path("victim")), "new");
+  handle = FileCreateThroughLink(Path("dangling").c_str());
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_TRUE(testing::HostPathExists(Path("missing")));
+}
+
 TEST_F(DosFileTest, FailuresCarryDosErrors) {
   struct Case {
     std::string path;

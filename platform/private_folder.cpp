@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,16 +45,6 @@ std::string RandomName() {
     name += kLetters[value % (sizeof kLetters - 1)];
   }
   return name;
-}
-
-// Compares two names without regard to ASCII case.
-bool SameNameAnyCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
-    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 // Returns the names of the entries of the folder open at handle.
@@ -154,7 +145,7 @@ long ReadPrivateFile(const PrivateFolder& folder, const char* name, void* buffer
   if (got >= 0) return got;
   // An archiver may have left the member in another case.
   for (const std::string& entry : Entries(folder.handle)) {
-    if (SameNameAnyCase(entry.c_str(), name)) {
+    if (strcasecmp(entry.c_str(), name) == 0) {
       const long found = ReadRegular(folder.handle, entry.c_str(), buffer, size);
       if (found >= 0) return found;
     }

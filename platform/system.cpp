@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -19,8 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/console.h"
 
 extern char** environ;
 
@@ -43,6 +40,14 @@ bool interruptsCaught = false;
 // a fatal signal and at program end so that it never runs on as an orphan.
 volatile sig_atomic_t runningGroup = 0;
 
+// The console's share, as SetConsoleSeam gave it.
+ConsoleSeam console = {};
+
+// Writes pending console output.
+void FlushConsole() {
+  if (console.flush != nullptr) console.flush();
+}
+
 // Ends the running outside program's group (async-signal-safe).
 void EndRunningGroup() {
   const pid_t group = static_cast<pid_t>(runningGroup);
@@ -60,15 +65,15 @@ void RunExitHooks() {
   hooksRun = true;
   EndRunningGroup();
   for (int i = hookCount - 1; i >= 0; --i) hooks[i]();
-  ConsoleFlush();
-  RestoreTerminal();
+  FlushConsole();
+  if (console.restore != nullptr) console.restore();
 }
 
 // A terminating signal: put the terminal back (async-signal-safe), then die
 // of the signal.
 void OnFatalSignal(int signalNumber) {
   EndRunningGroup();
-  RestoreTerminalFromSignal();
+  if (console.restoreFromSignal != nullptr) console.restoreFromSignal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -152,9 +157,11 @@ void (*exitInterceptor)(int) = nullptr;
 
 void SetExitInterceptorForTesting(void (*handler)(int status)) { exitInterceptor = handler; }
 
+void SetConsoleSeam(const ConsoleSeam& seam) { console = seam; }
+
 void ExitProgram(int status) {
   if (exitInterceptor != nullptr) {
-    ConsoleFlush();
+    FlushConsole();
     exitInterceptor(status);
   }
   RunExitHooks();
@@ -250,6 +257,15 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overri
   return entries;
 }
 
+// Returns pointers to the texts followed by a null pointer, for execve; valid
+// while texts lives.
+std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Closes every descriptor from first on, but keep.
 void CloseDescriptorsFrom(int first, int keep) {
 #if defined(SYS_close_range)
@@ -304,12 +320,9 @@ int EndChildGroup(pid_t child) {
   return status;
 }
 
-// Milliseconds of the monotonic clock.
-int64_t MonotonicMilliseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+// Milliseconds of the host's monotonic clock: an outside program's run is
+// bounded in real time, whatever clock the program's own pauses use.
+int64_t MonotonicMilliseconds() { return HostClock().monotonicMicroseconds() / 1000; }
 
 // Waits until the child has ended (not reaped yet), the time is up or an
 // interrupt is pending. Returns 0, kProgramTimedOut or -1.
@@ -359,16 +372,13 @@ int AboveStandard(int fd) {
 // Runs the program (bounds null: as RunProgram).
 int RunChild(const std::string& program, const std::vector<std::string>& args,
              const std::string& stdoutHostPath, const ProgramBounds* bounds) {
-  ConsoleFlush();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  FlushConsole();
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  const std::vector<char*> argv = NullTerminated(words);
   const std::vector<std::string> environment =
       ChildEnvironment(bounds != nullptr ? bounds->environment : std::vector<std::string>());
-  std::vector<char*> envp;
-  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
+  const std::vector<char*> envp = NullTerminated(environment);
 
   const int input = AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
   const int output = AboveStandard(OpenChildOutput(stdoutHostPath, bounds != nullptr));

@@ -47,8 +47,9 @@ void SleepMilliseconds(int milliseconds);
 // its place, so that a wait takes no time and what a test checks never
 // depends on the machine's speed; the pauses themselves stay in the programs.
 // A process whose environment holds SYSMIG_TEST_CLOCK=simulated starts on the
-// simulated clock (read at the first clock call); the test runner sets it for
-// every test and for the programs the tests run. Waits on the world outside
+// simulated clock (read at the first clock call) at the host's time, one with
+// SYSMIG_TEST_CLOCK=simulated@S at S seconds since 1970; the test runner sets
+// it for every test and for the programs the tests run. Waits on the world outside
 // the program (an outside program's run, input) must not be bounded by this
 // clock: on the simulated clock it moves only while the program pauses.
 struct Clock {
@@ -110,6 +111,20 @@ void ClearInterruptForTesting();
 // Registers a hook run at program end (ExitProgram, normal exit, a fatal
 // signal); hooks run in reverse order of registration.
 void AddExitHook(void (*hook)());
+
+// The console's share of program end and of starting an outside program.
+// The console (platform/console.cpp) hands it over before main, so that the
+// code here reaches the console without including it; while no console is
+// linked in there is nothing to flush or restore and the entries stay null.
+struct ConsoleSeam {
+  void (*flush)();              // writes pending console output
+  void (*restore)();            // puts the terminal back
+  void (*restoreFromSignal)();  // the same, async-signal-safe, without flushing
+};
+
+// Makes seam the console's share used by program end, the fatal-signal
+// handler and the start of outside programs (the console calls it once).
+void SetConsoleSeam(const ConsoleSeam& seam);
 
 // Ends the program with an exit status (DOS keeps its low 8 bits): flushes
 // the console, runs the exit hooks and restores the terminal.

@@ -126,6 +126,8 @@ TEST(ClockChild, PauseTenSeconds) {
   if (GetEnv("CLOCK_CHILD") == nullptr) GTEST_SKIP() << "child only";
   SleepMilliseconds(10000);
   ConsolePrintf("paused %lld\n", static_cast<long long>(SimulatedMilliseconds()));
+  const LocalDateTime now = LocalNow();
+  ConsolePrintf("year %d\n", now.year);
   ConsoleFlush();
 }
 
@@ -137,6 +139,12 @@ TEST(ClockTest, TheEnvironmentChoosesTheSimulatedClock) {
                           {"--gtest_filter=ClockChild.*"}, options);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("paused 10000\n"), std::string::npos) << result.out;
+
+  // Started at a given time: 1996-01-01 00:00 UTC.
+  options.env = {"CLOCK_CHILD=1", "SYSMIG_TEST_CLOCK=simulated@820454400", "TZ=UTC"};
+  result = testing::RunProcess(ExecutableDirectory() + "/platform_test",
+                               {"--gtest_filter=ClockChild.*"}, options);
+  EXPECT_NE(result.out.find("paused 10000\nyear 1996\n"), std::string::npos) << result.out;
 }
 
 void WriteMarker() { ConsoleWrite("hook "); }

@@ -135,6 +135,11 @@ bool HostPathExists(const std::string& hostPath) {
   return fs::exists(hostPath, ignored);
 }
 
+bool IsHostLink(const std::string& hostPath) {
+  std::error_code ignored;
+  return fs::is_symlink(hostPath, ignored);
+}
+
 std::map<std::string, std::string> FolderTree(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -37,6 +37,9 @@ std::string ReadHostFile(const std::string& hostPath);
 // Returns true when a host file or directory exists.
 bool HostPathExists(const std::string& hostPath);
 
+// Returns true when hostPath itself is a symbolic link (dangling or not).
+bool IsHostLink(const std::string& hostPath);
+
 // Returns true when the process pid has ended (gone, or a zombie waiting to
 // be reaped). A process sent SIGKILL may take a moment to end on a loaded
 // machine, so this looks again for up to about five seconds.

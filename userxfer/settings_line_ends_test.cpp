@@ -38,7 +38,8 @@ ProcessResult RunOnSample(const TempDir& dir, const std::string& lineEnd,
   WriteHostFile(drive + "/PCB/SYSMIG.INI", text);
   ProcessOptions options;
   options.workingDirectory = drive + "/PCB";
-  options.env = {"SYSMIG_DRIVE_C=" + drive, "LC_ALL=C"};
+  // The same clock for every run, so that the reports' dates are equal.
+  options.env = {"SYSMIG_DRIVE_C=" + drive, "LC_ALL=C", "SYSMIG_TEST_CLOCK=simulated@820454400"};
   options.input = "Y\n";
   return platform::testing::RunProcess(vbbsfixture::kUserxfer, args, options);
 }

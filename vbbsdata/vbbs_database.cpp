@@ -30,10 +30,7 @@ void FinishReader(int16_t handle) {
 void BuildDbFilePath(const char* dbName, const char* ext, const char* failure,
                      char (&out)[kVBBSMaxPath + 1]) {
   const VBBSPaths& paths = VBBSState().paths;
-  if (dbName == nullptr ||
-      !BuildVBBSPath(paths.databasePath, sizeof paths.databasePath, dbName, ext, out)) {
-    ReportVBBSError(-99, failure, "");
-  }
+  BuildVBBSPath(paths.databasePath, sizeof paths.databasePath, dbName, ext, -99, failure, out);
 }
 
 // Returns the library's current handle, or when there is none opens database
@@ -100,9 +97,8 @@ const VBBSDbConfig* GetNextVBBSDbConfig() {
   int16_t handle = state.currentHandle;
   if (handle == 0) {
     char path[kVBBSMaxPath + 1];
-    if (!BuildVBBSPath(state.mainDir.c_str(), 0, "DATABASE.CFG", "", path)) {
-      ReportVBBSError(-12, "Bad filename or path in GetNextVBBSDbConfig", "");
-    }
+    BuildVBBSPath(state.mainDir.c_str(), 0, "DATABASE.CFG", "", -12,
+                  "Bad filename or path in GetNextVBBSDbConfig", path);
     handle = OpenVBBSFile(path, state.openFlags);
   }
   SeekVBBSFile(handle, state.configPos == -1 ? 0 : state.configPos, 0);
@@ -127,9 +123,8 @@ char GetDBType(char group) {
   constexpr std::size_t kBlockEntries = 256;  // 32 KiB
   const VBBSLibraryState& state = VBBSState();
   char path[kVBBSMaxPath + 1];
-  if (!BuildVBBSPath(state.mainDir.c_str(), 0, "DBGROUP.CFG", "", path)) {
-    ReportVBBSError(-12, "Bad filename or path in GetDBType", "");
-  }
+  BuildVBBSPath(state.mainDir.c_str(), 0, "DBGROUP.CFG", "", -12,
+                "Bad filename or path in GetDBType", path);
   int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareDenyNone);
   if (handle <= 0) ReportVBBSError(-99, "GetDBType: Opening File: ", path);
   const int64_t length = platform::FileLength(handle);

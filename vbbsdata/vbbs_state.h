@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vbbsdata/vbbsdata.h"
+#include "vbbsdata/vbbs_records.h"
 
 // Size of a block read ahead of the readers: the record readers read whole
 // records from it, the long description reader whole descriptions.
@@ -49,10 +49,12 @@ struct VBBSLibraryState {
 VBBSLibraryState& VBBSState();
 
 // Joins dir (a fixed field of dirWidth bytes, or a NUL-terminated text when
-// dirWidth is 0), name and ext into out with MakeFilePath. Returns false when
-// MakeFilePath refuses or the path would exceed kVBBSMaxPath characters.
-bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
-                   char (&out)[kVBBSMaxPath + 1]);
+// dirWidth is 0), name and ext into out with MakeFilePath. When MakeFilePath
+// refuses or the path would exceed kVBBSMaxPath characters (or name is
+// null), ends the program with code and failure, the reader's "Bad filename
+// or path" text.
+void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
+                   int16_t code, const char* failure, char (&out)[kVBBSMaxPath + 1]);
 
 // Returns the file position of handle as the readers left it; a failure ends
 // the program as a failed seek does (-97).

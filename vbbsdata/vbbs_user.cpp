@@ -12,10 +12,8 @@ const VBBSUserRecord* GetVBBSUser(int16_t userNumber) {
   int16_t handle = state.currentHandle;
   if (handle == 0) {
     char path[kVBBSMaxPath + 1];
-    if (!BuildVBBSPath(state.paths.dataPath, sizeof state.paths.dataPath, "USERFILE.DAT", "",
-                       path)) {
-      ReportVBBSError(-99, "Bad filename or path in GetVBBSUser", "");
-    }
+    BuildVBBSPath(state.paths.dataPath, sizeof state.paths.dataPath, "USERFILE.DAT", "", -99,
+                  "Bad filename or path in GetVBBSUser", path);
     handle = OpenVBBSFile(path, state.openFlags);
   }
   const int64_t at = (int64_t{userNumber} - 1) * static_cast<int64_t>(sizeof(VBBSUserRecord));

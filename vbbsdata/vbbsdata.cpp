@@ -28,8 +28,9 @@ const char* VBBSUserExtra(const VBBSUserRecord& user, int n) {
   return reinterpret_cast<const char*>(&user) + offset;
 }
 
-bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
-                   char (&out)[kVBBSMaxPath + 1]) {
+void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
+                   int16_t code, const char* failure, char (&out)[kVBBSMaxPath + 1]) {
+  if (name == nullptr) ReportVBBSError(code, failure, "");
   // A fixed field need not hold a NUL: copy it into a terminated text first.
   // MakeFilePath stops at the first blank, and a longer text than the copy
   // holds makes a path far beyond kVBBSMaxPath either way.
@@ -44,10 +45,11 @@ bool BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, cons
   }
   int length = MakeFilePathLength(dirText, name);
   std::size_t extLength = std::strlen(ext);
-  if (length < 0 || static_cast<std::size_t>(length) + extLength > kVBBSMaxPath) return false;
-  if (MakeFilePath(dirText, name, out) != 0) return false;
+  if (length < 0 || static_cast<std::size_t>(length) + extLength > kVBBSMaxPath ||
+      MakeFilePath(dirText, name, out) != 0) {
+    ReportVBBSError(code, failure, "");
+  }
   std::memcpy(out + length, ext, extLength + 1);
-  return true;
 }
 
 void WriteVBBSOpenFailure(const char* heading) {
@@ -255,9 +257,8 @@ const VBBSPaths* GetVBBSPaths() {
     return static_cast<const VBBSPaths*>(StoreVBBSResult(&state.paths, sizeof state.paths));
   }
   char path[kVBBSMaxPath + 1];
-  if (!BuildVBBSPath(state.mainDir.c_str(), 0, "SYSPATHS.CFG", "", path)) {
-    ReportVBBSError(-11, "Bad filename or path in GetVBBSPaths", "");
-  }
+  BuildVBBSPath(state.mainDir.c_str(), 0, "SYSPATHS.CFG", "", -11,
+                "Bad filename or path in GetVBBSPaths", path);
   int16_t handle = OpenVBBSFile(path, kVBBSReadOnly);
   VBBSPaths paths{};
   ReadVBBSFile(handle, &paths, sizeof paths);
@@ -269,9 +270,8 @@ const VBBSPaths* GetVBBSPaths() {
 const VBBSMainConfig* GetVBBSMainConfig() {
   VBBSLibraryState& state = VBBSState();
   char path[kVBBSMaxPath + 1];
-  if (!BuildVBBSPath(state.mainDir.c_str(), 0, "MAIN.CFG", "", path)) {
-    ReportVBBSError(-99, "Bad filename or path in GetVBBSDbFileRecord", "");
-  }
+  BuildVBBSPath(state.mainDir.c_str(), 0, "MAIN.CFG", "", -99,
+                "Bad filename or path in GetVBBSDbFileRecord", path);
   int handle = platform::FileOpen(path, platform::kAccessRead | platform::kShareCompat);
   if (handle <= 0) ReportVBBSError(-1, "Opening Main Configuration file", "");
   VBBSMainConfig config{};
