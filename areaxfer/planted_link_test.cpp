@@ -38,12 +38,14 @@ class PlantedLink : public ::testing::Test {
     WriteHostFile(vbbs_.Host("V:\\GEN\\.keep"), "");
   }
 
-  platform::testing::ProcessResult Run() {
+  // Runs areaxfer, with --dry-run when dryRun.
+  platform::testing::ProcessResult Run(bool dryRun = false) {
     platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, work_.path());
     options.env.push_back("SYSMIG_CONSOLE=cp437");
-    return platform::testing::RunProcess(
-        vbbsfixture::kAreaxfer,
-        {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\GEN", "/TEMP=V:\\TEMP"}, options);
+    std::vector<std::string> args = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\GEN",
+                                     "/TEMP=V:\\TEMP"};
+    if (dryRun) args.push_back("--dry-run");
+    return platform::testing::RunProcess(vbbsfixture::kAreaxfer, args, options);
   }
 
   vbbsfixture::VBBSInstall vbbs_;
@@ -68,6 +70,14 @@ TEST_F(PlantedLink, ALinkInThePlaceOfADirFileIsNeverWrittenThrough) {
     if (c.victimExists) WriteHostFile(victim, kPrecious);
     const std::string link = vbbs_.Host("V:\\GEN\\") + c.linkName;
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+
+    // The plan says so and ends with the real run's code.
+    const platform::testing::ProcessResult plan = Run(true);
+    EXPECT_EQ(plan.status, 5) << plan.out;
+    EXPECT_NE(plan.out.find("skip: DIR file V:\\GEN\\UTILS cannot be created (a symbolic link "
+                            "stands there)"),
+              std::string::npos)
+        << plan.out;
 
     const platform::testing::ProcessResult result = Run();
     EXPECT_EQ(result.status, 5) << result.out;

@@ -316,6 +316,14 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
                             shownName.c_str(), Safe(dirPath).c_str());
     return false;
   }
+  if (platform::IsLink(dirPath)) {
+    // The real run never writes through a link it did not make.
+    ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
+    platform::ConsolePrintf("  %-8s  skip: DIR file %s cannot be created (a symbolic link stands "
+                            "there)\n",
+                            shownName.c_str(), Safe(dirPath).c_str());
+    return false;
+  }
   platform::ConsolePrintf("  %-8s  convert: %s\n", shownName.c_str(), Safe(description).c_str());
   platform::ConsolePrintf("            DIR file %s %s\n", Safe(dirPath).c_str(),
                           platform::PathExists(dirPath) ? "exists: it would be replaced"

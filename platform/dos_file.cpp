@@ -351,6 +351,13 @@ bool IsRegularFile(const char* dosPath) {
   return StatDosPath(dosPath, &info) && S_ISREG(info.st_mode);
 }
 
+bool IsLink(const char* dosPath) {
+  std::string host;
+  struct stat info;
+  return MapDosPath(dosPath, &host) == 0 && lstat(host.c_str(), &info) == 0 &&
+         S_ISLNK(info.st_mode);
+}
+
 int FileDelete(const char* dosPath) { return OnHostPath(dosPath, unlink); }
 
 int DirMake(const char* dosPath) {

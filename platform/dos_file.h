@@ -100,6 +100,10 @@ bool IsDirectory(const char* dosPath);
 // counts); a FIFO, a device or a directory does not.
 bool IsRegularFile(const char* dosPath);
 
+// Returns true when dosPath names a symbolic link (whether or not what it
+// points to exists): FileCreate refuses to create a file through one.
+bool IsLink(const char* dosPath);
+
 // Deletes a file. Returns 0 or -1.
 int FileDelete(const char* dosPath);
 

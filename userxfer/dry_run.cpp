@@ -28,6 +28,8 @@ bool FolderExists(const std::string& path) {
 
 // How an output file would fare: replaced, new, or not creatable.
 std::string OutputState(const std::string& path) {
+  // The real run never writes through a link it did not make.
+  if (platform::IsLink(path.c_str())) return " (a symbolic link stands there: cannot be created)";
   if (platform::IsDirectory(path.c_str())) return " (a folder of that name: cannot be created)";
   if (platform::PathExists(path.c_str())) return " (exists: would be replaced)";
   if (!FolderExists(path)) return " (its folder does not exist: cannot be created)";
@@ -50,7 +52,8 @@ int DryRun(UserxferRun& run) {
   int exitCode = 0;
   const bool usersExists = platform::PathExists(settings.PCBuser);
   std::string usersState = OutputState(settings.PCBuser);
-  if (usersExists && !platform::IsDirectory(settings.PCBuser)) {
+  if (usersExists && !platform::IsDirectory(settings.PCBuser) &&
+      !platform::IsLink(settings.PCBuser)) {
     usersState = " (exists: the real run asks before it replaces it and USERS.INF)";
   }
   if (usersState.find("cannot be created") != std::string::npos) exitCode = kExitNotWritten;

@@ -49,8 +49,15 @@ TEST(PlantedLink, ALinkInThePlaceOfAnOutputFileIsNeverWrittenThrough) {
     const std::string link = out / c.linkName;
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
 
-    // A link to an existing USERS makes the run ask first; the answer is yes.
     platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, out.path());
+    // The plan says so and ends with the real run's code.
+    const ProcessResult plan = platform::testing::RunProcess(
+        vbbsfixture::kUserxfer, {"/VM=" + vbbs.mainDir, "--dry-run"}, options);
+    EXPECT_EQ(plan.status, c.status) << plan.out;
+    EXPECT_NE(plan.out.find("(a symbolic link stands there: cannot be created)"), std::string::npos)
+        << plan.out;
+
+    // A link to an existing USERS makes the run ask first; the answer is yes.
     options.input = "y\n";
     const ProcessResult result =
         platform::testing::RunProcess(vbbsfixture::kUserxfer, {"/VM=" + vbbs.mainDir}, options);
