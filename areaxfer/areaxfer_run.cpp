@@ -59,8 +59,7 @@ void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
-  platform::RemovePrivateFolder(run.dryRunScratch);
-  run.dryRunScratch.clear();
+  platform::RemovePrivateFolder(&run.dryRunScratch);
 }
 
 int RunAreaxfer(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_counts.h"
 #include "platform/block_writer.h"
+#include "platform/private_folder.h"
 
 // Size of LoadBuffer and DescriptionText; a description keeps at most 2047
 // characters and a terminator.
@@ -54,6 +55,6 @@ struct AreaxferRun {
   ConversionProgress progress;
   RunEnd end;                                        // set by the step that ends the run early
   RunOptions options;                                // the long options
-  std::string dryRunScratch;                         // a dry run's private scratch folder, or ""
+  platform::PrivateFolder dryRunScratch;             // a dry run's private scratch folder
   RunCounts counts;                                  // for the dry-run plan and the summary
 };

@@ -12,6 +12,7 @@
 #include "areaxfer/converter_switches.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/private_folder.h"
 #include "platform/dos_path.h"
 #include "platform/system.h"
 #include "settings/ini_settings.h"
@@ -212,14 +213,17 @@ void SetUpDryRunScratch(AreaxferRun& run) {
     name[sizeof name - 2] = c;
     if (platform::GetEnv(name) == nullptr) letter = c;
   }
-  run.dryRunScratch = letter != 0 ? platform::MakePrivateFolder() : "";
-  if (run.dryRunScratch.empty()) {
+  // It lies in the host's temporary folder, where the plan's scratch files
+  // can do no harm.
+  const char* tmpdir = platform::GetEnv("TMPDIR");
+  const std::string parent = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  if (letter == 0 || platform::MakeHostPrivateFolder(parent, &run.dryRunScratch) != 0) {
     std::strcpy(settings.UseDIZ, "N");
     return;
   }
   char name[] = "SYSMIG_DRIVE_X";
   name[sizeof name - 2] = letter;
-  platform::SetEnv(name, run.dryRunScratch.c_str());
+  platform::SetEnv(name, run.dryRunScratch.hostPath.c_str());
   ConverterSettings scratch = settings;
   std::snprintf(scratch.TEMP, sizeof scratch.TEMP, "%c:\\", letter);
   SetUpScratchDirectory(scratch);

@@ -110,6 +110,11 @@ int MakePrivateFolder(const char* dosParent, PrivateFolder* folder) {
   *folder = PrivateFolder();
   std::string parentHost;
   if (MapDosPath(dosParent, &parentHost) != 0) return -1;
+  return MakeHostPrivateFolder(parentHost, folder);
+}
+
+int MakeHostPrivateFolder(const std::string& parentHost, PrivateFolder* folder) {
+  *folder = PrivateFolder();
   const int parent = open(parentHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return -1;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {

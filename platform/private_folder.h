@@ -22,6 +22,10 @@ struct PrivateFolder {
 // be made (folder left without a handle).
 int MakePrivateFolder(const char* dosParent, PrivateFolder* folder);
 
+// Makes a new private folder inside the host folder parentHost, as
+// MakePrivateFolder does. Returns 0, or -1 when it cannot be made.
+int MakeHostPrivateFolder(const std::string& parentHost, PrivateFolder* folder);
+
 // Reads at most size bytes of the regular file name (found without regard
 // to case) inside the folder into buffer; a link, a FIFO, a device or a
 // folder of that name is never opened. Returns the bytes read, or -1 when

@@ -22,7 +22,7 @@ TEST(PrivateFolderTest, MadeUnpredictableAndPrivate) {
   PrivateFolder first;
   PrivateFolder second;
   ASSERT_EQ(MakePrivateFolder(parent.path().c_str(), &first), 0);
-  ASSERT_EQ(MakePrivateFolder(parent.path().c_str(), &second), 0);
+  ASSERT_EQ(MakeHostPrivateFolder(parent.path(), &second), 0);  // by its host path
   EXPECT_NE(first.hostPath, second.hostPath);
   EXPECT_EQ(first.hostPath.rfind(parent.path() + "/sysmig-", 0), 0u);
   struct stat info;
@@ -38,6 +38,7 @@ TEST(PrivateFolderTest, MadeUnpredictableAndPrivate) {
   WriteHostFile(parent / "FILE", "x");
   EXPECT_EQ(MakePrivateFolder((parent / "FILE").c_str(), &first), -1);
   EXPECT_EQ(MakePrivateFolder((parent / "MISSING").c_str(), &first), -1);
+  EXPECT_EQ(MakeHostPrivateFolder(parent / "MISSING", &first), -1);
   EXPECT_EQ(first.handle, -1);
 }
 

@@ -168,30 +168,6 @@ void ExitProgram(int status) {
   exit(status & 0xFF);
 }
 
-std::string MakePrivateFolder() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/sysmig-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return "";
-  return buffer.data();
-}
-
-void RemovePrivateFolder(const std::string& hostPath) {
-  if (hostPath.empty()) return;
-  if (DIR* dir = opendir(hostPath.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string path = hostPath + "/" + name;
-      if (unlink(path.c_str()) != 0) rmdir(path.c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(hostPath.c_str());
-}
-
 std::string ExecutableDirectory() {
   char buffer[PATH_MAX];
 #if defined(__APPLE__)

@@ -137,14 +137,6 @@ void SetExitInterceptorForTesting(void (*handler)(int status));
 // Returns the directory holding the running executable (host path), or "".
 std::string ExecutableDirectory();
 
-// Makes a new folder of this run's own under the host's temporary folder
-// (TMPDIR, else /tmp), readable by this user only. Returns its host path, or
-// "" when it could not be made.
-std::string MakePrivateFolder();
-
-// Removes a folder made by MakePrivateFolder with every entry directly in it
-// (links are removed, never followed; subfolders only when empty).
-void RemovePrivateFolder(const std::string& hostPath);
 
 // Finds an outside program by its exact name: first on PATH, then in each of
 // the extra host directories. Returns its host path, or "" when not found.
