@@ -4,6 +4,7 @@
 #include "areaxfer/dir_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -91,6 +92,12 @@ char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
     p[0] = static_cast<char>('0' + value / 10);
     p[1] = static_cast<char>('0' + value % 10);
     return p + 2;
+  }
+  if (width == 8 && minDigits == 1 && value >= 0 && value <= 99999999) {
+    // The file size: at most eight digits, written backwards over blanks.
+    std::memcpy(p, kBlankField, 8);
+    Digits(p + 8, static_cast<unsigned long>(value), 1);
+    return p + 8;
   }
   char scratch[24];
   char* end = scratch + sizeof scratch;
@@ -247,10 +254,20 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
 }
 
 bool IsAllZero(const VBBSFileRecord& record) {
-  // Records begin with 268 reserved zero bytes: a byte loop would walk them
-  // for every record.
+  // Records begin with 268 reserved zero bytes: the fields after them are
+  // compared first, so a listed record is told apart at its first bytes.
   static const VBBSFileRecord kZero{};
-  return std::memcmp(&record, &kZero, sizeof record) == 0;
+  constexpr std::size_t kFields = offsetof(VBBSFileRecord, description);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+  const auto* zero = reinterpret_cast<const unsigned char*>(&kZero);
+  return std::memcmp(bytes + kFields, zero + kFields, sizeof record - kFields) == 0 &&
+         std::memcmp(bytes, zero, kFields) == 0;
+}
+
+// True when a fixed-width field holds only blanks up to its NUL; a field
+// that starts with another character is told at once.
+bool IsBlankField(const char* field, std::size_t width) {
+  return (field[0] == ' ' || field[0] == '\0') && TrimmedLength(field, width) == 0;
 }
 
 // What a dry run does for a file to be listed: builds its description as
@@ -285,8 +302,8 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
     }
     const Stop stop = ShowProgress(run, j, n, record.fileName, row);
     if (stop != Stop::kDone) return stop;
-    const bool unused = TrimmedLength(record.description, sizeof record.description) == 0 &&
-                        TrimmedLength(record.fileName, sizeof record.fileName) == 0;
+    const bool unused = IsBlankField(record.description, sizeof record.description) &&
+                        IsBlankField(record.fileName, sizeof record.fileName);
     const auto list = run.options.dryRun ? PlanListedFile : WriteListedFile;
     if (record.status == 0 && !unused && !list(run, record, name, filePathField)) {
       return Stop::kInterrupt;
@@ -615,7 +632,8 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     }
   }
   const std::size_t m = TrimmedLength(record.description, sizeof record.description);
-  CopyAt(text, 0, record.description, m);
+  // The m characters stand before the field's NUL.
+  std::memcpy(text, record.description, m);
   std::size_t end = m;
   if (record.binLength > 1) {
     // The long description goes after one blank, as far as it fits in the
