@@ -94,9 +94,23 @@ char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
     return p + 2;
   }
   if (width == 8 && minDigits == 1 && value >= 0 && value <= 99999999) {
-    // The file size: at most eight digits, written backwards over blanks.
+    // The file size: at most eight digits, written backwards over blanks,
+    // two at a time.
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
     std::memcpy(p, kBlankField, 8);
-    Digits(p + 8, static_cast<unsigned long>(value), 1);
+    char* q = p + 8;
+    auto v = static_cast<unsigned long>(value);
+    for (; v >= 100; v /= 100) {
+      q -= 2;
+      std::memcpy(q, kPairs + 2 * (v % 100), 2);
+    }
+    if (v >= 10) {
+      std::memcpy(q - 2, kPairs + 2 * v, 2);
+    } else {
+      q[-1] = static_cast<char>('0' + v);
+    }
     return p + 8;
   }
   char scratch[24];
@@ -239,11 +253,14 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
-  char first[kTokenSize];
-  std::strncpy(first, next(run.lines, run.descriptionText, LineRequest::kStart), sizeof first - 1);
-  first[sizeof first - 1] = '\0';
-  first[0] = UpperAscii(first[0]);
-  dir.used += FormatFileLine(DirReserve(dir, kDirLineMax), record, first);
+  // The first line's first character is capitalised where the line stands
+  // in the DIR line: its last 44 columns before the line end.
+  char* out = DirReserve(dir, kDirLineMax);
+  const std::size_t n =
+      FormatFileLine(out, record, next(run.lines, run.descriptionText, LineRequest::kStart));
+  char& initial = out[n - 2 - kDescriptionColumns];
+  initial = UpperAscii(initial);
+  dir.used += n;
   for (int i = 0; i < kMaxContinuationLines; ++i) {
     const char* line = next(run.lines, run.descriptionText, LineRequest::kContinue);
     if (*line == '\0') break;
