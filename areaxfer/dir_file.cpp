@@ -4,7 +4,6 @@
 #include "areaxfer/dir_file.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -271,14 +270,12 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
 }
 
 bool IsAllZero(const VBBSFileRecord& record) {
-  // Records begin with 268 reserved zero bytes: the fields after them are
-  // compared first, so a listed record is told apart at its first bytes.
+  // A listed record is told at once by its short description or file name:
+  // the whole record (268 reserved zero bytes first) is compared only when
+  // both begin with a zero byte.
+  if (record.description[0] != '\0' || record.fileName[0] != '\0') return false;
   static const VBBSFileRecord kZero{};
-  constexpr std::size_t kFields = offsetof(VBBSFileRecord, description);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-  const auto* zero = reinterpret_cast<const unsigned char*>(&kZero);
-  return std::memcmp(bytes + kFields, zero + kFields, sizeof record - kFields) == 0 &&
-         std::memcmp(bytes, zero, kFields) == 0;
+  return std::memcmp(&record, &kZero, sizeof record) == 0;
 }
 
 // True when a fixed-width field holds only blanks up to its NUL; a field
