@@ -75,6 +75,26 @@ char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
     p[1] = static_cast<char>('0' + value % 10);
     return p + 2;
   }
+  if (width == 8 && minDigits == 1 && value >= 0 && value <= 99999999) {
+    // The file size: at most eight digits, written backwards over blanks,
+    // two at a time.
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    std::memset(p, ' ', 8);
+    char* q = p + 8;
+    auto v = static_cast<unsigned long>(value);
+    for (; v >= 100; v /= 100) {
+      q -= 2;
+      std::memcpy(q, kPairs + 2 * (v % 100), 2);
+    }
+    if (v >= 10) {
+      std::memcpy(q - 2, kPairs + 2 * v, 2);
+    } else {
+      q[-1] = static_cast<char>('0' + v);
+    }
+    return p + 8;
+  }
   char scratch[24];
   char* end = scratch + sizeof scratch;
   const unsigned long magnitude =
@@ -212,11 +232,14 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
-  char first[kTokenSize];
-  texttools::CopyBounded(first, next(run.lines, run.descriptionText, LineRequest::kStart),
-                         sizeof first);
-  first[0] = texttools::UpperAscii(first[0]);
-  dir.used += FormatFileLine(DirReserve(dir, kDirLineMax), record, first);
+  // The first line's first character is capitalised where the line stands
+  // in the DIR line: its last 44 columns before the line end.
+  char* out = DirReserve(dir, kDirLineMax);
+  const std::size_t n =
+      FormatFileLine(out, record, next(run.lines, run.descriptionText, LineRequest::kStart));
+  char& initial = out[n - 2 - kDescriptionColumns];
+  initial = texttools::UpperAscii(initial);
+  dir.used += n;
   for (int i = 0; i < kMaxContinuationLines; ++i) {
     const char* line = next(run.lines, run.descriptionText, LineRequest::kContinue);
     if (*line == '\0') break;
@@ -227,10 +250,18 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
 }
 
 bool IsAllZero(const VBBSFileRecord& record) {
-  // Records begin with 268 reserved zero bytes: a byte loop would walk them
-  // for every record.
+  // A listed record is told at once by its short description or file name:
+  // the whole record (268 reserved zero bytes first) is compared only when
+  // both begin with a zero byte.
+  if (record.description[0] != '\0' || record.fileName[0] != '\0') return false;
   static const VBBSFileRecord kZero{};
   return std::memcmp(&record, &kZero, sizeof record) == 0;
+}
+
+// True when a fixed-width field holds only blanks up to its NUL; a field
+// that starts with another character is told at once.
+bool IsBlankField(const char* field, std::size_t width) {
+  return (field[0] == ' ' || field[0] == '\0') && TrimmedLength(field, width) == 0;
 }
 
 // What a dry run does for a file to be listed: builds its description as
@@ -265,8 +296,8 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
     }
     const Stop stop = ShowProgress(run, j, n, record.fileName, row);
     if (stop != Stop::kDone) return stop;
-    const bool unused = TrimmedLength(record.description, sizeof record.description) == 0 &&
-                        TrimmedLength(record.fileName, sizeof record.fileName) == 0;
+    const bool unused = IsBlankField(record.description, sizeof record.description) &&
+                        IsBlankField(record.fileName, sizeof record.fileName);
     const auto list = run.options.dryRun ? PlanListedFile : WriteListedFile;
     if (record.status == 0 && !unused && !list(run, record, name, filePathField)) {
       return Stop::kInterrupt;
@@ -587,7 +618,8 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     }
   }
   const std::size_t m = TrimmedLength(record.description, sizeof record.description);
-  CopyAt(text, 0, record.description, m);
+  // The m characters stand before the field's NUL.
+  std::memcpy(text, record.description, m);
   std::size_t end = m;
   if (record.binLength > 1) {
     // The long description goes after one blank, as far as it fits in the

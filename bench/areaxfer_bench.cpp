@@ -1,19 +1,26 @@
-// Speed of the whole file-area conversion: the real areaxfer program
-// (/UP=N /UD=N, standard output a pipe) over a generated installation of 20
-// databases of 10,000 records, a third of them with a long description,
-// against the floor measured in the same run: reading the same .DAT and .BIN
-// files once (in blocks as cat reads them) and writing as many bytes as the
-// DIR files hold into new files, or over the files of the run before. Each
-// run also reports the program's peak memory (through /usr/bin/time when
-// present) for 20 databases of 1,000 and of 10,000 records: it must not grow
-// with the records.
+// Speed of the whole file-area conversion, each run timed side by side with
+// its floor in the same iteration, so a load that comes and goes on the
+// machine weighs on both:
 //
-// Inputs that must not make the conversion slow: one .DAT of all-zero
-// (unused) records against one of the same size of hidden records (status
-// 1), SYSMIG_BENCH_DAT_MB megabytes each (64 when not set; 1024 for the
-// figures in README.md), and a DBGROUP.CFG of SYSMIG_BENCH_GROUP_MB
-// megabytes (64 when not set) with the group sought first or last, whose
-// peak memory must not grow with the file.
+// - BM_AreaxferProgram/<records>/<fresh>: the real areaxfer program (/UP=N
+//   /UD=N, standard output a pipe) over a generated installation of 20
+//   databases of <records> records, a third of them with a long
+//   description. The floor (floorMs) reads the same .DAT and .BIN files once,
+//   in blocks as cat reads them, and writes as many bytes as the DIR files
+//   hold in blocks of 64 KB, as dd writes them: into new files (fresh = 1:
+//   the DIR files and the floor's files of the iteration before are deleted
+//   first, untimed) or over the files of the iteration before (0). Also the
+//   program's peak memory (peakKB, through /usr/bin/time) and its system
+//   calls (through strace -f -c), in all and per record and database.
+// - BM_AreaxferBlankRecords: one .DAT of all-zero (unused) records and one
+//   of the same size of hidden records (status 1), SYSMIG_BENCH_DAT_MB
+//   megabytes each (64 when not set; 1024 for the figures in README.md),
+//   converted in turn; the time is the all-zero run's, hiddenMs the hidden
+//   one's, readMs that of reading the .DAT once.
+// - BM_AreaxferGroupFile/<megabytes>/<first>: a DBGROUP.CFG of
+//   SYSMIG_BENCH_GROUP_MB megabytes (64 when not set) of other groups' entries
+//   with the group sought first or last, and the peak memory of the run
+//   against that of the same board with the one entry alone (onlyEntryPeakKB).
 //
 //   build/bench/areaxfer_bench --benchmark_min_time=2
 //   SYSMIG_BENCH_DAT_MB=1024 build/bench/areaxfer_bench --benchmark_filter=Blank
@@ -21,11 +28,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +51,7 @@ using platform::testing::RunProcess;
 
 using vbbsfixture::kAreaxfer;
 const char kTime[] = "/usr/bin/time";
+const char kStrace[] = "/usr/bin/strace";
 constexpr int kDatabases = 20;
 
 // One generated installation, kept for all runs.
@@ -51,6 +60,7 @@ struct Board {
   platform::testing::TempDir work;
   std::vector<std::string> inputFiles;  // host paths of every .DAT and .BIN
   int64_t records = 0;                  // in all its databases
+  int databases = 0;
 };
 
 // Returns the board kept for key, made by make the first time.
@@ -81,6 +91,7 @@ void WriteAreas(Board& b, int records) {
   }
   vbbsfixture::WriteDatabaseCfg(b.vbbs, configs);
   b.records = int64_t{records} * kDatabases;
+  b.databases = kDatabases;
 }
 
 // The board of 20 databases of records synthetic entries.
@@ -101,16 +112,42 @@ std::vector<std::string> ProgramArgs(const Board& board) {
   return {"/UP=N", "/UD=N", "/VM=" + board.vbbs.mainDir, "/DL=V:\\PCB\\GEN"};
 }
 
-// Counts the peak memory of one more run with args, in kilobytes, as
-// counter peakKB (when /usr/bin/time is there).
-void CountPeakMemory(benchmark::State& state, const ProcessOptions& options,
-                     const std::vector<std::string>& programArgs) {
-  if (!platform::testing::HostPathExists(kTime)) return;
-  std::vector<std::string> args = {"-f", "%M", kAreaxfer};
-  for (const std::string& a : programArgs) args.push_back(a);
-  ProcessResult r = RunProcess(kTime, args, options);
-  state.counters["peakKB"] =
-      std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));
+// Returns args with the program's path and arguments for board after them.
+std::vector<std::string> WrappedArgs(std::vector<std::string> args, const Board& board) {
+  args.push_back(kAreaxfer);
+  for (const std::string& a : ProgramArgs(board)) args.push_back(a);
+  return args;
+}
+
+// Returns the peak memory of one more run over board, in kilobytes (0
+// without /usr/bin/time).
+double PeakMemoryKB(const Board& board) {
+  if (!platform::testing::HostPathExists(kTime)) return 0;
+  ProcessResult r = RunProcess(kTime, WrappedArgs({"-f", "%M"}, board), OptionsFor(board));
+  return std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));
+}
+
+// Counts the system calls of one more run over board (all its processes,
+// through strace -f -c) as counters syscalls, syscallsPerRecord and
+// syscallsPerDatabase; nothing without strace.
+void CountSystemCalls(benchmark::State& state, const Board& board) {
+  if (!platform::testing::HostPathExists(kStrace)) return;
+  const std::string summary = board.work / "strace.txt";
+  RunProcess(kStrace, WrappedArgs({"-f", "-c", "-o", summary}, board), OptionsFor(board));
+  // The last line: "100.00  seconds  usecs/call  calls  [errors]  total".
+  std::istringstream lines(platform::testing::ReadHostFile(summary));
+  std::string line;
+  double calls = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string percent, seconds, perCall, count;
+    if (line.find("total") != std::string::npos && fields >> percent >> seconds >> perCall >> count) {
+      calls = std::stod(count);
+    }
+  }
+  state.counters["syscalls"] = calls;
+  state.counters["syscallsPerRecord"] = calls / static_cast<double>(board.records);
+  state.counters["syscallsPerDatabase"] = calls / board.databases;
 }
 
 // Returns the host path of the DIR file of database AREA<d>.
@@ -118,34 +155,22 @@ std::string DirFile(const Board& board, int d) {
   return board.vbbs.Host("V:\\PCB\\GEN\\AREA" + std::to_string(d));
 }
 
-// Deletes the files of paths without counting the time.
-void DeleteUntimed(benchmark::State& state, const std::vector<std::string>& paths) {
-  state.PauseTiming();
+void DeleteFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) std::remove(path.c_str());
-  state.ResumeTiming();
 }
 
-// Runs the program over board once per iteration; with fresh, the DIR files
-// of the run before are deleted first (untimed), so the run creates them
-// instead of truncating them.
-void RunConversions(benchmark::State& state, const Board& board, bool fresh = false) {
-  std::vector<std::string> dirFiles;
-  for (int d = 0; d < kDatabases; ++d) dirFiles.push_back(DirFile(board, d));
-  for (auto _ : state) {
-    if (fresh) DeleteUntimed(state, dirFiles);
-    ProcessResult r = RunProcess(kAreaxfer, ProgramArgs(board), OptionsFor(board));
-    if (r.status != 0) {
-      state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * board.records);
+// Returns the seconds that f takes.
+template <class F>
+double Seconds(F f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// range(1) = 1: the DIR files are created, 0: rewritten.
-void BM_AreaxferProgram(benchmark::State& state) {
-  Board& board = BoardOf(static_cast<int>(state.range(0)));
-  RunConversions(state, board, state.range(1) != 0);
-  CountPeakMemory(state, OptionsFor(board), ProgramArgs(board));
+// Runs the program over board once; a failed run stops the benchmark.
+void Convert(benchmark::State& state, const Board& board) {
+  ProcessResult r = RunProcess(kAreaxfer, ProgramArgs(board), OptionsFor(board));
+  if (r.status != 0) state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
 }
 
 // Reads every file of paths whole in blocks of 128 KB, as cat reads them.
@@ -159,49 +184,72 @@ void ReadWhole(const std::vector<std::string>& paths) {
   }
 }
 
-// The floor: every .DAT and .BIN file of the installation read whole in
-// blocks of 128 KB, as cat reads them (without cat's own program start).
+// Writes sizes[i] bytes into paths[i] in blocks of 64 KB, opened as dd opens
+// its output: created, or truncated when there.
+void WriteAsDd(const std::vector<std::string>& paths, const std::vector<uintmax_t>& sizes) {
+  static char block[64 * 1024];
+  std::memset(block, 'x', sizeof block);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::FILE* file = std::fopen(paths[i].c_str(), "wb");
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    for (uintmax_t left = sizes[i]; left > 0;) {
+      const std::size_t n = left < sizeof block ? static_cast<std::size_t>(left) : sizeof block;
+      std::fwrite(block, 1, n, file);
+      left -= n;
+    }
+    std::fclose(file);
+  }
+}
+
+// range(0) records a database; range(1) = 1: the DIR files are created,
+// 0: rewritten. The time is the program's; floorMs and ratio (program time
+// over floor time, iteration by iteration) compare it with the floor.
+void BM_AreaxferProgram(benchmark::State& state) {
+  Board& board = BoardOf(static_cast<int>(state.range(0)));
+  const bool fresh = state.range(1) != 0;
+  std::vector<std::string> dirFiles;
+  std::vector<std::string> floorFiles;
+  std::filesystem::create_directories(board.work / "floor");
+  for (int d = 0; d < kDatabases; ++d) {
+    dirFiles.push_back(DirFile(board, d));
+    floorFiles.push_back(board.work / ("floor/" + std::to_string(d)));
+  }
+  Convert(state, board);  // the DIR files whose sizes the floor writes
+  std::vector<uintmax_t> sizes;
+  for (const std::string& path : dirFiles) sizes.push_back(std::filesystem::file_size(path));
+  double floorSeconds = 0;
+  double ratios = 0;
+  for (auto _ : state) {
+    if (fresh) DeleteFiles(dirFiles);
+    const double program = Seconds([&] { Convert(state, board); });
+    if (fresh) DeleteFiles(floorFiles);
+    const double floor = Seconds([&] {
+      ReadWhole(board.inputFiles);
+      WriteAsDd(floorFiles, sizes);
+    });
+    state.SetIterationTime(program);
+    floorSeconds += floor;
+    ratios += program / floor;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["floorMs"] = floorSeconds * 1000 / n;
+  state.counters["ratio"] = ratios / n;
+  state.SetItemsProcessed(state.iterations() * board.records);
+  state.counters["peakKB"] = PeakMemoryKB(board);
+  CountSystemCalls(state, board);
+}
+BENCHMARK(BM_AreaxferProgram)
+    ->ArgsProduct({{1000, 10000}, {1, 0}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor of reading alone: every .DAT and .BIN file of the installation
+// read whole in blocks of 128 KB, as cat reads them.
 void BM_CatFloor(benchmark::State& state) {
   Board& board = BoardOf(static_cast<int>(state.range(0)));
   for (auto _ : state) ReadWhole(board.inputFiles);
   state.SetItemsProcessed(state.iterations() * board.records);
 }
-
-// The floor of the whole conversion: the input files read once as cat reads
-// them, and as many bytes as each DIR file of the program's run holds
-// written in blocks of 64 KB, as dd writes them, into a new file (range(1) =
-// 1: the files of the iteration before are deleted first, untimed, as with
-// BM_AreaxferProgram) or over the file of the iteration before (0).
-void BM_ConversionFloor(benchmark::State& state) {
-  Board& board = BoardOf(static_cast<int>(state.range(0)));
-  if (!platform::testing::HostPathExists(DirFile(board, 0))) {
-    RunProcess(kAreaxfer, ProgramArgs(board), OptionsFor(board));
-  }
-  std::filesystem::create_directories(board.work / "floor");
-  std::vector<std::string> floorFiles;
-  for (int d = 0; d < kDatabases; ++d) floorFiles.push_back(board.work / ("floor/" + std::to_string(d)));
-  static char block[64 * 1024];
-  std::memset(block, 'x', sizeof block);
-  for (auto _ : state) {
-    if (state.range(1) != 0) DeleteUntimed(state, floorFiles);
-    ReadWhole(board.inputFiles);
-    for (int d = 0; d < kDatabases; ++d) {
-      // Opened as dd opens its output: created, or truncated when there.
-      std::FILE* file = std::fopen(floorFiles[static_cast<std::size_t>(d)].c_str(), "wb");
-      std::setvbuf(file, nullptr, _IONBF, 0);
-      for (uintmax_t left = std::filesystem::file_size(DirFile(board, d)); left > 0;) {
-        const std::size_t n = left < sizeof block ? static_cast<std::size_t>(left) : sizeof block;
-        std::fwrite(block, 1, n, file);
-        left -= n;
-      }
-      std::fclose(file);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * board.records);
-}
-BENCHMARK(BM_ConversionFloor)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatFloor)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Returns the megabytes set in environment variable name, or 64.
 int64_t MegabytesFrom(const char* name) {
@@ -210,7 +258,7 @@ int64_t MegabytesFrom(const char* name) {
   return mb > 0 ? mb : 64;
 }
 
-// Writes count copies of bytes to host file path.
+// Writes count copies of bytes to file.
 void WriteCopies(std::FILE* file, const std::string& bytes, int64_t count) {
   std::string chunk;
   for (int i = 0; i < 1000; ++i) chunk += bytes;
@@ -232,6 +280,7 @@ Board& BlankBoardOf(int kind) {
           {.fileName = "GONE.ZIP", .description = "a file taken off the listing", .status = 1});
     }
     b.records = MegabytesFrom("SYSMIG_BENCH_DAT_MB") * 1000000 / int64_t{sizeof record};
+    b.databases = 1;
     b.inputFiles = {b.vbbs.DatabaseFile("BLANK.DAT")};
     std::FILE* dat = std::fopen(b.inputFiles[0].c_str(), "wb");
     WriteCopies(dat, vbbsfixture::Bytes(record), b.records);
@@ -239,17 +288,31 @@ Board& BlankBoardOf(int kind) {
   });
 }
 
-// The conversion of a database of only unused (range(0) = 0) or only hidden
-// (1) records; floorMs is the time of reading its .DAT once.
+// The all-zero database and the hidden one converted in turn, iteration by
+// iteration: the time is the all-zero run's, hiddenMs the hidden run's,
+// ratio the first over the second, readMs that of reading the .DAT once.
 void BM_AreaxferBlankRecords(benchmark::State& state) {
-  Board& board = BlankBoardOf(static_cast<int>(state.range(0)));
-  RunConversions(state, board);
-  const auto start = std::chrono::steady_clock::now();
-  ReadWhole(board.inputFiles);
-  state.counters["floorMs"] =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  Board& zero = BlankBoardOf(0);
+  Board& hidden = BlankBoardOf(1);
+  double hiddenSeconds = 0;
+  double readSeconds = 0;
+  double ratios = 0;
+  for (auto _ : state) {
+    const double zeroRun = Seconds([&] { Convert(state, zero); });
+    const double hiddenRun = Seconds([&] { Convert(state, hidden); });
+    readSeconds += Seconds([&] { ReadWhole(zero.inputFiles); });
+    state.SetIterationTime(zeroRun);
+    hiddenSeconds += hiddenRun;
+    ratios += zeroRun / hiddenRun;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["hiddenMs"] = hiddenSeconds * 1000 / n;
+  state.counters["readMs"] = readSeconds * 1000 / n;
+  state.counters["ratio"] = ratios / n;
+  state.SetItemsProcessed(state.iterations() * zero.records);
+  state.counters["peakKB"] = PeakMemoryKB(zero);
 }
-BENCHMARK(BM_AreaxferBlankRecords)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaxferBlankRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 20 databases of 1,000 records and a DBGROUP.CFG of megabytes of entries of
 // other groups, with the entry of the databases' group first or last.
@@ -267,11 +330,14 @@ Board& GroupBoardOf(int64_t megabytes, bool first) {
 }
 
 // The conversion with a group file of range(0) megabytes (0: the one entry
-// alone), the entry sought first (range(1) = 1) or last (0).
+// alone), the entry sought first (range(1) = 1) or last (0); peakKB against
+// onlyEntryPeakKB, the peak of the board whose group file is the one entry.
 void BM_AreaxferGroupFile(benchmark::State& state) {
   Board& board = GroupBoardOf(state.range(0), state.range(1) != 0);
-  RunConversions(state, board);
-  CountPeakMemory(state, OptionsFor(board), ProgramArgs(board));
+  for (auto _ : state) Convert(state, board);
+  state.SetItemsProcessed(state.iterations() * board.records);
+  state.counters["peakKB"] = PeakMemoryKB(board);
+  state.counters["onlyEntryPeakKB"] = PeakMemoryKB(GroupBoardOf(0, true));
 }
 BENCHMARK(BM_AreaxferGroupFile)
     ->Args({0, 1})
@@ -280,13 +346,6 @@ BENCHMARK(BM_AreaxferGroupFile)
     ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK(BM_AreaxferProgram)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatFloor)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
 
 // ---------------------------------------------------------------------------
 // FILE_ID.DIZ descriptions in a whole run (UseDIZ on): the real areaxfer
@@ -363,3 +422,4 @@ void BM_AreaxferWithDiz(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AreaxferWithDiz)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
