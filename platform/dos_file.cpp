@@ -212,7 +212,11 @@ int Create(const char* dosPath, int sharing, bool throughLink) {
   int fd = OpenHost(host, O_RDWR | O_CREAT | (throughLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return -1;
   if (Lock(fd, sharing & 0x70) < 0) return -1;
-  if (ftruncate(fd, 0) != 0) {
+  // A file that is empty (one just made among them) is not truncated: on
+  // ext4 a truncation to zero makes the file system write the new bytes back
+  // at close, which a new file need not wait for.
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (info.st_size != 0 && ftruncate(fd, 0) != 0)) {
     FailErrno();
     close(fd);
     return -1;
