@@ -14,14 +14,6 @@
 
 namespace {
 
-// DOS error classes, actions and loci the library sets itself.
-constexpr uint8_t kClassOutOfResource = 1;
-constexpr uint8_t kActionRetry = 1;
-constexpr uint8_t kActionRetryAfterDelay = 2;
-constexpr uint8_t kActionAskUser = 3;
-constexpr uint8_t kActionAbort = 4;
-constexpr uint8_t kLocusUnknown = 1;
-
 // Critical errors arrive from the host as DOS errors 19 (write protect) to
 // 31 (general failure), that is 19 + the critical-error code.
 constexpr int kFirstCriticalError = 19;
@@ -60,7 +52,8 @@ const char* HandlePath(int handle) {
 int AdoptHandle(int handle, const char* path) {
   if (handle >= kHandleCount) {
     platform::FileClose(handle);
-    SetError(kTooManyOpenFiles, kClassOutOfResource, kActionAbort, kLocusUnknown);
+    SetError(kTooManyOpenFiles, platform::kDosClassOutOfResource, platform::kDosActionAbort,
+             platform::kDosLocusUnknown);
     return -1;
   }
   PcbLibraryState& state = PcbState();
@@ -151,7 +144,7 @@ long CheckTransfer(long done, unsigned count, int shortCode) {
     RecordDosError();
     return -1;
   }
-  if (done < static_cast<long>(count)) SetError(shortCode, 0, kActionAskUser, 0);
+  if (done < static_cast<long>(count)) SetError(shortCode, 0, platform::kDosActionAskUser, 0);
   return done;
 }
 
@@ -164,7 +157,8 @@ void RecordDosError() {
   if (error.code >= kFirstCriticalError && error.code <= kLastCriticalError) {
     // A failing medium: the critical-error handler has the code, DOS fails
     // the call with "Fail on INT 24h".
-    bool retryAllowed = error.action == kActionRetry || error.action == kActionRetryAfterDelay;
+    bool retryAllowed = error.action == platform::kDosActionRetry ||
+                        error.action == platform::kDosActionRetryAfterDelay;
     CriticalErrorHandler(static_cast<uint8_t>(error.code - kFirstCriticalError), retryAllowed);
     SetError(kErrorFailOnInt24, static_cast<uint8_t>(error.errClass), PcbState().criticalErrorAction,
              static_cast<uint8_t>(error.locus));
@@ -271,7 +265,9 @@ int GuardedWrite(int handle, const void* buffer, unsigned count) {
   return done < 0 ? -1 : 0;
 }
 
-bool IsTransientFailure() { return PcbState().dosErrorAction <= kActionRetryAfterDelay; }
+bool IsTransientFailure() {
+  return PcbState().dosErrorAction <= platform::kDosActionRetryAfterDelay;
+}
 
 int RetryFileOperation(int attempt, const char* path, const char* operation) {
   PcbLibraryState& state = PcbState();

@@ -16,20 +16,6 @@
 namespace platform {
 namespace {
 
-// DOS error classes, actions and loci used below.
-constexpr int kClassOutOfResource = 1;
-constexpr int kClassAuthorization = 3;
-constexpr int kClassAppError = 7;
-constexpr int kClassNotFound = 8;
-constexpr int kClassMedia = 11;
-constexpr int kClassLocked = 10;
-constexpr int kClassUnknown = 13;
-constexpr int kActionRetryAfterDelay = 2;
-constexpr int kActionAskUser = 3;
-constexpr int kActionAbort = 4;
-constexpr int kLocusUnknown = 1;
-constexpr int kLocusBlockDevice = 2;
-
 DosError lastError;
 char lastText[128] = "";
 
@@ -39,22 +25,22 @@ DosError ErrorFromCode(int code) {
     case 2:
     case 3:
     case 15:
-      return {code, kClassNotFound, kActionAskUser, kLocusBlockDevice};
+      return {code, kDosClassNotFound, kDosActionAskUser, kDosLocusBlockDevice};
     case 4:
-      return {code, kClassOutOfResource, kActionAbort, kLocusUnknown};
+      return {code, kDosClassOutOfResource, kDosActionAbort, kDosLocusUnknown};
     case 5:
-      return {code, kClassAuthorization, kActionAskUser, kLocusUnknown};
+      return {code, kDosClassAuthorization, kDosActionAskUser, kDosLocusUnknown};
     case 6:
-      return {code, kClassAppError, kActionAbort, kLocusUnknown};
+      return {code, kDosClassAppError, kDosActionAbort, kDosLocusUnknown};
     case 19:
-      return {code, kClassMedia, kActionAskUser, kLocusBlockDevice};
+      return {code, kDosClassMedia, kDosActionAskUser, kDosLocusBlockDevice};
     case 32:
     case 33:
-      return {code, kClassLocked, kActionRetryAfterDelay, kLocusBlockDevice};
+      return {code, kDosClassLocked, kDosActionRetryAfterDelay, kDosLocusBlockDevice};
     case 80:
-      return {code, 12, kActionAskUser, kLocusBlockDevice};
+      return {code, 12, kDosActionAskUser, kDosLocusBlockDevice};
     default:
-      return {code, kClassUnknown, kActionAbort, kLocusUnknown};
+      return {code, kDosClassUnknown, kDosActionAbort, kDosLocusUnknown};
   }
 }
 

@@ -25,6 +25,22 @@ constexpr int kShareDenyRead = 0x30;
 constexpr int kShareDenyNone = 0x40;
 constexpr int kNoInherit = 0x80;
 
+// DOS extended error classes, suggested actions and loci, as function 59h
+// gives them.
+inline constexpr int kDosClassOutOfResource = 1;
+inline constexpr int kDosClassAuthorization = 3;
+inline constexpr int kDosClassAppError = 7;
+inline constexpr int kDosClassNotFound = 8;
+inline constexpr int kDosClassLocked = 10;
+inline constexpr int kDosClassMedia = 11;
+inline constexpr int kDosClassUnknown = 13;
+inline constexpr int kDosActionRetry = 1;
+inline constexpr int kDosActionRetryAfterDelay = 2;
+inline constexpr int kDosActionAskUser = 3;
+inline constexpr int kDosActionAbort = 4;
+inline constexpr int kDosLocusUnknown = 1;
+inline constexpr int kDosLocusBlockDevice = 2;
+
 // DOS extended error information (function 59h).
 struct DosError {
   int code = 0;      // extended error code (2 not found, 5 access denied, ...)
