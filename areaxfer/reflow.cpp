@@ -313,6 +313,7 @@ const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest req
     const std::size_t start = r.position;
     if (start >= r.length) {
       r.line[0] = '\0';
+      cutter.lineLength = 0;
       return r.line;
     }
     std::size_t length = PlainLineAt(text, r.length, start);
@@ -347,7 +348,10 @@ const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest req
       length = TrimLineEnd(r.line, length);
     }
     // A line that holds only blanks is passed over while text remains.
-    if (length > 0 || r.position >= r.length) return r.line;
+    if (length > 0 || r.position >= r.length) {
+      cutter.lineLength = length;
+      return r.line;
+    }
   }
 }
 
@@ -363,6 +367,9 @@ const char* NextDizLine(LineCutter& cutter, const char* text, LineRequest reques
     if (n < kDizLineLimit && from[n] != '\0') diz.position = SkipLineBreaks(text, diz.position + 1);
     const std::size_t length = TrimLineEnd(diz.line, n);
     // Blank lines (and a lone Ctrl-Z) are passed over while text remains.
-    if (length > 0 || text[diz.position] == '\0') return diz.line;
+    if (length > 0 || text[diz.position] == '\0') {
+      cutter.lineLength = length;
+      return diz.line;
+    }
   }
 }

@@ -53,6 +53,9 @@ struct LineCutter {
   Reflow reflow;        // NextReflowLine's state
   Diz diz;              // NextDizLine's state
   TokenEnds tokenEnds;  // NextReflowLine's classified stretch of the text
+  // Characters of the line either routine returned last; the line's buffer
+  // (kLineSize bytes) may hold other bytes after its terminator.
+  std::size_t lineLength = 0;
 };
 
 // Returns the next line (at most 44 characters) of text filled as running
