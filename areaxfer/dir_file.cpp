@@ -220,6 +220,26 @@ std::size_t LineCopy(const char* line, char (&copy)[LineCutter::kLineSize]) {
   return n;
 }
 
+// TrimmedLength(field, 64) for a short description field: the position
+// after its last character other than a blank before its first NUL.
+std::size_t DescriptionLength(const char (&field)[64]) {
+#if defined(__SSE2__)
+  uint64_t nuls = 0;
+  uint64_t blanks = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
+    nuls |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))} << (16 * i);
+    blanks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))} << (16 * i);
+  }
+  // Characters other than blanks before the first NUL.
+  const uint64_t before = nuls != 0 ? (nuls & (0 - nuls)) - 1 : ~uint64_t{0};
+  const uint64_t shown = ~blanks & before;
+  return shown == 0 ? 0 : 64 - static_cast<std::size_t>(__builtin_clzll(shown));
+#else
+  return TrimmedLength(field, sizeof field);
+#endif
+}
+
 // --- the DIR file ---
 
 // Writes the block (drops it after a failed write). Returns false when this
@@ -317,9 +337,10 @@ Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
 bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
                      const char* filePathField) {
   DescriptionSource source;
+  std::size_t textLength = 0;
   const bool lineMode = BuildDescription(record, dbName, filePathField,
                                          SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
-                                         run.descriptionText, &source);
+                                         run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
@@ -331,7 +352,8 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   // The first line's first character is capitalised where the line stands
   // in the DIR line: its last 44 columns before the line end.
   char* out = DirReserve(dir, kDirLineMax);
-  const char* first = next(cutter, run.descriptionText, LineRequest::kStart);
+  const char* first = lineMode ? NextDizLine(cutter, run.descriptionText, LineRequest::kStart)
+                               : StartReflowLines(cutter, run.descriptionText, textLength);
   const std::size_t n = static_cast<std::size_t>(
       PutFileLineFields(PutFileName(out, record.fileName), record, first, cutter.lineLength) - out);
   char& initial = out[n - 2 - kDescriptionColumns];
@@ -381,8 +403,10 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
-    VBBSFileRecord record;
-    std::memcpy(&record, next, sizeof record);
+    // Used where the reader left it: nothing the loop calls before the next
+    // read stores another result there (the long descriptions and the record
+    // count have their own buffers).
+    const VBBSFileRecord& record = *next;
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
     const bool zero = IsAllZero(record);
@@ -714,9 +738,12 @@ std::size_t FormatContinuationLine(char* out, const char* line) {
 }
 
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source) {
+                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source,
+                      std::size_t* textLength) {
   DescriptionSource ignored;
   if (source == nullptr) source = &ignored;
+  std::size_t ignoredLength;
+  if (textLength == nullptr) textLength = &ignoredLength;
   *source = DescriptionSource{};
   constexpr std::size_t kMaxText = kDescriptionBufferSize - 1;
   if (useDiz) {
@@ -731,33 +758,36 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
       const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
       CopyAt(text, 0, loadBuffer, n);
       text[n] = '\0';
-      return LongestLineLength(text, std::strlen(text)) <= kDescriptionColumns;
+      *textLength = std::strlen(text);
+      return LongestLineLength(text, *textLength) <= kDescriptionColumns;
     }
   }
-  const std::size_t m = TrimmedLength(record.description, sizeof record.description);
-  // The m characters stand before the field's NUL.
-  std::memcpy(text, record.description, m);
+  // The whole field is copied; the text ends after its first m characters.
+  static_assert(sizeof record.description < kDescriptionBufferSize);
+  const std::size_t m = DescriptionLength(record.description);
+  std::memcpy(text, record.description, sizeof record.description);
   std::size_t end = m;
   if (record.binLength > 1) {
     // The long description goes after one blank, as far as it fits in the
-    // text and in loadBuffer.
+    // text; it is read where it goes.
     const std::size_t start = m > 0 ? m + 1 : 0;
     std::size_t length = static_cast<std::size_t>(record.binLength) - 1;
     if (length > kMaxText - start) length = kMaxText - start;
     if (length > 0) {
-      GetVBBSDbBinRecord(dbName, loadBuffer, static_cast<uint16_t>(length + 1), record.binOffset);
-      const void* nul = std::memchr(loadBuffer, '\0', length);
+      char* longText = text + start;
+      GetVBBSDbBinRecord(dbName, longText, static_cast<uint16_t>(length + 1), record.binOffset);
+      const void* nul = std::memchr(longText, '\0', length);
       const std::size_t got =
-          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - loadBuffer)
+          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - longText)
                          : length;
       if (got > 0) {
         if (m > 0) text[m] = ' ';
-        std::memcpy(text + start, loadBuffer, got);
         end = start + got;
       }
     }
   }
   text[end] = '\0';
+  *textLength = end;
   return false;
 }
 

@@ -302,13 +302,16 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
   return n;
 }
 
+const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length) {
+  cutter.reflow.length = length;
+  cutter.reflow.position = 0;
+  cutter.tokenEnds.covered = 0;
+  return NextReflowLine(cutter, text, LineRequest::kContinue);
+}
+
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request) {
+  if (request == LineRequest::kStart) return StartReflowLines(cutter, text, std::strlen(text));
   LineCutter::Reflow& r = cutter.reflow;
-  if (request == LineRequest::kStart) {
-    r.length = std::strlen(text);
-    r.position = 0;
-    cutter.tokenEnds.covered = 0;
-  }
   for (;;) {
     const std::size_t start = r.position;
     if (start >= r.length) {

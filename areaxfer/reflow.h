@@ -63,6 +63,10 @@ struct LineCutter {
 // are passed over. The line lives in cutter until its next call.
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request);
 
+// Returns what NextReflowLine gives with kStart for text of length
+// characters (text[length] is its NUL), without measuring the text again.
+const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length);
+
 // Returns the next text line of text as it stands (at most 45 characters), or
 // "" when the text has no more lines. Empty and blank lines inside the text
 // are passed over. The line lives in cutter until its next call.
