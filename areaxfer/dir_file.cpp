@@ -114,8 +114,10 @@ inline char* PutFileSize(char* p, int32_t value) {
 inline void PutChunk(char* p, const char* chars, std::ptrdiff_t n) {
   const std::ptrdiff_t count = std::clamp<std::ptrdiff_t>(n, 0, 16);
 #if defined(__SSE2__)
-  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), index);
+  // Sixteen bytes of kKeep from 16 - count on: count all-ones bytes first.
+  static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - count));
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
   const __m128i blanks = _mm_set1_epi8(' ');
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
@@ -353,7 +355,8 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   // in the DIR line: its last 44 columns before the line end.
   char* out = DirReserve(dir, kDirLineMax);
   const char* first = lineMode ? NextDizLine(cutter, run.descriptionText, LineRequest::kStart)
-                               : StartReflowLines(cutter, run.descriptionText, textLength);
+                               : StartReflowLines(cutter, run.descriptionText, textLength,
+                                                  sizeof run.descriptionText);
   const std::size_t n = static_cast<std::size_t>(
       PutFileLineFields(PutFileName(out, record.fileName), record, first, cutter.lineLength) - out);
   char& initial = out[n - 2 - kDescriptionColumns];

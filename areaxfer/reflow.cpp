@@ -100,18 +100,48 @@ inline void AddChunk(WindowBits& window, const ChunkBits& chunk, unsigned shift)
   window.dots |= uint64_t{chunk.dots} << shift;
 }
 
-// Returns the kinds of the 48 bytes of text (length characters and its NUL)
-// from position on; past the NUL every byte counts as a NUL.
-WindowBits ClassifyWindow(const char* text, std::size_t length, std::size_t position) {
+// The kinds of 16 text bytes other than NUL, as ClassifyChunk gives them.
+inline ChunkBits ClassifyChunkBeforeEnd(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const auto bits = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
+  return {bits(is(' ')), bits(_mm_or_si128(is('\r'), is('\n'))), 0,
+          bits(_mm_or_si128(is('-'), is(';'))), bits(_mm_or_si128(is('.'), is(':')))};
+#else
+  ChunkBits bits = ClassifyChunk(bytes);
+  bits.nuls = 0;
+  return bits;
+#endif
+}
+
+// Returns the kinds of the 48 bytes of text (length characters, none of them
+// a NUL, and its NUL) from position on; past the NUL every byte counts as a
+// NUL. The bytes are read where they stand when the first readable bytes of
+// text hold them.
+WindowBits ClassifyWindow(const char* text, std::size_t length, std::size_t readable,
+                          std::size_t position) {
   const char* bytes = text + position;
   char padded[48];
-  if (position + sizeof padded > length + 1) {
+  if (position + sizeof padded > readable) {
     std::memset(padded, 0, sizeof padded);
     std::memcpy(padded, bytes, length - position);
     bytes = padded;
   }
   WindowBits window;
-  for (unsigned i = 0; i < 3; ++i) AddChunk(window, ClassifyChunk(bytes + 16 * i), 16 * i);
+  for (unsigned i = 0; i < 3; ++i) {
+    AddChunk(window, ClassifyChunkBeforeEnd(bytes + 16 * i), 16 * i);
+  }
+  // What stands from the text's end on is taken for NULs.
+  const std::size_t live = length - position;
+  if (live < 64) {
+    const uint64_t inside = (uint64_t{1} << live) - 1;
+    window.blanks &= inside;
+    window.lineBreaks &= inside;
+    window.marks &= inside;
+    window.dots &= inside;
+    window.nuls = ~inside;
+  }
   return window;
 }
 
@@ -197,8 +227,9 @@ Token TokenAt(TokenEnds& t, const char* text, std::size_t length, std::size_t po
 // other than a blank, '.' or ':' (with the blank after it), and at the end
 // of the text, and the line ends at the last of these that leaves at most 44
 // characters before its ending blank. Returns 0 otherwise.
-std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t start) {
-  const WindowBits w = ClassifyWindow(text, length, start);
+std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t readable,
+                        std::size_t start) {
+  const WindowBits w = ClassifyWindow(text, length, readable, start);
   constexpr uint64_t kWindow = (uint64_t{1} << 46) - 1;
   if (((w.lineBreaks | (w.blanks & (w.blanks >> 1)) | (w.marks & (w.marks << 1))) & kWindow) != 0 ||
       (w.blanks & 1) != 0) {
@@ -302,15 +333,17 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
   return n;
 }
 
-const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length) {
+const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length,
+                             std::size_t readable) {
   cutter.reflow.length = length;
+  cutter.reflow.readable = std::max(readable, length + 1);
   cutter.reflow.position = 0;
   cutter.tokenEnds.covered = 0;
   return NextReflowLine(cutter, text, LineRequest::kContinue);
 }
 
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request) {
-  if (request == LineRequest::kStart) return StartReflowLines(cutter, text, std::strlen(text));
+  if (request == LineRequest::kStart) return StartReflowLines(cutter, text, std::strlen(text), 0);
   LineCutter::Reflow& r = cutter.reflow;
   for (;;) {
     const std::size_t start = r.position;
@@ -319,12 +352,12 @@ const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest req
       cutter.lineLength = 0;
       return r.line;
     }
-    std::size_t length = PlainLineAt(text, r.length, start);
+    std::size_t length = PlainLineAt(text, r.length, r.readable, start);
     if (length != 0) {
       r.position = start + length;
       // Trimmed in the text: the copy is not read back.
       length = TrimmedEnd(text + start, length);
-      if (start + kLineSize <= r.length) {
+      if (start + kLineSize <= r.readable) {
         std::memcpy(r.line, text + start, kLineSize);
       } else {
         std::memcpy(r.line, text + start, length);

@@ -34,6 +34,7 @@ struct LineCutter {
   static constexpr std::size_t kMaskWords = 16;  // 1,024 text positions at a time
   struct Reflow {
     std::size_t length = 0;         // of the text given with kStart
+    std::size_t readable = 0;       // bytes of that text that may be read
     std::size_t position = 0;       // next character of the text
     char line[kLineSize] = {};      // the line returned last
   };
@@ -64,8 +65,11 @@ struct LineCutter {
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request);
 
 // Returns what NextReflowLine gives with kStart for text of length
-// characters (text[length] is its NUL), without measuring the text again.
-const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length);
+// characters (none of them a NUL; text[length] is its NUL), without
+// measuring the text again. The first readable bytes of text (its buffer's
+// size; at least length + 1 are taken) may be read, also past the NUL.
+const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length,
+                             std::size_t readable);
 
 // Returns the next text line of text as it stands (at most 45 characters), or
 // "" when the text has no more lines. Empty and blank lines inside the text
