@@ -264,6 +264,34 @@ void CopyJoiningLineBreaks(char* out, const char* text, std::size_t n) {
 }
 
 
+// Cuts the line from start (before the end) token by token into
+// cutter.reflow.line, where PlainLineAt cannot, and moves the position past
+// it. Returns the line's length. Kept out of NextReflowLine, whose plain
+// lines then need fewer registers.
+[[gnu::noinline]] std::size_t TokenLineAt(LineCutter& cutter, const char* text,
+                                          std::size_t start) {
+  LineCutter::Reflow& r = cutter.reflow;
+  // Whole tokens while the line shows at most 44 characters; the token that
+  // does not fit opens the next line.
+  std::size_t length = 0;
+  std::size_t p = start;
+  bool lineBreaks = false;
+  while (p < r.length) {
+    const Token token = TokenAt(cutter.tokenEnds, text, r.length, p);
+    if (length + token.shown > kDescriptionColumns) break;
+    length += token.size;
+    p = token.next;
+    lineBreaks |= token.lineBreak;
+  }
+  r.position = p;
+  if (lineBreaks) {
+    CopyJoiningLineBreaks(r.line, text + start, p - start);
+  } else {
+    std::memcpy(r.line, text + start, length);
+  }
+  return TrimLineEnd(r.line, length);
+}
+
 }  // namespace
 
 uint16_t LongestLineLength(const char* text, std::size_t length) {
@@ -364,24 +392,7 @@ const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest req
       }
       r.line[length] = '\0';
     } else {
-      // Whole tokens while the line shows at most 44 characters; the token
-      // that does not fit opens the next line.
-      std::size_t p = start;
-      bool lineBreaks = false;
-      while (p < r.length) {
-        const Token token = TokenAt(cutter.tokenEnds, text, r.length, p);
-        if (length + token.shown > kDescriptionColumns) break;
-        length += token.size;
-        p = token.next;
-        lineBreaks |= token.lineBreak;
-      }
-      r.position = p;
-      if (lineBreaks) {
-        CopyJoiningLineBreaks(r.line, text + start, p - start);
-      } else {
-        std::memcpy(r.line, text + start, length);
-      }
-      length = TrimLineEnd(r.line, length);
+      length = TokenLineAt(cutter, text, start);
     }
     // A line that holds only blanks is passed over while text remains.
     if (length > 0 || r.position >= r.length) {
