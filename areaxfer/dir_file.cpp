@@ -407,8 +407,8 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
     // Used where the reader left it: nothing the loop calls before the next
-    // read stores another result there (the long descriptions and the record
-    // count have their own buffers).
+    // read stores another result or reads records (the long descriptions
+    // and the record count have their own buffers).
     const VBBSFileRecord& record = *next;
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
