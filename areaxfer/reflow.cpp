@@ -100,49 +100,35 @@ inline void AddChunk(WindowBits& window, const ChunkBits& chunk, unsigned shift)
   window.dots |= uint64_t{chunk.dots} << shift;
 }
 
-// The kinds of 16 text bytes other than NUL, as ClassifyChunk gives them.
-inline ChunkBits ClassifyChunkBeforeEnd(const char* bytes) {
+// Blanks, line breaks and '-' or ';' of 16 text bytes, one bit each.
+struct PlainBits {
+  uint32_t blanks;
+  uint32_t lineBreaks;
+  uint32_t marks;
+};
+
+inline PlainBits ClassifyPlainChunk(const char* bytes) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   const auto bits = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
-  return {bits(is(' ')), bits(_mm_or_si128(is('\r'), is('\n'))), 0,
-          bits(_mm_or_si128(is('-'), is(';'))), bits(_mm_or_si128(is('.'), is(':')))};
+  return {bits(is(' ')), bits(_mm_or_si128(is('\r'), is('\n'))),
+          bits(_mm_or_si128(is('-'), is(';')))};
 #else
-  ChunkBits bits = ClassifyChunk(bytes);
-  bits.nuls = 0;
-  return bits;
+  const ChunkBits bits = ClassifyChunk(bytes);
+  return {bits.blanks, bits.lineBreaks, bits.marks};
 #endif
 }
 
-// Returns the kinds of the 48 bytes of text (length characters, none of them
-// a NUL, and its NUL) from position on; past the NUL every byte counts as a
-// NUL. The bytes are read where they stand when the first readable bytes of
-// text hold them.
-WindowBits ClassifyWindow(const char* text, std::size_t length, std::size_t readable,
-                          std::size_t position) {
-  const char* bytes = text + position;
-  char padded[48];
-  if (position + sizeof padded > readable) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, bytes, length - position);
-    bytes = padded;
-  }
-  WindowBits window;
-  for (unsigned i = 0; i < 3; ++i) {
-    AddChunk(window, ClassifyChunkBeforeEnd(bytes + 16 * i), 16 * i);
-  }
-  // What stands from the text's end on is taken for NULs.
-  const std::size_t live = length - position;
-  if (live < 64) {
-    const uint64_t inside = (uint64_t{1} << live) - 1;
-    window.blanks &= inside;
-    window.lineBreaks &= inside;
-    window.marks &= inside;
-    window.dots &= inside;
-    window.nuls = ~inside;
-  }
-  return window;
+// '.' and ':' of 16 text bytes, one bit each.
+inline uint32_t DotsOfChunk(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))));
+#else
+  return ClassifyChunk(bytes).dots;
+#endif
 }
 
 // Classifies kMaskWords * 64 positions of text (length characters and its
@@ -229,22 +215,49 @@ Token TokenAt(TokenEnds& t, const char* text, std::size_t length, std::size_t po
 // characters before its ending blank. Returns 0 otherwise.
 std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t readable,
                         std::size_t start) {
-  const WindowBits w = ClassifyWindow(text, length, readable, start);
+  // The 48 bytes from start, read where they stand when the first readable
+  // bytes of text hold them; what stands from the text's end on (none of
+  // the text's characters is a NUL) is masked off and taken for its NUL.
+  const char* bytes = text + start;
+  char padded[48];
+  if (start + sizeof padded > readable) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, bytes, length - start);
+    bytes = padded;
+  }
+  uint64_t blanks = 0;
+  uint64_t lineBreaks = 0;
+  uint64_t marks = 0;
+  for (unsigned i = 0; i < 3; ++i) {
+    const PlainBits chunk = ClassifyPlainChunk(bytes + 16 * i);
+    blanks |= uint64_t{chunk.blanks} << (16 * i);
+    lineBreaks |= uint64_t{chunk.lineBreaks} << (16 * i);
+    marks |= uint64_t{chunk.marks} << (16 * i);
+  }
+  const std::size_t live = length - start;
+  if (live < 64) {
+    const uint64_t inside = (uint64_t{1} << live) - 1;
+    blanks &= inside;
+    lineBreaks &= inside;
+    marks &= inside;
+  }
   constexpr uint64_t kWindow = (uint64_t{1} << 46) - 1;
-  if (((w.lineBreaks | (w.blanks & (w.blanks >> 1)) | (w.marks & (w.marks << 1))) & kWindow) != 0 ||
-      (w.blanks & 1) != 0) {
+  if (((lineBreaks | (blanks & (blanks >> 1)) | (marks & (marks << 1))) & kWindow) != 0 ||
+      (blanks & 1) != 0) {
     return 0;
   }
   constexpr uint64_t kFrom1To44 = ((uint64_t{1} << 45) - 1) & ~uint64_t{1};
   constexpr uint64_t kFrom1To43 = ((uint64_t{1} << 44) - 1) & ~uint64_t{1};
-  const uint64_t markEnds =
-      w.marks & ~(w.dots << 1) & ~(w.blanks << 1) & ~(w.blanks >> 1) & kFrom1To43;
   // Bit i: a token that fits ends before offset i.
-  uint64_t ends = ((w.blanks & kFrom1To44) | markEnds) << 1;
-  if (w.nuls != 0) {
-    const unsigned end = static_cast<unsigned>(__builtin_ctzll(w.nuls));
-    if (end <= kDescriptionColumns) ends |= uint64_t{1} << end;
+  uint64_t ends = (blanks & kFrom1To44) << 1;
+  if ((marks & kFrom1To43) != 0) {
+    // '.' and ':' are looked for only where a '-' or ';' may end a token.
+    uint64_t dots = 0;
+    for (unsigned i = 0; i < 3; ++i) dots |= uint64_t{DotsOfChunk(bytes + 16 * i)} << (16 * i);
+    const uint64_t markEnds = marks & ~(dots << 1) & ~(blanks << 1) & ~(blanks >> 1) & kFrom1To43;
+    ends |= markEnds << 1;
   }
+  if (live <= kDescriptionColumns) ends |= uint64_t{1} << live;
   if (ends == 0) return 0;
   return 63 - static_cast<std::size_t>(__builtin_clzll(ends));
 }
