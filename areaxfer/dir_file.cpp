@@ -177,15 +177,24 @@ int DateNumber(const char* date, std::size_t offset) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// DateNumber, found at once for one or two digits that stand at offset.
-inline int DateField(const char* date, std::size_t offset) {
+// The number at offset of an uploadDate field as PutTwoDigits writes it;
+// one or two digits that stand there are copied as they are.
+inline char* PutDateField(char* p, const char* date, std::size_t offset) {
   const char a = date[offset];
   const char b = date[offset + 1];
   if (IsDigit(a)) {
-    if (!IsDigit(b)) return a - '0';
-    if (!IsDigit(date[offset + 2])) return (a - '0') * 10 + (b - '0');
+    if (!IsDigit(b)) {
+      p[0] = '0';
+      p[1] = a;
+      return p + 2;
+    }
+    if (!IsDigit(date[offset + 2])) {
+      p[0] = a;
+      p[1] = b;
+      return p + 2;
+    }
   }
-  return DateNumber(date, offset);
+  return PutTwoDigits(p, DateNumber(date, offset));
 }
 
 // The file line after its name: size, date and first description line (48
@@ -197,9 +206,9 @@ char* PutFileLineFields(char* p, const VBBSFileRecord& record, const char* line,
   p = PutBlanks(p, 2);
   p = PutTwoDigits(p, MonthFromDate(record.uploadDate));
   *p++ = '-';
-  p = PutTwoDigits(p, DateField(record.uploadDate, kVBBSDateDayAt));
+  p = PutDateField(p, record.uploadDate, kVBBSDateDayAt);
   *p++ = '-';
-  p = PutTwoDigits(p, DateField(record.uploadDate, kVBBSDateYearAt));
+  p = PutDateField(p, record.uploadDate, kVBBSDateYearAt);
   p = PutBlanks(p, 2);
   return PutLineEnd(PutColumn(p, line, length));
 }
@@ -363,6 +372,7 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   initial = texttools::UpperAscii(initial);
   dir.used += n;
   for (int i = 0; i < kMaxContinuationLines; ++i) {
+    if (!lineMode && ReflowEnded(cutter)) break;
     const char* line = next(cutter, run.descriptionText, LineRequest::kContinue);
     if (*line == '\0') break;
     char* at = room ? dir.data + dir.used : DirReserve(dir, kDirLineMax);

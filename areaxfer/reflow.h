@@ -64,6 +64,12 @@ struct LineCutter {
 // are passed over. The line lives in cutter until its next call.
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request);
 
+// Returns true when NextReflowLine has no more lines of its text to give
+// (every call with kContinue would return "").
+inline bool ReflowEnded(const LineCutter& cutter) {
+  return cutter.reflow.position >= cutter.reflow.length;
+}
+
 // Returns what NextReflowLine gives with kStart for text of length
 // characters (none of them a NUL; text[length] is its NUL), without
 // measuring the text again. The first readable bytes of text (its buffer's

@@ -267,7 +267,7 @@ TEST(NextReflowLine, GivesTheLinesOfTheTokenByTokenReflow) {
 // A text given with its length in a buffer whose bytes after the NUL are
 // left over from longer texts (blanks, line breaks, '-', ';', words) is cut
 // as the text alone is: nothing past its end may count, nor the line
-// lengths differ.
+// lengths differ; and the cutter tells the end of the lines truly.
 TEST(StartReflowLines, IgnoresWhatTheBufferHoldsPastTheText) {
   std::mt19937 random(77);
   static const char kLeftOver[] = " \r\n-;.:ab";
@@ -283,8 +283,14 @@ TEST(StartReflowLines, IgnoresWhatTheBufferHoldsPastTheText) {
     while (*line != '\0' && lines.size() < 200) {
       lines.emplace_back(line);
       lengths.push_back(cutter.lineLength);
+      // Once it says the text has ended, no call gives another line.
+      const bool ended = ReflowEnded(cutter);
       line = NextReflowLine(cutter, buffer, LineRequest::kContinue);
+      if (ended) {
+        ASSERT_STREQ(line, "") << "text #" << round;
+      }
     }
+    ASSERT_TRUE(ReflowEnded(cutter) || lines.size() == 200) << "text #" << round;
     ASSERT_EQ(lines, AllLines(NextReflowLine, text))
         << "text #" << round << ": " << ::testing::PrintToString(text);
     for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lengths[i], lines[i].size());
