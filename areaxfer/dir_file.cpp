@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
@@ -43,12 +47,6 @@ char* PutBlanks(char* p, std::size_t n) {
   return p + n;
 }
 
-// Left-aligned in width columns, cut to width, text up to its NUL.
-char* PutLeft(char* p, std::size_t width, const char* text) {
-  texttools::PutField(p, width, texttools::FieldText(text, width));
-  return p + width;
-}
-
 // Decimal digits of magnitude, at least minDigits of them, into digits
 // (backwards from its end). Returns the first digit written.
 char* Digits(char* end, unsigned long magnitude, int minDigits) {
@@ -69,32 +67,6 @@ char* Digits(char* end, unsigned long magnitude, int minDigits) {
 // A signed number right-aligned in width columns, minDigits digits at least
 // (printf's "%<width>.<minDigits>i").
 char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
-  if (width == 2 && minDigits == 2 && value >= 0 && value <= 99) {
-    // Two digits exactly: the dates' fields.
-    p[0] = static_cast<char>('0' + value / 10);
-    p[1] = static_cast<char>('0' + value % 10);
-    return p + 2;
-  }
-  if (width == 8 && minDigits == 1 && value >= 0 && value <= 99999999) {
-    // The file size: at most eight digits, written backwards over blanks,
-    // two at a time.
-    static constexpr char kPairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-    std::memset(p, ' ', 8);
-    char* q = p + 8;
-    auto v = static_cast<unsigned long>(value);
-    for (; v >= 100; v /= 100) {
-      q -= 2;
-      std::memcpy(q, kPairs + 2 * (v % 100), 2);
-    }
-    if (v >= 10) {
-      std::memcpy(q - 2, kPairs + 2 * v, 2);
-    } else {
-      q[-1] = static_cast<char>('0' + v);
-    }
-    return p + 8;
-  }
   char scratch[24];
   char* end = scratch + sizeof scratch;
   const unsigned long magnitude =
@@ -105,6 +77,81 @@ char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
   if (n < width) p = PutBlanks(p, width - n);
   std::memcpy(p, first, n);
   return p + n;
+}
+
+// A date field's number as "%2.2i": two digits for 0 to 99.
+inline char* PutTwoDigits(char* p, int value) {
+  if (value < 0 || value > 99) return PutNumber(p, value, 2, 2);
+  p[0] = static_cast<char>('0' + value / 10);
+  p[1] = static_cast<char>('0' + value % 10);
+  return p + 2;
+}
+
+// The file size as "%8i": at most eight digits are written backwards over
+// blanks, two at a time.
+inline char* PutFileSize(char* p, int32_t value) {
+  if (value < 0 || value > 99999999) return PutNumber(p, value, 8, 1);
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  std::memset(p, ' ', 8);
+  char* q = p + 8;
+  auto v = static_cast<uint32_t>(value);
+  for (; v >= 100; v /= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (v % 100), 2);
+  }
+  if (v >= 10) {
+    std::memcpy(q - 2, kPairs + 2 * v, 2);
+  } else {
+    q[-1] = static_cast<char>('0' + v);
+  }
+  return p + 8;
+}
+
+// Writes 16 bytes at p: chars[i] for i below n, blanks from n on (n may lie
+// below 0 or above 16). chars must have 16 bytes readable.
+inline void PutChunk(char* p, const char* chars, std::ptrdiff_t n) {
+  const std::ptrdiff_t count = std::clamp<std::ptrdiff_t>(n, 0, 16);
+#if defined(__SSE2__)
+  // Sixteen bytes of kKeep from 16 - count on: count all-ones bytes first.
+  static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - count));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  const __m128i blanks = _mm_set1_epi8(' ');
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                   _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, blanks)));
+#else
+  std::memset(p, ' ', 16);
+  std::memcpy(p, chars, static_cast<std::size_t>(count));
+#endif
+}
+
+// The description column: the first length characters of line (cut to 44)
+// and blanks up to 44 columns. Writes 48 bytes at p; line must have 48
+// bytes readable (a LineCutter line). Returns p + 44.
+inline char* PutColumn(char* p, const char* line, std::size_t length) {
+  const auto n = static_cast<std::ptrdiff_t>(std::min(length, kDescriptionColumns));
+  PutChunk(p, line, n);
+  PutChunk(p + 16, line + 16, n - 16);
+  PutChunk(p + 32, line + 32, n - 32);
+  return p + kDescriptionColumns;
+}
+
+// The file name field left-aligned in 12 columns, up to its first NUL.
+// Writes 16 bytes at p (the field has 96). Returns p + 12.
+inline char* PutFileName(char* p, const char (&fileName)[96]) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fileName));
+  const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  const auto n = static_cast<std::ptrdiff_t>(__builtin_ctz(nuls | 1U << 12));
+#else
+  std::ptrdiff_t n = 0;
+  while (n < 12 && fileName[n] != '\0') ++n;
+#endif
+  PutChunk(p, fileName, n);
+  return p + 12;
 }
 
 char* PutLineEnd(char* p) {
@@ -126,6 +173,82 @@ int DateNumber(const char* date, std::size_t offset) {
   constexpr std::size_t kWidth = sizeof(VBBSFileRecord::uploadDate);
   const std::string_view rest(date + offset, kWidth - offset);
   return static_cast<int>(texttools::ReadDecimal(rest, texttools::kInt16Range));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number at offset of an uploadDate field as PutTwoDigits writes it;
+// one or two digits that stand there are copied as they are.
+inline char* PutDateField(char* p, const char* date, std::size_t offset) {
+  const char a = date[offset];
+  const char b = date[offset + 1];
+  if (IsDigit(a)) {
+    if (!IsDigit(b)) {
+      p[0] = '0';
+      p[1] = a;
+      return p + 2;
+    }
+    if (!IsDigit(date[offset + 2])) {
+      p[0] = a;
+      p[1] = b;
+      return p + 2;
+    }
+  }
+  return PutTwoDigits(p, DateNumber(date, offset));
+}
+
+// The file line after its name: size, date and first description line (48
+// bytes written for it, see PutColumn), then CR LF. Returns the line's end.
+char* PutFileLineFields(char* p, const VBBSFileRecord& record, const char* line,
+                        std::size_t length) {
+  *p++ = ' ';
+  p = PutFileSize(p, record.fileSize);
+  p = PutBlanks(p, 2);
+  p = PutTwoDigits(p, MonthFromDate(record.uploadDate));
+  *p++ = '-';
+  p = PutDateField(p, record.uploadDate, kVBBSDateDayAt);
+  *p++ = '-';
+  p = PutDateField(p, record.uploadDate, kVBBSDateYearAt);
+  p = PutBlanks(p, 2);
+  return PutLineEnd(PutColumn(p, line, length));
+}
+
+// A continuation line carrying the first length characters of line (see
+// PutColumn); writes 81 bytes. Returns the number of bytes of the line.
+inline std::size_t PutContinuationLine(char* out, const char* line, std::size_t length) {
+  // 31 blanks, '|' and a blank.
+  static constexpr char kLead[] = "                               | ";
+  std::memcpy(out, kLead, sizeof kLead - 1);
+  return static_cast<std::size_t>(PutLineEnd(PutColumn(out + sizeof kLead - 1, line, length)) - out);
+}
+
+// Copies a NUL-terminated line (at most 44 characters of it) into a
+// LineCutter-sized buffer; returns its length there.
+std::size_t LineCopy(const char* line, char (&copy)[LineCutter::kLineSize]) {
+  const std::size_t n = strnlen(line, kDescriptionColumns);
+  std::memset(copy, ' ', sizeof copy);
+  std::memcpy(copy, line, n);
+  return n;
+}
+
+// TrimmedLength(field, 64) for a short description field: the position
+// after its last character other than a blank before its first NUL.
+std::size_t DescriptionLength(const char (&field)[64]) {
+#if defined(__SSE2__)
+  uint64_t nuls = 0;
+  uint64_t blanks = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
+    nuls |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))} << (16 * i);
+    blanks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))} << (16 * i);
+  }
+  // Characters other than blanks before the first NUL.
+  const uint64_t before = nuls != 0 ? (nuls & (0 - nuls)) - 1 : ~uint64_t{0};
+  const uint64_t shown = ~blanks & before;
+  return shown == 0 ? 0 : 64 - static_cast<std::size_t>(__builtin_clzll(shown));
+#else
+  return TrimmedLength(field, sizeof field);
+#endif
 }
 
 // --- the DIR file ---
@@ -225,25 +348,35 @@ Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
 bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
                      const char* filePathField) {
   DescriptionSource source;
+  std::size_t textLength = 0;
   const bool lineMode = BuildDescription(record, dbName, filePathField,
                                          SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
-                                         run.descriptionText, &source);
+                                         run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
+  LineCutter& cutter = run.lines;
+  // With room for the most lines a listed file has, no line can need the
+  // block written first: the lines go in without a look each.
+  const bool room = platform::BlockFits(dir, (kMaxContinuationLines + 1) * kDirLineMax);
   // The first line's first character is capitalised where the line stands
   // in the DIR line: its last 44 columns before the line end.
   char* out = DirReserve(dir, kDirLineMax);
-  const std::size_t n =
-      FormatFileLine(out, record, next(run.lines, run.descriptionText, LineRequest::kStart));
+  const char* first = lineMode ? NextDizLine(cutter, run.descriptionText, LineRequest::kStart)
+                               : StartReflowLines(cutter, run.descriptionText, textLength,
+                                                  sizeof run.descriptionText);
+  const std::size_t n = static_cast<std::size_t>(
+      PutFileLineFields(PutFileName(out, record.fileName), record, first, cutter.lineLength) - out);
   char& initial = out[n - 2 - kDescriptionColumns];
   initial = texttools::UpperAscii(initial);
   dir.used += n;
   for (int i = 0; i < kMaxContinuationLines; ++i) {
-    const char* line = next(run.lines, run.descriptionText, LineRequest::kContinue);
+    if (!lineMode && ReflowEnded(cutter)) break;
+    const char* line = next(cutter, run.descriptionText, LineRequest::kContinue);
     if (*line == '\0') break;
-    dir.used += FormatContinuationLine(DirReserve(dir, kDirLineMax), line);
+    char* at = room ? dir.data + dir.used : DirReserve(dir, kDirLineMax);
+    dir.used += PutContinuationLine(at, line, cutter.lineLength);
   }
   ++dir.listed;
   return true;
@@ -283,8 +416,10 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
-    VBBSFileRecord record;
-    std::memcpy(&record, next, sizeof record);
+    // Used where the reader left it: nothing the loop calls before the next
+    // read stores another result or reads records (the long descriptions
+    // and the record count have their own buffers).
+    const VBBSFileRecord& record = *next;
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
     const bool zero = IsAllZero(record);
@@ -546,8 +681,30 @@ bool IsSafeDatabaseName(const char* name) {
 }
 
 int MonthFromDate(const char* date) {
-  return texttools::MonthFromAbbreviation(std::string_view(date + kVBBSDateMonthAt, 3),
-                                          texttools::MonthLetters::kAnyCase);
+  // The three letters with lower case made upper (c & 0xDF gives a capital
+  // letter L only for L and its small letter), packed into one number.
+  const auto letter = [date](std::size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(date[kVBBSDateMonthAt + i]) & 0xDF);
+  };
+  constexpr auto kKey = [](const char (&m)[4]) {
+    return static_cast<uint32_t>(m[0]) << 16 | static_cast<uint32_t>(m[1]) << 8 |
+           static_cast<uint32_t>(m[2]);
+  };
+  switch (letter(0) << 16 | letter(1) << 8 | letter(2)) {
+    case kKey("JAN"): return 1;
+    case kKey("FEB"): return 2;
+    case kKey("MAR"): return 3;
+    case kKey("APR"): return 4;
+    case kKey("MAY"): return 5;
+    case kKey("JUN"): return 6;
+    case kKey("JUL"): return 7;
+    case kKey("AUG"): return 8;
+    case kKey("SEP"): return 9;
+    case kKey("OCT"): return 10;
+    case kKey("NOV"): return 11;
+    case kKey("DEC"): return 12;
+    default: return 0;
+  }
 }
 
 int DayFromDate(const char* date) { return DateNumber(date, kVBBSDateDayAt); }
@@ -574,32 +731,32 @@ std::size_t FormatDirHeading(char* out, const char* descriptionField) {
 }
 
 std::size_t FormatFileLine(char* out, const VBBSFileRecord& record, const char* firstLine) {
-  char* p = PutLeft(out, 12, record.fileName);
-  *p++ = ' ';
-  p = PutNumber(p, record.fileSize, 8, 1);
-  p = PutBlanks(p, 2);
-  p = PutNumber(p, MonthFromDate(record.uploadDate), 2, 2);
-  *p++ = '-';
-  p = PutNumber(p, DayFromDate(record.uploadDate), 2, 2);
-  *p++ = '-';
-  p = PutNumber(p, YearFromDate(record.uploadDate), 2, 2);
-  p = PutBlanks(p, 2);
-  p = PutLeft(p, kDescriptionColumns, firstLine);
-  return static_cast<std::size_t>(PutLineEnd(p) - out);
+  char line[LineCutter::kLineSize];
+  const std::size_t length = LineCopy(firstLine, line);
+  // Formatted in full room: the fields write a few bytes past the line end.
+  char full[kDirLineMax + 16];
+  const auto n = static_cast<std::size_t>(
+      PutFileLineFields(PutFileName(full, record.fileName), record, line, length) - full);
+  std::memcpy(out, full, n);
+  return n;
 }
 
 std::size_t FormatContinuationLine(char* out, const char* line) {
-  // 31 blanks, '|' and a blank.
-  static constexpr char kLead[] = "                               | ";
-  std::memcpy(out, kLead, sizeof kLead - 1);
-  char* p = PutLeft(out + sizeof kLead - 1, kDescriptionColumns, line);
-  return static_cast<std::size_t>(PutLineEnd(p) - out);
+  char copy[LineCutter::kLineSize];
+  const std::size_t length = LineCopy(line, copy);
+  char full[kDirLineMax];
+  const std::size_t n = PutContinuationLine(full, copy, length);
+  std::memcpy(out, full, n);
+  return n;
 }
 
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source) {
+                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source,
+                      std::size_t* textLength) {
   DescriptionSource ignored;
   if (source == nullptr) source = &ignored;
+  std::size_t ignoredLength;
+  if (textLength == nullptr) textLength = &ignoredLength;
   *source = DescriptionSource{};
   constexpr std::size_t kMaxText = kDescriptionBufferSize - 1;
   if (useDiz) {
@@ -614,33 +771,36 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
       const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
       CopyAt(text, 0, loadBuffer, n);
       text[n] = '\0';
-      return LongestLineLength(text, std::strlen(text)) <= kDescriptionColumns;
+      *textLength = std::strlen(text);
+      return LongestLineLength(text, *textLength) <= kDescriptionColumns;
     }
   }
-  const std::size_t m = TrimmedLength(record.description, sizeof record.description);
-  // The m characters stand before the field's NUL.
-  std::memcpy(text, record.description, m);
+  // The whole field is copied; the text ends after its first m characters.
+  static_assert(sizeof record.description < kDescriptionBufferSize);
+  const std::size_t m = DescriptionLength(record.description);
+  std::memcpy(text, record.description, sizeof record.description);
   std::size_t end = m;
   if (record.binLength > 1) {
     // The long description goes after one blank, as far as it fits in the
-    // text and in loadBuffer.
+    // text; it is read where it goes.
     const std::size_t start = m > 0 ? m + 1 : 0;
     std::size_t length = static_cast<std::size_t>(record.binLength) - 1;
     if (length > kMaxText - start) length = kMaxText - start;
     if (length > 0) {
-      GetVBBSDbBinRecord(dbName, loadBuffer, static_cast<uint16_t>(length + 1), record.binOffset);
-      const void* nul = std::memchr(loadBuffer, '\0', length);
+      char* longText = text + start;
+      GetVBBSDbBinRecord(dbName, longText, static_cast<uint16_t>(length + 1), record.binOffset);
+      const void* nul = std::memchr(longText, '\0', length);
       const std::size_t got =
-          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - loadBuffer)
+          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - longText)
                          : length;
       if (got > 0) {
         if (m > 0) text[m] = ' ';
-        std::memcpy(text + start, loadBuffer, got);
         end = start + got;
       }
     }
   }
   text[end] = '\0';
+  *textLength = end;
   return false;
 }
 

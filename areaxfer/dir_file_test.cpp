@@ -227,6 +227,66 @@ TEST(DirLines, FileLineColumns) {
   EXPECT_EQ(std::string(out, FormatFileLine(out, record, "")).substr(12, 10), "       -5 ");
 }
 
+// The date in the file line for day and year fields as they may stand: one
+// or two digits are taken as they are, anything else is read as a decimal
+// number (blanks skipped, a sign, digits up to another character) and
+// written with at least two digits.
+TEST(DirLines, FileLineDateFromItsFields) {
+  struct DateCase {
+    const char* day;   // from offset 8 on
+    const char* year;  // from offset 14 on
+    std::string date;  // columns 24 on
+  };
+  const DateCase cases[] = {
+      {"07", "94", "03-07-94"},  {"7 ", "5", "03-07-05"},   {" 7", "94", "03-07-94"},
+      {"123", "94", "03-123-94"}, {"-3", "94", "03--03-94"}, {"ab", "94", "03-00-94"},
+      {"9x", "1994", "03-09-1994"}, {"00", "00", "03-00-00"}, {"+8", "9 ", "03-08-09"},
+  };
+  for (const DateCase& c : cases) {
+    VBBSFileRecord record = vbbsfixture::MakeFileRecord({.fileName = "A.ZIP", .fileSize = 1});
+    std::string field = "    mar " + std::string(c.day);
+    field.resize(14, ' ');
+    field += c.year;
+    std::memcpy(record.uploadDate, field.data(), field.size());
+    char out[kDirLineMax];
+    const std::string line(out, FormatFileLine(out, record, "x"));
+    EXPECT_EQ(line.substr(23, c.date.size() + 2), c.date + "  ") << c.day << "/" << c.year;
+  }
+}
+
+// The short description as it stands in its 64-byte field: up to its first
+// NUL (the whole field when there is none), trailing blanks dropped, across
+// the field's 16-byte quarters.
+TEST(BuildDescription, TakesTheShortDescriptionUpToItsNulWithoutTrailingBlanks) {
+  struct FieldCase {
+    std::string field;  // the bytes from the field's start; the rest are zero
+    std::string text;
+  };
+  const FieldCase cases[] = {
+      {"a fine game", "a fine game"},
+      {"trailing   ", "trailing"},
+      {"  leading", "  leading"},
+      {std::string(64, 'x'), std::string(64, 'x')},
+      {std::string(63, 'y') + ' ', std::string(63, 'y')},
+      {std::string(64, ' '), ""},
+      {std::string("abc\0def   ghi", 13), "abc"},
+      {std::string(15, 'q') + "  " + std::string("\0zz", 3), std::string(15, 'q')},
+      {std::string(40, 'w') + std::string(24, ' '), std::string(40, 'w')},
+      {"", ""},
+  };
+  for (const FieldCase& c : cases) {
+    VBBSFileRecord record{};
+    std::memcpy(record.description, c.field.data(), c.field.size());
+    char loadBuffer[kDescriptionBufferSize];
+    char text[kDescriptionBufferSize];
+    std::memset(text, '#', sizeof text);
+    std::size_t length = 0;
+    EXPECT_FALSE(BuildDescription(record, "NONE", "", false, loadBuffer, text, nullptr, &length));
+    EXPECT_EQ(std::string(text), c.text) << ::testing::PrintToString(c.field);
+    EXPECT_EQ(length, c.text.size()) << ::testing::PrintToString(c.field);
+  }
+}
+
 TEST(DirLines, ContinuationLineColumns) {
   char out[kDirLineMax];
   EXPECT_EQ(std::string(out, FormatContinuationLine(out, "more text")),

@@ -100,19 +100,35 @@ inline void AddChunk(WindowBits& window, const ChunkBits& chunk, unsigned shift)
   window.dots |= uint64_t{chunk.dots} << shift;
 }
 
-// Returns the kinds of the 48 bytes of text (length characters and its NUL)
-// from position on; past the NUL every byte counts as a NUL.
-WindowBits ClassifyWindow(const char* text, std::size_t length, std::size_t position) {
-  const char* bytes = text + position;
-  char padded[48];
-  if (position + sizeof padded > length + 1) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, bytes, length - position);
-    bytes = padded;
-  }
-  WindowBits window;
-  for (unsigned i = 0; i < 3; ++i) AddChunk(window, ClassifyChunk(bytes + 16 * i), 16 * i);
-  return window;
+// Blanks, line breaks and '-' or ';' of 16 text bytes, one bit each.
+struct PlainBits {
+  uint32_t blanks;
+  uint32_t lineBreaks;
+  uint32_t marks;
+};
+
+inline PlainBits ClassifyPlainChunk(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const auto bits = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
+  return {bits(is(' ')), bits(_mm_or_si128(is('\r'), is('\n'))),
+          bits(_mm_or_si128(is('-'), is(';')))};
+#else
+  const ChunkBits bits = ClassifyChunk(bytes);
+  return {bits.blanks, bits.lineBreaks, bits.marks};
+#endif
+}
+
+// '.' and ':' of 16 text bytes, one bit each.
+inline uint32_t DotsOfChunk(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))));
+#else
+  return ClassifyChunk(bytes).dots;
+#endif
 }
 
 // Classifies kMaskWords * 64 positions of text (length characters and its
@@ -197,23 +213,51 @@ Token TokenAt(TokenEnds& t, const char* text, std::size_t length, std::size_t po
 // other than a blank, '.' or ':' (with the blank after it), and at the end
 // of the text, and the line ends at the last of these that leaves at most 44
 // characters before its ending blank. Returns 0 otherwise.
-std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t start) {
-  const WindowBits w = ClassifyWindow(text, length, start);
+std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t readable,
+                        std::size_t start) {
+  // The 48 bytes from start, read where they stand when the first readable
+  // bytes of text hold them; what stands from the text's end on (none of
+  // the text's characters is a NUL) is masked off and taken for its NUL.
+  const char* bytes = text + start;
+  char padded[48];
+  if (start + sizeof padded > readable) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, bytes, length - start);
+    bytes = padded;
+  }
+  uint64_t blanks = 0;
+  uint64_t lineBreaks = 0;
+  uint64_t marks = 0;
+  for (unsigned i = 0; i < 3; ++i) {
+    const PlainBits chunk = ClassifyPlainChunk(bytes + 16 * i);
+    blanks |= uint64_t{chunk.blanks} << (16 * i);
+    lineBreaks |= uint64_t{chunk.lineBreaks} << (16 * i);
+    marks |= uint64_t{chunk.marks} << (16 * i);
+  }
+  const std::size_t live = length - start;
+  if (live < 64) {
+    const uint64_t inside = (uint64_t{1} << live) - 1;
+    blanks &= inside;
+    lineBreaks &= inside;
+    marks &= inside;
+  }
   constexpr uint64_t kWindow = (uint64_t{1} << 46) - 1;
-  if (((w.lineBreaks | (w.blanks & (w.blanks >> 1)) | (w.marks & (w.marks << 1))) & kWindow) != 0 ||
-      (w.blanks & 1) != 0) {
+  if (((lineBreaks | (blanks & (blanks >> 1)) | (marks & (marks << 1))) & kWindow) != 0 ||
+      (blanks & 1) != 0) {
     return 0;
   }
   constexpr uint64_t kFrom1To44 = ((uint64_t{1} << 45) - 1) & ~uint64_t{1};
   constexpr uint64_t kFrom1To43 = ((uint64_t{1} << 44) - 1) & ~uint64_t{1};
-  const uint64_t markEnds =
-      w.marks & ~(w.dots << 1) & ~(w.blanks << 1) & ~(w.blanks >> 1) & kFrom1To43;
   // Bit i: a token that fits ends before offset i.
-  uint64_t ends = ((w.blanks & kFrom1To44) | markEnds) << 1;
-  if (w.nuls != 0) {
-    const unsigned end = static_cast<unsigned>(__builtin_ctzll(w.nuls));
-    if (end <= kDescriptionColumns) ends |= uint64_t{1} << end;
+  uint64_t ends = (blanks & kFrom1To44) << 1;
+  if ((marks & kFrom1To43) != 0) {
+    // '.' and ':' are looked for only where a '-' or ';' may end a token.
+    uint64_t dots = 0;
+    for (unsigned i = 0; i < 3; ++i) dots |= uint64_t{DotsOfChunk(bytes + 16 * i)} << (16 * i);
+    const uint64_t markEnds = marks & ~(dots << 1) & ~(blanks << 1) & ~(blanks >> 1) & kFrom1To43;
+    ends |= markEnds << 1;
   }
+  if (live <= kDescriptionColumns) ends |= uint64_t{1} << live;
   if (ends == 0) return 0;
   return 63 - static_cast<std::size_t>(__builtin_clzll(ends));
 }
@@ -232,6 +276,34 @@ void CopyJoiningLineBreaks(char* out, const char* text, std::size_t n) {
   }
 }
 
+
+// Cuts the line from start (before the end) token by token into
+// cutter.reflow.line, where PlainLineAt cannot, and moves the position past
+// it. Returns the line's length. Kept out of NextReflowLine, whose plain
+// lines then need fewer registers.
+[[gnu::noinline]] std::size_t TokenLineAt(LineCutter& cutter, const char* text,
+                                          std::size_t start) {
+  LineCutter::Reflow& r = cutter.reflow;
+  // Whole tokens while the line shows at most 44 characters; the token that
+  // does not fit opens the next line.
+  std::size_t length = 0;
+  std::size_t p = start;
+  bool lineBreaks = false;
+  while (p < r.length) {
+    const Token token = TokenAt(cutter.tokenEnds, text, r.length, p);
+    if (length + token.shown > kDescriptionColumns) break;
+    length += token.size;
+    p = token.next;
+    lineBreaks |= token.lineBreak;
+  }
+  r.position = p;
+  if (lineBreaks) {
+    CopyJoiningLineBreaks(r.line, text + start, p - start);
+  } else {
+    std::memcpy(r.line, text + start, length);
+  }
+  return TrimLineEnd(r.line, length);
+}
 
 }  // namespace
 
@@ -302,52 +374,44 @@ std::size_t NextToken(const char* text, std::size_t* position, char* token) {
   return n;
 }
 
+const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length,
+                             std::size_t readable) {
+  cutter.reflow.length = length;
+  cutter.reflow.readable = std::max(readable, length + 1);
+  cutter.reflow.position = 0;
+  cutter.tokenEnds.covered = 0;
+  return NextReflowLine(cutter, text, LineRequest::kContinue);
+}
+
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request) {
+  if (request == LineRequest::kStart) return StartReflowLines(cutter, text, std::strlen(text), 0);
   LineCutter::Reflow& r = cutter.reflow;
-  if (request == LineRequest::kStart) {
-    r.length = std::strlen(text);
-    r.position = 0;
-    cutter.tokenEnds.covered = 0;
-  }
   for (;;) {
     const std::size_t start = r.position;
     if (start >= r.length) {
       r.line[0] = '\0';
+      cutter.lineLength = 0;
       return r.line;
     }
-    std::size_t length = PlainLineAt(text, r.length, start);
+    std::size_t length = PlainLineAt(text, r.length, r.readable, start);
     if (length != 0) {
       r.position = start + length;
       // Trimmed in the text: the copy is not read back.
       length = TrimmedEnd(text + start, length);
-      if (start + kLineSize <= r.length) {
+      if (start + kLineSize <= r.readable) {
         std::memcpy(r.line, text + start, kLineSize);
       } else {
         std::memcpy(r.line, text + start, length);
       }
       r.line[length] = '\0';
     } else {
-      // Whole tokens while the line shows at most 44 characters; the token
-      // that does not fit opens the next line.
-      std::size_t p = start;
-      bool lineBreaks = false;
-      while (p < r.length) {
-        const Token token = TokenAt(cutter.tokenEnds, text, r.length, p);
-        if (length + token.shown > kDescriptionColumns) break;
-        length += token.size;
-        p = token.next;
-        lineBreaks |= token.lineBreak;
-      }
-      r.position = p;
-      if (lineBreaks) {
-        CopyJoiningLineBreaks(r.line, text + start, p - start);
-      } else {
-        std::memcpy(r.line, text + start, length);
-      }
-      length = TrimLineEnd(r.line, length);
+      length = TokenLineAt(cutter, text, start);
     }
     // A line that holds only blanks is passed over while text remains.
-    if (length > 0 || r.position >= r.length) return r.line;
+    if (length > 0 || r.position >= r.length) {
+      cutter.lineLength = length;
+      return r.line;
+    }
   }
 }
 
@@ -363,6 +427,9 @@ const char* NextDizLine(LineCutter& cutter, const char* text, LineRequest reques
     if (n < kDizLineLimit && from[n] != '\0') diz.position = SkipLineBreaks(text, diz.position + 1);
     const std::size_t length = TrimLineEnd(diz.line, n);
     // Blank lines (and a lone Ctrl-Z) are passed over while text remains.
-    if (length > 0 || text[diz.position] == '\0') return diz.line;
+    if (length > 0 || text[diz.position] == '\0') {
+      cutter.lineLength = length;
+      return diz.line;
+    }
   }
 }

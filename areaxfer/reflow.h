@@ -34,6 +34,7 @@ struct LineCutter {
   static constexpr std::size_t kMaskWords = 16;  // 1,024 text positions at a time
   struct Reflow {
     std::size_t length = 0;         // of the text given with kStart
+    std::size_t readable = 0;       // bytes of that text that may be read
     std::size_t position = 0;       // next character of the text
     char line[kLineSize] = {};      // the line returned last
   };
@@ -53,12 +54,28 @@ struct LineCutter {
   Reflow reflow;        // NextReflowLine's state
   Diz diz;              // NextDizLine's state
   TokenEnds tokenEnds;  // NextReflowLine's classified stretch of the text
+  // Characters of the line either routine returned last; the line's buffer
+  // (kLineSize bytes) may hold other bytes after its terminator.
+  std::size_t lineLength = 0;
 };
 
 // Returns the next line (at most 44 characters) of text filled as running
 // text, or "" when the text has no more lines. Empty lines inside the text
 // are passed over. The line lives in cutter until its next call.
 const char* NextReflowLine(LineCutter& cutter, const char* text, LineRequest request);
+
+// Returns true when NextReflowLine has no more lines of its text to give
+// (every call with kContinue would return "").
+inline bool ReflowEnded(const LineCutter& cutter) {
+  return cutter.reflow.position >= cutter.reflow.length;
+}
+
+// Returns what NextReflowLine gives with kStart for text of length
+// characters (none of them a NUL; text[length] is its NUL), without
+// measuring the text again. The first readable bytes of text (its buffer's
+// size; at least length + 1 are taken) may be read, also past the NUL.
+const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t length,
+                             std::size_t readable);
 
 // Returns the next text line of text as it stands (at most 45 characters), or
 // "" when the text has no more lines. Empty and blank lines inside the text

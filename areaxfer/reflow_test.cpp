@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +262,39 @@ void ExpectLinesOfReference(LineRoutine routine,
 
 TEST(NextReflowLine, GivesTheLinesOfTheTokenByTokenReflow) {
   ExpectLinesOfReference(NextReflowLine, reflowreference::ReflowLines, 20261231, 20000);
+}
+
+// A text given with its length in a buffer whose bytes after the NUL are
+// left over from longer texts (blanks, line breaks, '-', ';', words) is cut
+// as the text alone is: nothing past its end may count, nor the line
+// lengths differ; and the cutter tells the end of the lines truly.
+TEST(StartReflowLines, IgnoresWhatTheBufferHoldsPastTheText) {
+  std::mt19937 random(77);
+  static const char kLeftOver[] = " \r\n-;.:ab";
+  char buffer[2048];
+  for (int round = 0; round < 5000; ++round) {
+    const std::string text = GeneratedDescription(random).substr(0, sizeof buffer - 1);
+    for (char& c : buffer) c = kLeftOver[random() % (sizeof kLeftOver - 1)];
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    std::vector<std::string> lines;
+    std::vector<std::size_t> lengths;
+    LineCutter cutter;
+    const char* line = StartReflowLines(cutter, buffer, text.size(), sizeof buffer);
+    while (*line != '\0' && lines.size() < 200) {
+      lines.emplace_back(line);
+      lengths.push_back(cutter.lineLength);
+      // Once it says the text has ended, no call gives another line.
+      const bool ended = ReflowEnded(cutter);
+      line = NextReflowLine(cutter, buffer, LineRequest::kContinue);
+      if (ended) {
+        ASSERT_STREQ(line, "") << "text #" << round;
+      }
+    }
+    ASSERT_TRUE(ReflowEnded(cutter) || lines.size() == 200) << "text #" << round;
+    ASSERT_EQ(lines, AllLines(NextReflowLine, text))
+        << "text #" << round << ": " << ::testing::PrintToString(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lengths[i], lines[i].size());
+  }
 }
 
 TEST(NextDizLine, GivesTheLinesOfTheCharacterByCharacterCut) {
