@@ -6,8 +6,10 @@
 //   "\n *** Error %i, %s %s *** \n"
 // on standard output, waits four seconds and ends the program with the code
 // as exit status (its low 8 bits: -99 ends with 157). Readers return their
-// record in one shared result buffer of 1048 bytes, valid until the next
-// reader call; callers copy what they keep.
+// record in one shared result buffer of 1048 bytes, or (the next file record
+// of a kept-open database) where it lies in the library's read-ahead block;
+// either way it is valid until the next reader call, and callers copy what
+// they keep.
 //
 // The library keeps one current handle for all its files. While keep open is
 // set, a reader that honours it (GetNextVBBSDbConfig, the file record readers,
