@@ -443,8 +443,9 @@ void ConsoleBeep(int milliseconds) {
 bool KeyWaiting() {
   if (waitingKey >= 0) return true;
   if (inputEnded) return false;
-  ConsoleFlush();
+  // No echo from before the text asking for the key is shown on.
   EnterRawMode();
+  ConsoleFlush();
   if (!InputReady(0)) return false;
   int key = ReadByte();
   if (key >= 0) waitingKey = key;
@@ -458,8 +459,8 @@ int ReadKey() {
     return key;
   }
   if (inputEnded) return -1;
-  ConsoleFlush();
   EnterRawMode();
+  ConsoleFlush();
   return ReadByte();
 }
 

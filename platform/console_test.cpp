@@ -149,8 +149,10 @@ TEST(ConsoleTest, KeysFromAPipeAndEndOfInput) {
 
 TEST(ConsoleTest, TerminalGetsControlSequencesAndIsRestored) {
   ProcessOptions options = WithEnv({"LC_ALL=C.UTF-8"});
-  auto result = RunInTerminal(kProbe, {"clear", "hide", "move:2,5", "write:\\xba", "key", "exit:7"},
-                              options, "k");
+  // The key is typed once the box character is on the screen.
+  auto result = testing::RunInTerminalOnCue(
+      kProbe, {"clear", "hide", "move:2,5", "write:\\xba", "key", "exit:7"}, options, "\u2551",
+      "k");
   EXPECT_EQ(result.status, 7);
   EXPECT_NE(result.out.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(result.out.find("\x1b[?25l"), std::string::npos);
@@ -179,7 +181,9 @@ TEST(ConsoleTest, AFatalSignalRestoresTheTerminal) {
 }
 
 TEST(ConsoleTest, EscapeIsSeenWhilePollingOnATerminal) {
-  auto result = RunInTerminal(kProbe, {"key", "poll"}, WithEnv({"LC_ALL=C"}), "\x1b");
+  auto result =
+      testing::RunInTerminalOnCue(kProbe, {"write:>", "key", "poll"}, WithEnv({"LC_ALL=C"}), ">",
+                                  "\x1b");
   EXPECT_NE(result.out.find("[key 27]"), std::string::npos);
   EXPECT_NE(result.out.find("[poll 0]"), std::string::npos);
 }
