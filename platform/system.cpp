@@ -308,6 +308,15 @@ int AwaitChild(pid_t child, int timeoutMilliseconds) {
 #if defined(SYS_pidfd_open)
   pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
 #endif
+  // The interrupt signals stay blocked but while the wait itself, so one that
+  // comes between the look at pendingInterrupt and the wait ends the wait.
+  sigset_t interrupts;
+  sigset_t unblocked;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  sigaddset(&interrupts, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &interrupts, &unblocked);
   int result = 0;
   for (;;) {
     if (pendingInterrupt != 0) {
@@ -327,11 +336,15 @@ int AwaitChild(pid_t child, int timeoutMilliseconds) {
     const int wait = timeoutMilliseconds > 0 ? static_cast<int>(left < 1000 ? left : 1000) : 1000;
     if (pidfd >= 0) {
       struct pollfd ready = {pidfd, POLLIN, 0};
-      poll(&ready, 1, wait);
+      const struct timespec span = {wait / 1000, (wait % 1000) * 1000000L};
+      ppoll(&ready, 1, &span, &unblocked);
     } else {
+      pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
       SleepMilliseconds(wait < 5 ? wait : 5);
+      pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
     }
   }
+  pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
   if (pidfd >= 0) close(pidfd);
   return result;
 }

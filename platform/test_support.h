@@ -108,7 +108,7 @@ class TerminalScreen {
 struct TerminalOptions {
   int rows = 25;
   int columns = 80;
-  bool answersPosition = false;  // answer position queries as a terminal does
+  bool answersPosition = true;  // answer position queries as a terminal does
 };
 
 // Runs program inside a pseudo-terminal of 80x25: keys are written to the
