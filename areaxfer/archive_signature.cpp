@@ -16,17 +16,13 @@ constexpr std::size_t kSignatureWindow = 128;
 int16_t FindSignature(const char* path, const char* signature) {
   const int handle = platform::FileOpenRegular(path);
   if (handle < 0) return -1;
-  unsigned char head[kSignatureWindow];
-  std::size_t got = 0;
-  while (got < kSignatureWindow) {
-    const long n = platform::FileRead(handle, head + got, kSignatureWindow - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  char head[kSignatureWindow];
+  // FileRead reads on to the count or the end of the file.
+  const long got = platform::FileRead(handle, head, kSignatureWindow);
   platform::FileClose(handle);
-  if (got < kSignatureWindow) return -2;
+  if (got < static_cast<long>(kSignatureWindow)) return -2;
 
-  const std::string_view window(reinterpret_cast<const char*>(head), kSignatureWindow);
+  const std::string_view window(head, kSignatureWindow);
   return texttools::FindNoCase(window, signature) != std::string_view::npos ? 0 : 1;
 }
 
