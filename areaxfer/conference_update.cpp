@@ -44,10 +44,11 @@ RunEnd Aborted() {
 RunEnd GoOn() { return RunEnd{}; }
 
 // Appends size bytes of data whole to the file open at handle (for
-// appending), whose length was before: a write that falls short is cut back,
+// appending): a write that falls short is cut back to the length before it,
 // so that the file ends at its last whole record or line. Closes the handle.
 // Returns true when written and closed.
-bool AppendWhole(int handle, int64_t before, const void* data, std::size_t size) {
+bool AppendWhole(int handle, const void* data, std::size_t size) {
+  const int64_t before = platform::FileLength(handle);
   bool written = before >= 0 && platform::FileWrite(handle, data, size) == static_cast<long>(size);
   if (!written && before >= 0) platform::FileTruncate(handle, before);
   return platform::FileClose(handle) == 0 && written;
@@ -196,7 +197,7 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
     PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
     return -1;
   }
-  if (!AppendWhole(handle, platform::FileLength(handle), &record, sizeof record)) {
+  if (!AppendWhole(handle, &record, sizeof record)) {
     PrintWithPath(kUnableToWriteText, update.dirListFile);
     return -1;
   }
@@ -214,7 +215,7 @@ bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* download
   }
   // A download path has at most 31 characters: the line always fits.
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof line ||
-      !AppendWhole(handle, platform::FileLength(handle), line, static_cast<std::size_t>(length))) {
+      !AppendWhole(handle, line, static_cast<std::size_t>(length))) {
     PrintWithPath(kUnableToWriteText, update.dlPathListFile);
     return false;
   }
