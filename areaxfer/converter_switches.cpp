@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "areaxfer/areaxfer_screens.h"
 #include "platform/console.h"
 #include "settings/ini_settings.h"
 #include "settings/text_tools.h"
@@ -89,19 +90,13 @@ bool TakesNumber(const SwitchForm& form) {
 }
 
 // Returns an argument for a message line: control characters as '?', cut
-// to 40 characters.
+// to 40 characters ("..." after a longer one).
 std::string Shown(const char* arg) {
   constexpr std::size_t kShownLength = 40;
-  std::string shown;
-  for (std::size_t i = 0; arg[i] != '\0'; ++i) {
-    if (i == kShownLength) {
-      shown += "...";
-      break;
-    }
-    const unsigned char c = static_cast<unsigned char>(arg[i]);
-    shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-  }
-  return shown;
+  char shown[kShownLength + 1];
+  ScreenText(arg, shown, sizeof shown);
+  const std::size_t length = std::strlen(shown);
+  return arg[length] == '\0' ? std::string(shown) : std::string(shown) + "...";
 }
 
 // Applies one switch (the text after '-' or '/'). Returns false when no
