@@ -149,6 +149,27 @@ void ReportIgnored(const char* arg) {
                       shown.c_str());
 }
 
+// A long option and the flag of RunOptions it sets.
+struct LongOption {
+  const char* name;
+  bool RunOptions::*flag;
+};
+
+const LongOption kLongOptions[] = {
+    {"--help", &RunOptions::help},
+    {"--version", &RunOptions::version},
+    {"--quiet", &RunOptions::quiet},
+    {"--dry-run", &RunOptions::dryRun},
+};
+
+// Returns the long option spelled exactly arg, or nullptr.
+const LongOption* FindLongOption(const char* arg) {
+  for (const LongOption& option : kLongOptions) {
+    if (std::strcmp(arg, option.name) == 0) return &option;
+  }
+  return nullptr;
+}
+
 bool AsksForUsage(char c) { return c == 'H' || c == 'h' || c == '?'; }
 
 }  // namespace
@@ -178,22 +199,13 @@ bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* c
   return false;
 }
 
-bool IsLongOption(const char* arg) {
-  for (const char* name : {"--help", "--version", "--quiet", "--dry-run"}) {
-    if (std::strcmp(arg, name) == 0) return true;
-  }
-  return false;
-}
+bool IsLongOption(const char* arg) { return FindLongOption(arg) != nullptr; }
 
 RunOptions ReadLongOptions(int argc, const char* const* argv) {
   RunOptions options;
   for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (arg == nullptr) continue;
-    if (std::strcmp(arg, "--help") == 0) options.help = true;
-    if (std::strcmp(arg, "--version") == 0) options.version = true;
-    if (std::strcmp(arg, "--quiet") == 0) options.quiet = true;
-    if (std::strcmp(arg, "--dry-run") == 0) options.dryRun = true;
+    if (argv[i] == nullptr) continue;
+    if (const LongOption* option = FindLongOption(argv[i])) options.*option->flag = true;
   }
   return options;
 }
