@@ -249,10 +249,6 @@ int16_t ExtractMember(Archiver archiver, const char* archivePath, char* buffer) 
   return ExtractWithArchiver(programs.standIn, archiver, archivePath, buffer);
 }
 
-// Removes the private folder and TEMP (when this run made it) at any end of
-// the program.
-void RemoveScratchAtExit() { RemoveScratchDirectory(); }
-
 }  // namespace
 
 void SetUpScratchDirectory(const ConverterSettings& settings) {
@@ -262,7 +258,8 @@ void SetUpScratchDirectory(const ConverterSettings& settings) {
   scratch.ready = false;
   scratch.created = false;
   if (settings.UseDIZ[0] != 'Y' && settings.UseDIZ[0] != 'y') return;
-  platform::AddExitHook(RemoveScratchAtExit);
+  // The private folder, and TEMP when this run made it, go at any end.
+  platform::AddExitHook(RemoveScratchDirectory);
   if (!platform::PathExists(scratch.temp)) {
     if (platform::DirMake(scratch.temp) != 0) {
       ReportVBBSError(kTempNotCreated, "TEMP directory could not be created", scratch.temp);
