@@ -214,8 +214,9 @@ bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* download
     return false;
   }
   // A download path has at most 31 characters: the line always fits.
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof line ||
-      !AppendWhole(handle, line, static_cast<std::size_t>(length))) {
+  const bool fits = length > 0 && static_cast<std::size_t>(length) < sizeof line;
+  if (!fits) platform::FileClose(handle);  // AppendWhole closes it otherwise
+  if (!fits || !AppendWhole(handle, line, static_cast<std::size_t>(length))) {
     PrintWithPath(kUnableToWriteText, update.dlPathListFile);
     return false;
   }
