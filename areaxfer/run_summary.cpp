@@ -42,15 +42,9 @@ std::string Count(int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-bool UpdatingConference(const AreaxferRun& run) {
-  const char c = run.settings.UpdatePCBDir[0];
-  return c == 'Y' || c == 'y';
-}
+bool UpdatingConference(const AreaxferRun& run) { return SettingIsYes(run.settings.UpdatePCBDir); }
 
-bool UsingDiz(const AreaxferRun& run) {
-  const char c = run.settings.UseDIZ[0];
-  return c == 'Y' || c == 'y';
-}
+bool UsingDiz(const AreaxferRun& run) { return SettingIsYes(run.settings.UseDIZ); }
 
 // Returns the count of one reason.
 int32_t Skipped(const RunCounts& counts, SkipReason reason) {
