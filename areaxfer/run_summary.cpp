@@ -76,10 +76,8 @@ std::string SkippedText(const RunCounts& counts) {
   return std::to_string(total) + " skipped" + (parts.empty() ? "" : " (" + parts + ")");
 }
 
-// Returns "exists" or "does not exist" for a DOS path.
-const char* Existence(const char* path) {
-  return platform::PathExists(path) ? "exists" : "does not exist";
-}
+// Returns "exists" or "does not exist".
+const char* Existence(bool exists) { return exists ? "exists" : "does not exist"; }
 
 }  // namespace
 
@@ -247,7 +245,7 @@ RunEnd PlanConference(AreaxferRun& run) {
     platform::ConsolePrintf("Conference %d:\n", settings.conferenceNumber);
     const bool dirListExists = platform::PathExists(update.dirListFile);
     platform::ConsolePrintf("  directory list %s %s", Safe(update.dirListFile).c_str(),
-                            Existence(update.dirListFile));
+                            Existence(dirListExists));
     if (!dirListExists) {
       platform::ConsoleWrite(": made by the first record\n");
     } else if (settings.askFlag) {
@@ -261,9 +259,10 @@ RunEnd PlanConference(AreaxferRun& run) {
       platform::ConsolePrintf("  download path list %s: left as it is (a new directory list)\n",
                               Safe(update.dlPathListFile).c_str());
     } else {
+      const bool dlPathListExists = platform::PathExists(update.dlPathListFile);
       platform::ConsolePrintf("  download path list %s %s", Safe(update.dlPathListFile).c_str(),
-                              Existence(update.dlPathListFile));
-      if (!platform::PathExists(update.dlPathListFile)) {
+                              Existence(dlPathListExists));
+      if (!dlPathListExists) {
         platform::ConsoleWrite(": made by the first line\n");
       } else if (settings.askFlag) {
         platform::ConsoleWrite(": the run asks O, A, S or X\n");
