@@ -76,6 +76,15 @@ std::string SkippedText(const RunCounts& counts) {
   return std::to_string(total) + " skipped" + (parts.empty() ? "" : " (" + parts + ")");
 }
 
+// Returns a DOS folder as shown, followed by the host folder it maps to in
+// parentheses when it maps to one.
+std::string ShownFolder(const char* dosPath) {
+  std::string shown = Safe(dosPath);
+  std::string host;
+  if (platform::MapDosPath(dosPath, &host) == 0) shown += " (" + host + ")";
+  return shown;
+}
+
 // Returns "exists" or "does not exist".
 const char* Existence(bool exists) { return exists ? "exists" : "does not exist"; }
 
@@ -173,10 +182,7 @@ void ShowRunSummary(const AreaxferRun& run) {
                                " not found"
                          : std::string("archives not looked for (UseDIZ off)");
   platform::ErrorLine("summary: %s", files.c_str());
-  std::string host;
-  std::string folder = Safe(run.settings.DirListPath);
-  if (platform::MapDosPath(run.settings.DirListPath, &host) == 0) folder += " (" + host + ")";
-  platform::ErrorLine("summary: DIR files in %s", folder.c_str());
+  platform::ErrorLine("summary: DIR files in %s", ShownFolder(run.settings.DirListPath).c_str());
   if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
     std::string conference = Safe(run.conference.dirListFile) + ": " +
                              Count(counts.dirListRecords, "record", "records") + " written";
@@ -271,10 +277,7 @@ RunEnd PlanConference(AreaxferRun& run) {
       }
     }
   }
-  std::string host;
-  const bool mapped = platform::MapDosPath(settings.DirListPath, &host) == 0;
-  platform::ConsolePrintf("\nDIR files in %s%s%s%s\n", Safe(settings.DirListPath).c_str(),
-                          mapped ? " (" : "", mapped ? host.c_str() : "", mapped ? ")" : "");
+  platform::ConsolePrintf("\nDIR files in %s\n", ShownFolder(settings.DirListPath).c_str());
   if (!platform::IsDirectory(settings.DirListPath)) {
     platform::ConsoleWrite("  that folder does not exist: no DIR file can be created there\n");
   }
