@@ -3,7 +3,6 @@
 #include "areaxfer/run_summary.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
