@@ -44,10 +44,13 @@ class SampleBoard : public ::testing::Test {
     fs::create_directories(dir / "tmp");
   }
 
-  ProcessOptions Options() const {
+  ProcessOptions Options() const { return OptionsFor(drive); }
+
+  // The options of a run on the board copied to the host folder driveC.
+  ProcessOptions OptionsFor(const std::string& driveC) const {
     ProcessOptions options;
-    options.workingDirectory = drive + "/PCB";
-    options.env = {"SYSMIG_DRIVE_C=" + drive, "LC_ALL=C", "LANG=C", "TMPDIR=" + dir / "tmp"};
+    options.workingDirectory = driveC + "/PCB";
+    options.env = {"SYSMIG_DRIVE_C=" + driveC, "LC_ALL=C", "LANG=C", "TMPDIR=" + dir / "tmp"};
     return options;
   }
 
@@ -220,9 +223,7 @@ TEST_F(SampleBoard, SummaryOfARealRun) {
   // --quiet leaves the summary out and changes nothing else.
   TempDir other;
   fs::copy(SYSMIG_SOURCE_DIR "/examples/board/C", other / "C", fs::copy_options::recursive);
-  ProcessOptions options = Options();
-  options.workingDirectory = other / "C/PCB";
-  options.env[0] = "SYSMIG_DRIVE_C=" + other / "C";
+  ProcessOptions options = OptionsFor(other / "C");
   options.input = "AA";
   const ProcessResult quiet = RunProcess(kAreaxfer, {"--quiet"}, options);
   EXPECT_EQ(quiet.status, 0);
@@ -334,9 +335,7 @@ TEST_F(SampleBoard, SettingsWithLfLineEndsReadAsWithCrLf) {
   WriteHostFile(other / "C/PCB/SYSMIG.INI", lf);
 
   const ProcessResult crlfRun = Run({"--quiet"});
-  ProcessOptions options = Options();
-  options.workingDirectory = other / "C/PCB";
-  options.env[0] = "SYSMIG_DRIVE_C=" + other / "C";
+  const ProcessOptions options = OptionsFor(other / "C");
   const ProcessResult lfRun = RunProcess(kAreaxfer, {"--quiet"}, options);
   EXPECT_EQ(crlfRun.status, 0) << crlfRun.out;
   EXPECT_EQ(lfRun.status, crlfRun.status);

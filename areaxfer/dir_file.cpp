@@ -468,7 +468,6 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
     progress.failed = true;
     return RunEnd{};
   }
-  progress.dirNames.push_back(DirFileName(name));
   const bool recordFits =
       !SettingIsYes(settings.UpdatePCBDir) || DirListRecordFits(dirPath, settings.sortValue);
   if (!recordFits) progress.failed = true;
@@ -520,6 +519,9 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const std::string fileName = DirFileName(name);
   const std::vector<std::string>& used = progress.dirNames;
   const bool repeated = safe && std::find(used.begin(), used.end(), fileName) != used.end();
+  // Taken from here on in the real run and the plan alike, also when the
+  // DIR file then cannot be created.
+  if (safe && !repeated) progress.dirNames.push_back(fileName);
   char description[sizeof config.description + 1];
   CopyField(config.description, sizeof config.description, description);
   description[TrimmedLength(description, sizeof config.description)] = '\0';
@@ -553,7 +555,6 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     NoteSkipped(run, config, SkipReason::kRepeated);
     return RunEnd{};
   }
-  progress.dirNames.push_back(fileName);
 
   // Held exclusively while written: a second run writing the same folder
   // finds it locked and leaves it alone.

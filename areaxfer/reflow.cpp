@@ -100,37 +100,6 @@ inline void AddChunk(WindowBits& window, const ChunkBits& chunk, unsigned shift)
   window.dots |= uint64_t{chunk.dots} << shift;
 }
 
-// Blanks, line breaks and '-' or ';' of 16 text bytes, one bit each.
-struct PlainBits {
-  uint32_t blanks;
-  uint32_t lineBreaks;
-  uint32_t marks;
-};
-
-inline PlainBits ClassifyPlainChunk(const char* bytes) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const auto bits = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
-  return {bits(is(' ')), bits(_mm_or_si128(is('\r'), is('\n'))),
-          bits(_mm_or_si128(is('-'), is(';')))};
-#else
-  const ChunkBits bits = ClassifyChunk(bytes);
-  return {bits.blanks, bits.lineBreaks, bits.marks};
-#endif
-}
-
-// '.' and ':' of 16 text bytes, one bit each.
-inline uint32_t DotsOfChunk(const char* bytes) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  return static_cast<uint32_t>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))));
-#else
-  return ClassifyChunk(bytes).dots;
-#endif
-}
-
 // Classifies kMaskWords * 64 positions of text (length characters and its
 // NUL) from the multiple of 64 at or before from into t.
 void ClassifyFrom(TokenEnds& t, const char* text, std::size_t length, std::size_t from) {
@@ -229,7 +198,8 @@ std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t readab
   uint64_t lineBreaks = 0;
   uint64_t marks = 0;
   for (unsigned i = 0; i < 3; ++i) {
-    const PlainBits chunk = ClassifyPlainChunk(bytes + 16 * i);
+    // Only the kinds used here are worked out: ClassifyChunk is inlined.
+    const ChunkBits chunk = ClassifyChunk(bytes + 16 * i);
     blanks |= uint64_t{chunk.blanks} << (16 * i);
     lineBreaks |= uint64_t{chunk.lineBreaks} << (16 * i);
     marks |= uint64_t{chunk.marks} << (16 * i);
@@ -253,7 +223,9 @@ std::size_t PlainLineAt(const char* text, std::size_t length, std::size_t readab
   if ((marks & kFrom1To43) != 0) {
     // '.' and ':' are looked for only where a '-' or ';' may end a token.
     uint64_t dots = 0;
-    for (unsigned i = 0; i < 3; ++i) dots |= uint64_t{DotsOfChunk(bytes + 16 * i)} << (16 * i);
+    for (unsigned i = 0; i < 3; ++i) {
+      dots |= uint64_t{ClassifyChunk(bytes + 16 * i).dots} << (16 * i);
+    }
     const uint64_t markEnds = marks & ~(dots << 1) & ~(blanks << 1) & ~(blanks >> 1) & kFrom1To43;
     ends |= markEnds << 1;
   }

@@ -40,7 +40,6 @@ struct RunCounts {
   int32_t dizDescriptions = 0;     // of them, described from FILE_ID.DIZ
   int32_t archivesMissing = 0;     // of them, not found on disk (looked for only with UseDIZ
                                    // on, and in a dry run)
-  bool archivesLookedFor = false;  // archivesMissing means something
   int32_t dirListRecords = 0;      // directory list records written
   int32_t downloadPathLines = 0;   // download path lines appended
   bool limitReached = false;       // the database limit ended the run

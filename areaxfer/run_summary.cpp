@@ -3,7 +3,6 @@
 #include "areaxfer/run_summary.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,15 +41,9 @@ std::string Count(int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-bool UpdatingConference(const AreaxferRun& run) {
-  const char c = run.settings.UpdatePCBDir[0];
-  return c == 'Y' || c == 'y';
-}
+bool UpdatingConference(const AreaxferRun& run) { return SettingIsYes(run.settings.UpdatePCBDir); }
 
-bool UsingDiz(const AreaxferRun& run) {
-  const char c = run.settings.UseDIZ[0];
-  return c == 'Y' || c == 'y';
-}
+bool UsingDiz(const AreaxferRun& run) { return SettingIsYes(run.settings.UseDIZ); }
 
 // Returns the count of one reason.
 int32_t Skipped(const RunCounts& counts, SkipReason reason) {
@@ -82,10 +75,17 @@ std::string SkippedText(const RunCounts& counts) {
   return std::to_string(total) + " skipped" + (parts.empty() ? "" : " (" + parts + ")");
 }
 
-// Returns "exists" or "does not exist" for a DOS path.
-const char* Existence(const char* path) {
-  return platform::PathExists(path) ? "exists" : "does not exist";
+// Returns a DOS folder as shown, followed by the host folder it maps to in
+// parentheses when it maps to one.
+std::string ShownFolder(const char* dosPath) {
+  std::string shown = Safe(dosPath);
+  std::string host;
+  if (platform::MapDosPath(dosPath, &host) == 0) shown += " (" + host + ")";
+  return shown;
 }
+
+// Returns "exists" or "does not exist".
+const char* Existence(bool exists) { return exists ? "exists" : "does not exist"; }
 
 }  // namespace
 
@@ -181,10 +181,7 @@ void ShowRunSummary(const AreaxferRun& run) {
                                " not found"
                          : std::string("archives not looked for (UseDIZ off)");
   platform::ErrorLine("summary: %s", files.c_str());
-  std::string host;
-  std::string folder = Safe(run.settings.DirListPath);
-  if (platform::MapDosPath(run.settings.DirListPath, &host) == 0) folder += " (" + host + ")";
-  platform::ErrorLine("summary: DIR files in %s", folder.c_str());
+  platform::ErrorLine("summary: DIR files in %s", ShownFolder(run.settings.DirListPath).c_str());
   if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
     std::string conference = Safe(run.conference.dirListFile) + ": " +
                              Count(counts.dirListRecords, "record", "records") + " written";
@@ -253,7 +250,7 @@ RunEnd PlanConference(AreaxferRun& run) {
     platform::ConsolePrintf("Conference %d:\n", settings.conferenceNumber);
     const bool dirListExists = platform::PathExists(update.dirListFile);
     platform::ConsolePrintf("  directory list %s %s", Safe(update.dirListFile).c_str(),
-                            Existence(update.dirListFile));
+                            Existence(dirListExists));
     if (!dirListExists) {
       platform::ConsoleWrite(": made by the first record\n");
     } else if (settings.askFlag) {
@@ -267,9 +264,10 @@ RunEnd PlanConference(AreaxferRun& run) {
       platform::ConsolePrintf("  download path list %s: left as it is (a new directory list)\n",
                               Safe(update.dlPathListFile).c_str());
     } else {
+      const bool dlPathListExists = platform::PathExists(update.dlPathListFile);
       platform::ConsolePrintf("  download path list %s %s", Safe(update.dlPathListFile).c_str(),
-                              Existence(update.dlPathListFile));
-      if (!platform::PathExists(update.dlPathListFile)) {
+                              Existence(dlPathListExists));
+      if (!dlPathListExists) {
         platform::ConsoleWrite(": made by the first line\n");
       } else if (settings.askFlag) {
         platform::ConsoleWrite(": the run asks O, A, S or X\n");
@@ -278,10 +276,7 @@ RunEnd PlanConference(AreaxferRun& run) {
       }
     }
   }
-  std::string host;
-  const bool mapped = platform::MapDosPath(settings.DirListPath, &host) == 0;
-  platform::ConsolePrintf("\nDIR files in %s%s%s%s\n", Safe(settings.DirListPath).c_str(),
-                          mapped ? " (" : "", mapped ? host.c_str() : "", mapped ? ")" : "");
+  platform::ConsolePrintf("\nDIR files in %s\n", ShownFolder(settings.DirListPath).c_str());
   if (!platform::IsDirectory(settings.DirListPath)) {
     platform::ConsoleWrite("  that folder does not exist: no DIR file can be created there\n");
   }
