@@ -77,8 +77,8 @@ int DryRun(UserxferRun& run) {
   Print(FormatText("Expired security level: %d\n", settings.ExpiredSecurityLevel));
   Print(FormatText("Highest conference: %ld (USERS.INF records of %ld bytes)\n\n",
              settings.HighestConference,
-             static_cast<long>(sizeof(InfUserStatic) + sizeof(InfUserApps)) +
-                 InfConfAreaSize(settings.HighestConference)));
+             static_cast<long>(InfRecordSize(
+                 static_cast<std::size_t>(InfConfAreaSize(settings.HighestConference))))));
 
   std::string dates;
   std::string warnings;

@@ -270,19 +270,18 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
 
 std::string FormatSummary(const UserxferRun& run, int exitCode) {
   std::string summary = "userxfer: " + Users(run.converted) + " converted";
-  const std::size_t infRecord =
-      sizeof(InfUserStatic) + run.inf.confArea.size() + sizeof(InfUserApps);
   if (run.usersPath.empty()) {
     summary += "; USERS and USERS.INF not written\n";
   } else {
-    summary += "; " + run.usersPath + ": " + Records(run.users.written / 400) +
+    const int64_t usersRecords = run.users.written / static_cast<int64_t>(sizeof(PcbUserRecord));
+    summary += "; " + run.usersPath + ": " + Records(usersRecords) +
                (run.usersIncomplete ? ", not written completely" : "");
     if (!run.infCreated) {
       summary += "; " + run.infPath + ": not created\n";
     } else {
+      const int64_t infRecord = static_cast<int64_t>(InfRecordSize(run.inf.confArea.size()));
       const int64_t records = run.inf.records.written >= kInfHeadersSize
-                                  ? (run.inf.records.written - kInfHeadersSize) /
-                                        static_cast<int64_t>(infRecord)
+                                  ? (run.inf.records.written - kInfHeadersSize) / infRecord
                                   : 0;
       summary += "; " + run.infPath + ": " + Records(records) +
                  (run.infIncomplete ? ", not written completely" : "") + "\n";
