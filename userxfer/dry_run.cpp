@@ -83,23 +83,20 @@ int DryRun(UserxferRun& run) {
   std::string dates;
   std::string warnings;
   for (int n = 1;; ++n) {
-    if (n > kHighestUserNumber) {
-      if (MoreUsersThanNumbers()) {
+    int left = 0;
+    const VBBSUserRecord* next = UserToConvert(n, &left);
+    if (next == nullptr) {
+      if (left < 0) {
         warnings += " *** Users after number 32767 cannot be converted *** \n";
-        exitCode = kExitNotWritten;
-      }
-      break;
-    }
-    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
-    if (record.alias[0] == '\0') {
-      if (const int left = UsersAfter(n); left > 0) {
+      } else if (left > 0) {
         warnings += FormatText(" *** Record %d has an empty alias: %d %s after it would not be converted"
                          " *** \n",
                          n, left, left == 1 ? "user" : "users");
-        exitCode = kExitNotWritten;
       }
+      if (left != 0) exitCode = kExitNotWritten;
       break;
     }
+    const VBBSUserRecord record = *next;
     bool notADate = false;
     const PcbUserRecord pcb = ConvertVBBSUser(n, record, run.conversion, &notADate);
     ++run.securityCounts[pcb.securityLevel];

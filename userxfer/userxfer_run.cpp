@@ -132,27 +132,25 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
   run.converting = true;
   for (int n = 1;; ++n) {
     if ((*signalNumber = platform::PendingInterrupt()) != 0) return LoopEnd::kInterrupted;
-    if (n > kHighestUserNumber) {
-      if (MoreUsersThanNumbers()) {
+    int left = 0;
+    const VBBSUserRecord* next = UserToConvert(n, &left);
+    if (next == nullptr) {
+      if (left < 0) {
         ShowAndReport(run.report, "\n *** Users after number 32767 cannot be converted *** \n");
-        run.usersLeft = -1;  // how many is not counted
-        *exitCode = kExitNotWritten;
-      }
-      return LoopEnd::kUsersDone;
-    }
-    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
-    if (record.alias[0] == '\0') {
-      if (const int left = UsersAfter(n); left > 0) {
+      } else if (left > 0) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "\n *** Record %d has an empty alias: %d %s after it %s not converted *** \n",
                       n, left, left == 1 ? "user" : "users", left == 1 ? "was" : "were");
         ShowAndReport(run.report, text);
+      }
+      if (left != 0) {
         run.usersLeft = left;
         *exitCode = kExitNotWritten;
       }
       return LoopEnd::kUsersDone;
     }
+    const VBBSUserRecord record = *next;
     bool notADate = false;
     const PcbUserRecord pcbRecord = ConvertVBBSUser(n, record, run.conversion, &notADate);
     if (notADate) WarnNotADate(run, n, record, pcbRecord);
