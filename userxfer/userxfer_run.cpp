@@ -49,10 +49,6 @@ void FlushOutputsAtExit() {
   if (run.converting && !run.options.quiet) platform::ErrorWrite(FormatSummary(run, -1).c_str());
 }
 
-std::string WritingError(const std::string& path) {
-  return "\n\n***  ERROR writing " + path + " ***\n";
-}
-
 std::string OpeningError(const char* path) {
   return std::string("\n\n***  ERROR opening ") + path + " ***\n";
 }
