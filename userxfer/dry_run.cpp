@@ -1,11 +1,9 @@
 #include "userxfer/dry_run.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
-#include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
 #include "userxfer/run_setup.h"
 #include "userxfer/user_file.h"

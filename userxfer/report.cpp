@@ -1,7 +1,5 @@
 #include "userxfer/report.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/block_writer.h"

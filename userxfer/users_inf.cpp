@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "platform/block_writer.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "settings/text_tools.h"
-#include "userxfer/field_text.h"
 #include "userxfer/report.h"
 
 using texttools::FieldText;

@@ -11,7 +11,6 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "userxfer/dry_run.h"
-#include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
 #include "userxfer/run_setup.h"
 #include "userxfer/usage.h"
