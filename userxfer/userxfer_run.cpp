@@ -157,13 +157,19 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
   }
 }
 
+// Writes what USERS.INF and USERS still hold, where they are open. Returns
+// false when USERS could not be written.
+bool FlushOutputFiles(UserxferRun& run) {
+  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
+  return run.users.handle == 0 || FlushUsers(run);
+}
+
 // Writes what USERS.INF and USERS still hold and closes them. Returns false
 // when USERS could not be written.
 bool CloseOutputs(UserxferRun& run, int usersHandle, int infHandle) {
   run.converting = false;
-  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
+  const bool usersWritten = FlushOutputFiles(run);
   run.inf.records.handle = 0;
-  const bool usersWritten = FlushUsers(run);
   run.users.handle = 0;
   if (infHandle != 0) platform::FileClose(infHandle);
   platform::FileClose(usersHandle);
@@ -177,8 +183,7 @@ std::string Records(int64_t count) {
 }  // namespace
 
 void FlushRunOutputs(UserxferRun& run) {
-  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
-  if (run.users.handle != 0) FlushUsers(run);
+  FlushOutputFiles(run);
   FlushReport(run.report);
 }
 
