@@ -252,13 +252,6 @@ int16_t GetIniSetting(const char* section, const char* key, const char* defaultV
   return result == kFound ? 0 : 1;
 }
 
-bool SettingsFileFound(const char* fileName) {
-  int handle = LocateSettingsFile(fileName);
-  if (handle < 0) return false;
-  platform::FileClose(handle);
-  return true;
-}
-
 std::string SettingsSearchText(const char* fileName) {
   std::vector<std::string> tried;
   int handle = LocateSettingsFile(fileName, &tried);

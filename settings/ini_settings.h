@@ -15,11 +15,8 @@
 int16_t GetIniSetting(const char* section, const char* key, const char* defaultValue,
                       char* dest, int16_t size, const char* fileName);
 
-// Returns true when the settings file fileName is found where GetIniSetting
-// looks for it (as given, then in each INIT directory) and opens.
-bool SettingsFileFound(const char* fileName);
-
-// Returns "" when the settings file is found, else one line of text (without
-// a line end) naming every path where it was looked for, for the programs
-// to show on the error output.
+// Returns "" when the settings file fileName is found where GetIniSetting
+// looks for it (as given, then in each INIT directory) and opens, else one
+// line of text (without a line end) naming every path where it was looked
+// for, for the programs to show on the error output.
 std::string SettingsSearchText(const char* fileName);

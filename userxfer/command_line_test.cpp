@@ -188,6 +188,8 @@ TEST_F(UserxferCommandLine, DryRunEndsWithTheRealRunsExitCode) {
        " *** Highest conference 14207 is not valid: USERS.INF holds conferences 0 to 14206 *** \n"},
       {"no folder for USERS", {"/PU=NODIR\\USERS"}, {User("Ann", "ann", 10)}, false, 9,
        "USERS file:         NODIR\\USERS (its folder does not exist: cannot be created)\n"},
+      {"a folder for USERS", {"/PU=."}, {User("Ann", "ann", 10)}, false, 9,
+       "USERS file:         . (a folder of that name: cannot be created)\n"},
       {"format not valid", {"/VE=3", "/VF=DD/YY"}, {User("Ann", "ann", 10)}, false, 0,
        "Expiration dates:   not converted: Extra3 with the format DD/YY is not valid\n"},
   };

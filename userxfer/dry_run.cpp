@@ -1,11 +1,9 @@
 #include "userxfer/dry_run.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
-#include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
 #include "userxfer/run_setup.h"
 #include "userxfer/user_file.h"
@@ -26,16 +24,28 @@ bool FolderExists(const std::string& path) {
   return platform::IsDirectory(folder.c_str());
 }
 
-// How an output file would fare: replaced, new, or not creatable.
-std::string OutputState(const std::string& path) {
-  // The real run never writes through a link it did not make.
-  if (platform::IsLink(path.c_str())) return " (a symbolic link stands there: cannot be created)";
-  if (platform::IsDirectory(path.c_str())) return " (a folder of that name: cannot be created)";
-  if (platform::PathExists(path.c_str())) return " (exists: would be replaced)";
-  if (!FolderExists(path)) return " (its folder does not exist: cannot be created)";
-  return " (new)";
-}
+// How an output file would fare, in the words of the plan.
+struct OutputState {
+  const char* text;
+  bool replaced;   // a file stands there
+  bool creatable;  // false: the real run cannot create it
+};
 
+// Returns how the output file at path would fare: not creatable, replaced
+// (replacedText saying so), or new.
+OutputState StateOf(const std::string& path,
+                    const char* replacedText = " (exists: would be replaced)") {
+  // The real run never writes through a link it did not make.
+  if (platform::IsLink(path.c_str())) {
+    return {" (a symbolic link stands there: cannot be created)", false, false};
+  }
+  if (platform::IsDirectory(path.c_str())) {
+    return {" (a folder of that name: cannot be created)", false, false};
+  }
+  if (platform::PathExists(path.c_str())) return {replacedText, true, true};
+  if (!FolderExists(path)) return {" (its folder does not exist: cannot be created)", false, false};
+  return {" (new)", false, true};
+}
 
 }  // namespace
 
@@ -49,20 +59,15 @@ int DryRun(UserxferRun& run) {
   }
   const int extraNumber = PrepareConversion(run);
 
-  int exitCode = 0;
-  const bool usersExists = platform::PathExists(settings.PCBuser);
-  std::string usersState = OutputState(settings.PCBuser);
-  if (usersExists && !platform::IsDirectory(settings.PCBuser) &&
-      !platform::IsLink(settings.PCBuser)) {
-    usersState = " (exists: the real run asks before it replaces it and USERS.INF)";
-  }
-  if (usersState.find("cannot be created") != std::string::npos) exitCode = kExitNotWritten;
-  Print(FormatText("USERS file:         %s%s\n", settings.PCBuser, usersState.c_str()));
-  Print(FormatText("USERS.INF file:     %s%s\n", run.infPath.c_str(), OutputState(run.infPath).c_str()));
+  const OutputState users =
+      StateOf(settings.PCBuser, " (exists: the real run asks before it replaces it and USERS.INF)");
+  int exitCode = users.creatable ? 0 : kExitNotWritten;
+  Print(FormatText("USERS file:         %s%s\n", settings.PCBuser, users.text));
+  Print(FormatText("USERS.INF file:     %s%s\n", run.infPath.c_str(), StateOf(run.infPath).text));
   if (IsNoReportPath(settings.Report)) {
     Print("Report:             none\n");
   } else {
-    Print(FormatText("Report:             %s%s\n", settings.Report, OutputState(settings.Report).c_str()));
+    Print(FormatText("Report:             %s%s\n", settings.Report, StateOf(settings.Report).text));
   }
   Print(FormatText("VBBS user file:     %s\n", UserFilePath().c_str()));
   if (run.conversion.extraNumber != 0) {
@@ -77,29 +82,26 @@ int DryRun(UserxferRun& run) {
   Print(FormatText("Expired security level: %d\n", settings.ExpiredSecurityLevel));
   Print(FormatText("Highest conference: %ld (USERS.INF records of %ld bytes)\n\n",
              settings.HighestConference,
-             static_cast<long>(sizeof(InfUserStatic) + sizeof(InfUserApps)) +
-                 InfConfAreaSize(settings.HighestConference)));
+             static_cast<long>(InfRecordSize(
+                 static_cast<std::size_t>(InfConfAreaSize(settings.HighestConference))))));
 
   std::string dates;
   std::string warnings;
   for (int n = 1;; ++n) {
-    if (n > kHighestUserNumber) {
-      if (MoreUsersThanNumbers()) {
+    int left = 0;
+    const VBBSUserRecord* next = UserToConvert(n, &left);
+    if (next == nullptr) {
+      if (left < 0) {
         warnings += " *** Users after number 32767 cannot be converted *** \n";
-        exitCode = kExitNotWritten;
-      }
-      break;
-    }
-    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
-    if (record.alias[0] == '\0') {
-      if (const int left = UsersAfter(n); left > 0) {
+      } else if (left > 0) {
         warnings += FormatText(" *** Record %d has an empty alias: %d %s after it would not be converted"
                          " *** \n",
                          n, left, left == 1 ? "user" : "users");
-        exitCode = kExitNotWritten;
       }
+      if (left != 0) exitCode = kExitNotWritten;
       break;
     }
+    const VBBSUserRecord record = *next;
     bool notADate = false;
     const PcbUserRecord pcb = ConvertVBBSUser(n, record, run.conversion, &notADate);
     ++run.securityCounts[pcb.securityLevel];
@@ -122,7 +124,7 @@ int DryRun(UserxferRun& run) {
   }
   Print(FormatSecurityTable(run.securityCounts));
   Print(FormatText("\nExit code of the real run: %d%s\n", exitCode,
-             usersExists && exitCode == 0 ? " (6 when the overwrite question is not answered Y)"
+             users.replaced && exitCode == 0 ? " (6 when the overwrite question is not answered Y)"
                                           : ""));
   return exitCode;
 }

@@ -1,7 +1,6 @@
 #include "userxfer/expiration.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "settings/text_tools.h"
 #include "userxfer/field_text.h"

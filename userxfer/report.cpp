@@ -1,7 +1,5 @@
 #include "userxfer/report.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/block_writer.h"
@@ -19,7 +17,7 @@ namespace {
 void ShowWriteFailure(Report& report) {
   if (report.writeFailureShown) return;
   report.writeFailureShown = true;
-  platform::ConsoleWrite(("\n\n***  ERROR writing " + report.path + " ***\n").c_str());
+  platform::ConsoleWrite(WritingError(report.path).c_str());
 }
 
 // Writes the waiting text. Returns false when the write failed.
@@ -140,4 +138,8 @@ std::string FormatSecurityTable(const SecurityCounts& counts) {
 
 void WriteSecurityTable(Report& report, const SecurityCounts& counts) {
   ShowAndReport(report, FormatSecurityTable(counts));
+}
+
+std::string WritingError(const std::string& path) {
+  return "\n\n***  ERROR writing " + path + " ***\n";
 }

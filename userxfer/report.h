@@ -68,3 +68,7 @@ void WriteSecurityTable(Report& report, const SecurityCounts& counts);
 
 // Prints text on screen and writes it into the report.
 void ShowAndReport(Report& report, const char* text);
+
+// Returns the message of a failed write to the file at path, for the screen
+// (and the report, where it is not the report that failed).
+std::string WritingError(const std::string& path);

@@ -31,5 +31,5 @@ struct UserxferRun {
   bool converting = false;     // inside the user loop
   int converted = 0;           // users whose records were made
   int dateWarnings = 0;        // expiration dates that were not dates
-  int usersLeft = 0;           // users after an empty alias or past 32767, not converted
+  int usersLeft = 0;           // users not converted (see UserToConvert; -1: past 32767)
 };

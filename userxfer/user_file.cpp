@@ -18,18 +18,8 @@ int OpenUserFile() {
   return platform::FileOpen(path.c_str(), platform::kAccessRead | platform::kShareDenyNone);
 }
 
-}  // namespace
-
-std::string UserFilePath() {
-  const VBBSPaths* paths = GetVBBSPaths();
-  char dataPath[sizeof paths->dataPath + 1];
-  texttools::CopyBounded(dataPath, std::string_view(paths->dataPath, sizeof paths->dataPath),
-                         sizeof dataPath);
-  char path[sizeof dataPath + 16];
-  if (MakeFilePath(dataPath, "USERFILE.DAT", path) != 0) return "";
-  return path;
-}
-
+// Returns true when the user file holds a user after the last one that a
+// 16-bit user number can reach.
 bool MoreUsersThanNumbers() {
   int handle = OpenUserFile();
   if (handle < 0) return false;
@@ -40,6 +30,11 @@ bool MoreUsersThanNumbers() {
   return more;
 }
 
+// Returns the number of whole records after record emptyRecord, up to
+// kHighestUserNumber, whose alias is not empty: the users a loop that ended
+// at the empty alias of emptyRecord left behind. Returns 0 when emptyRecord
+// is not (or no longer) a whole record with an empty alias: the loop then
+// met the end of the file.
 int UsersAfter(int emptyRecord) {
   int handle = OpenUserFile();
   if (handle < 0) return 0;
@@ -64,4 +59,28 @@ int UsersAfter(int emptyRecord) {
   }
   platform::FileClose(handle);
   return found;
+}
+
+}  // namespace
+
+std::string UserFilePath() {
+  const VBBSPaths* paths = GetVBBSPaths();
+  char dataPath[sizeof paths->dataPath + 1];
+  texttools::CopyBounded(dataPath, std::string_view(paths->dataPath, sizeof paths->dataPath),
+                         sizeof dataPath);
+  char path[sizeof dataPath + 16];
+  if (MakeFilePath(dataPath, "USERFILE.DAT", path) != 0) return "";
+  return path;
+}
+
+const VBBSUserRecord* UserToConvert(int n, int* usersLeft) {
+  *usersLeft = 0;
+  if (n > kHighestUserNumber) {
+    if (MoreUsersThanNumbers()) *usersLeft = -1;
+    return nullptr;
+  }
+  const VBBSUserRecord* record = GetVBBSUser(static_cast<int16_t>(n));
+  if (record->alias[0] != '\0') return record;
+  *usersLeft = UsersAfter(n);
+  return nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct VBBSUserRecord;
+
 // User numbers of the VBBS user file are 16-bit.
 constexpr int kHighestUserNumber = 32767;
 
@@ -11,13 +13,11 @@ constexpr int kHighestUserNumber = 32767;
 // when it cannot be made.
 std::string UserFilePath();
 
-// Returns the number of whole records after record emptyRecord, up to
-// kHighestUserNumber, whose alias is not empty: the users a loop that ended
-// at the empty alias of emptyRecord left behind. Returns 0 when emptyRecord
-// is not (or no longer) a whole record with an empty alias: the loop then
-// met the end of the file.
-int UsersAfter(int emptyRecord);
-
-// Returns true when the user file holds a user after the last one that a
-// 16-bit user number can reach.
-bool MoreUsersThanNumbers();
+// Returns user n (1, 2, ...) of the VBBS user file when the user loop
+// converts it, or nullptr when the loop ends before it: past
+// kHighestUserNumber, or at a record with an empty alias (the end of the
+// file reads as one). *usersLeft is then the users the loop leaves
+// unconverted: 0 for none, their number after an empty alias, or -1 for
+// users past kHighestUserNumber (not counted). The record is the VBBS
+// library's and good until its next read.
+const VBBSUserRecord* UserToConvert(int n, int* usersLeft);

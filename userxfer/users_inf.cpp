@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "platform/block_writer.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "settings/text_tools.h"
-#include "userxfer/field_text.h"
 #include "userxfer/report.h"
 
 using texttools::FieldText;
@@ -46,8 +44,7 @@ long InfConfAreaSize(long highestConference) {
 }
 
 bool FlushInfFile(InfFile& inf) {
-  const std::size_t recordSize = sizeof(InfUserStatic) + inf.confArea.size() + sizeof(InfUserApps);
-  if (platform::FlushWholeRecords(inf.records, recordSize)) return true;
+  if (platform::FlushWholeRecords(inf.records, InfRecordSize(inf.confArea.size()))) return true;
   inf.records.handle = 0;  // no record may follow a gap
   return false;
 }
@@ -74,7 +71,7 @@ int WriteInfHeader(InfFile& inf, Report& report, int file, long highestConferenc
   header.staticSize = sizeof(InfUserStatic);
   header.confAreaSize = static_cast<int32_t>(areaSize);
   header.appCount = 3;
-  header.recordSize = static_cast<int32_t>(areaSize + sizeof(InfUserStatic) + sizeof(InfUserApps));
+  header.recordSize = static_cast<int32_t>(InfRecordSize(static_cast<std::size_t>(areaSize)));
 
   int32_t appsAt = static_cast<int32_t>(sizeof(InfUserStatic) + areaSize);
   const InfAppHeader apps[3] = {
@@ -115,7 +112,7 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
                 record.userDate[2]);
   std::memcpy(apps.verify, verify, 10);
 
-  const std::size_t size = sizeof fixed + inf.confArea.size() + sizeof apps;
+  const std::size_t size = InfRecordSize(inf.confArea.size());
   if (!platform::BlockFits(inf.records, size) && !FlushInfFile(inf)) return false;
   if (size <= sizeof inf.records.data) {
     platform::AppendToBlock(inf.records, &fixed, sizeof fixed);

@@ -88,6 +88,12 @@ static_assert(offsetof(InfUserApps, verify) == 185);
 // Size of the file header and the three application headers together.
 constexpr int kInfHeadersSize = 16 + 3 * 34;
 
+// Returns the size of a user record whose conference area is confAreaSize
+// bytes: the fixed part, the conference area and the application data.
+constexpr std::size_t InfRecordSize(std::size_t confAreaSize) {
+  return sizeof(InfUserStatic) + confAreaSize + sizeof(InfUserApps);
+}
+
 // Returns the number of extended conferences for the highest conference
 // (0 when it is 39 or below).
 long InfExtendedConferences(long highestConference);

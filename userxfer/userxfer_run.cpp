@@ -11,7 +11,6 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "userxfer/dry_run.h"
-#include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
 #include "userxfer/run_setup.h"
 #include "userxfer/usage.h"
@@ -47,10 +46,6 @@ void FlushOutputsAtExit() {
   }
   FlushRunOutputs(run);
   if (run.converting && !run.options.quiet) platform::ErrorWrite(FormatSummary(run, -1).c_str());
-}
-
-std::string WritingError(const std::string& path) {
-  return "\n\n***  ERROR writing " + path + " ***\n";
 }
 
 std::string OpeningError(const char* path) {
@@ -132,27 +127,25 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
   run.converting = true;
   for (int n = 1;; ++n) {
     if ((*signalNumber = platform::PendingInterrupt()) != 0) return LoopEnd::kInterrupted;
-    if (n > kHighestUserNumber) {
-      if (MoreUsersThanNumbers()) {
+    int left = 0;
+    const VBBSUserRecord* next = UserToConvert(n, &left);
+    if (next == nullptr) {
+      if (left < 0) {
         ShowAndReport(run.report, "\n *** Users after number 32767 cannot be converted *** \n");
-        run.usersLeft = -1;  // how many is not counted
-        *exitCode = kExitNotWritten;
-      }
-      return LoopEnd::kUsersDone;
-    }
-    const VBBSUserRecord record = *GetVBBSUser(static_cast<int16_t>(n));
-    if (record.alias[0] == '\0') {
-      if (const int left = UsersAfter(n); left > 0) {
+      } else if (left > 0) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "\n *** Record %d has an empty alias: %d %s after it %s not converted *** \n",
                       n, left, left == 1 ? "user" : "users", left == 1 ? "was" : "were");
         ShowAndReport(run.report, text);
+      }
+      if (left != 0) {
         run.usersLeft = left;
         *exitCode = kExitNotWritten;
       }
       return LoopEnd::kUsersDone;
     }
+    const VBBSUserRecord record = *next;
     bool notADate = false;
     const PcbUserRecord pcbRecord = ConvertVBBSUser(n, record, run.conversion, &notADate);
     if (notADate) WarnNotADate(run, n, record, pcbRecord);
@@ -164,13 +157,19 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
   }
 }
 
+// Writes what USERS.INF and USERS still hold, where they are open. Returns
+// false when USERS could not be written.
+bool FlushOutputFiles(UserxferRun& run) {
+  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
+  return run.users.handle == 0 || FlushUsers(run);
+}
+
 // Writes what USERS.INF and USERS still hold and closes them. Returns false
 // when USERS could not be written.
 bool CloseOutputs(UserxferRun& run, int usersHandle, int infHandle) {
   run.converting = false;
-  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
+  const bool usersWritten = FlushOutputFiles(run);
   run.inf.records.handle = 0;
-  const bool usersWritten = FlushUsers(run);
   run.users.handle = 0;
   if (infHandle != 0) platform::FileClose(infHandle);
   platform::FileClose(usersHandle);
@@ -184,8 +183,7 @@ std::string Records(int64_t count) {
 }  // namespace
 
 void FlushRunOutputs(UserxferRun& run) {
-  if (run.inf.records.handle != 0 && !FlushInfFile(run.inf)) InfNotWritten(run);
-  if (run.users.handle != 0) FlushUsers(run);
+  FlushOutputFiles(run);
   FlushReport(run.report);
 }
 
@@ -270,19 +268,18 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
 
 std::string FormatSummary(const UserxferRun& run, int exitCode) {
   std::string summary = "userxfer: " + Users(run.converted) + " converted";
-  const std::size_t infRecord =
-      sizeof(InfUserStatic) + run.inf.confArea.size() + sizeof(InfUserApps);
   if (run.usersPath.empty()) {
     summary += "; USERS and USERS.INF not written\n";
   } else {
-    summary += "; " + run.usersPath + ": " + Records(run.users.written / 400) +
+    const int64_t usersRecords = run.users.written / static_cast<int64_t>(sizeof(PcbUserRecord));
+    summary += "; " + run.usersPath + ": " + Records(usersRecords) +
                (run.usersIncomplete ? ", not written completely" : "");
     if (!run.infCreated) {
       summary += "; " + run.infPath + ": not created\n";
     } else {
+      const int64_t infRecord = static_cast<int64_t>(InfRecordSize(run.inf.confArea.size()));
       const int64_t records = run.inf.records.written >= kInfHeadersSize
-                                  ? (run.inf.records.written - kInfHeadersSize) /
-                                        static_cast<int64_t>(infRecord)
+                                  ? (run.inf.records.written - kInfHeadersSize) / infRecord
                                   : 0;
       summary += "; " + run.infPath + ": " + Records(records) +
                  (run.infIncomplete ? ", not written completely" : "") + "\n";
