@@ -137,7 +137,6 @@ void SetExitInterceptorForTesting(void (*handler)(int status));
 // Returns the directory holding the running executable (host path), or "".
 std::string ExecutableDirectory();
 
-
 // Finds an outside program by its exact name: first on PATH, then in each of
 // the extra host directories. Returns its host path, or "" when not found.
 std::string FindProgram(const char* name, const std::vector<std::string>& extraDirs);
