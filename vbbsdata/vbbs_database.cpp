@@ -186,12 +186,8 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord() {
   int16_t handle = CurrentOrOpen(state.lastDbPath);
   // Read straight into the shared result buffer: one copy less per record.
   static_assert(sizeof(VBBSFileRecord) <= kVBBSResultSize);
-  auto* record = reinterpret_cast<VBBSFileRecord*>(state.result);
+  auto* record = static_cast<VBBSFileRecord*>(VBBSResultFor(sizeof(VBBSFileRecord)));
   ReadRecordAt(handle, state.nextRecord, record);
-  if (state.resultLength > sizeof *record) {
-    std::memset(state.result + sizeof *record, 0, state.resultLength - sizeof *record);
-  }
-  state.resultLength = sizeof *record;
   FinishReader(handle);
   return record;
 }

@@ -84,6 +84,10 @@ void CloseVBBSBinFile();
 // just reported by the platform.
 void WriteVBBSOpenFailure(const char* heading);
 
+// Returns the shared result buffer made ready for a result of size bytes,
+// to be filled by the caller: every byte after size is zero.
+void* VBBSResultFor(std::size_t size);
+
 // Copies size bytes into the shared result buffer, zero after them, and
 // returns it.
 const void* StoreVBBSResult(const void* record, std::size_t size);

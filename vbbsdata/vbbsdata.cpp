@@ -61,13 +61,16 @@ void WriteVBBSOpenFailure(const char* heading) {
   platform::ErrorWrite("\n");
 }
 
-const void* StoreVBBSResult(const void* record, std::size_t size) {
+void* VBBSResultFor(std::size_t size) {
   VBBSLibraryState& state = VBBSState();
-  std::memcpy(state.result, record, size);
   // Only what the result before left after size is cleared.
   if (state.resultLength > size) std::memset(state.result + size, 0, state.resultLength - size);
   state.resultLength = size;
   return state.result;
+}
+
+const void* StoreVBBSResult(const void* record, std::size_t size) {
+  return std::memcpy(VBBSResultFor(size), record, size);
 }
 
 int16_t SetVBBSMainDir(const char* mainDir) {
