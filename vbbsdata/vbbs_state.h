@@ -60,6 +60,17 @@ void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, cons
 // the program as a failed seek does (-97).
 int32_t TellVBBSFile(int16_t handle);
 
+// Returns the size bytes at position at of handle where they lie in block,
+// or nullptr when block does not hold them all.
+inline const unsigned char* HeldInReadAhead(const VBBSReadAhead& block, int16_t handle, int64_t at,
+                                            std::size_t size) {
+  if (block.handle != handle || at < block.start ||
+      at + static_cast<int64_t>(size) > block.start + static_cast<int64_t>(block.length)) {
+    return nullptr;
+  }
+  return block.data + (at - block.start);
+}
+
 // Copies the size bytes at position at of handle into dest: from block when
 // it holds them, else from a new block of up to blockSize bytes (at least
 // size, at most kVBBSReadAheadSize) read at at. Returns false, dest
