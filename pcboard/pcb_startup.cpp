@@ -10,7 +10,6 @@
 #include "pcboard/pcb_state.h"
 #include "pcboard/pcb_text.h"
 #include "platform/console.h"
-#include "platform/dos_file.h"
 #include "platform/system.h"
 
 namespace {

@@ -128,11 +128,6 @@ void UseSimulatedClock(int64_t wallSeconds) {
   StartSimulatedClock(wallSeconds * kMicrosPerSecond, CurrentClock());
 }
 
-void UseHostClock() {
-  CurrentClock();
-  clockInUse = &kHostClock;
-}
-
 int64_t SimulatedMilliseconds() { return (simulatedMonotonic - simulatedStart) / 1000; }
 
 void AdvanceSimulatedClock(int64_t milliseconds) {

@@ -484,22 +484,31 @@ bool ReadInputLine(char* line, std::size_t size) {
   return any;
 }
 
+namespace {
+
+// Writes what puts the attributes and the cursor back when the program
+// changed them (async-signal-safe).
+void WriteTerminalResets() {
+  if (attributeSet) WriteAll(1, "\x1b[0m", 4);
+  if (!cursorVisible) WriteAll(1, "\x1b[?25h", 6);
+}
+
+}  // namespace
+
 void RestoreTerminal() {
   LeaveRawMode();
   if (StdoutIsTerminal() && (attributeSet || !cursorVisible)) {
     ConsoleFlush();
-    if (attributeSet) WriteAll(1, "\x1b[0m", 4);
-    if (!cursorVisible) WriteAll(1, "\x1b[?25h", 6);
+    WriteTerminalResets();
   }
   attributeSet = false;
   cursorVisible = true;
 }
 
 void RestoreTerminalFromSignal() {
-  if (rawMode) tcsetattr(0, TCSANOW, &savedTermios);
+  LeaveRawMode();
   if (StdoutIsTerminal()) {
-    if (attributeSet) WriteAll(1, "\x1b[0m", 4);
-    if (!cursorVisible) WriteAll(1, "\x1b[?25h", 6);
+    WriteTerminalResets();
     if (trackedColumn != 0) WriteAll(1, "\n", 1);
   }
 }

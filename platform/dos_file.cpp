@@ -343,9 +343,7 @@ bool IsRegularFile(const char* dosPath) {
 
 bool IsLink(const char* dosPath) {
   std::string host;
-  struct stat info;
-  return MapDosPath(dosPath, &host) == 0 && lstat(host.c_str(), &info) == 0 &&
-         S_ISLNK(info.st_mode);
+  return MapDosPath(dosPath, &host) == 0 && IsLink(host);
 }
 
 int FileDelete(const char* dosPath) { return OnHostPath(dosPath, unlink); }

@@ -1,7 +1,6 @@
 // Environment, clock, signals, program end and outside programs over POSIX.
 #include "platform/system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -34,7 +33,6 @@ bool breakSignalsIgnored = false;
 
 // The first interrupt signal caught; written only by the handler.
 volatile sig_atomic_t pendingInterrupt = 0;
-bool interruptsCaught = false;
 
 // The process group of the outside program being waited for, or 0; ended by
 // a fatal signal and at program end so that it never runs on as an orphan.
@@ -127,7 +125,6 @@ void RestoreBreakSignals() {
 
 void CatchInterruptSignals() {
   InstallSignalHandlers();
-  interruptsCaught = true;
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction action {};
     action.sa_handler = OnInterruptSignal;

@@ -73,9 +73,6 @@ const Clock& SetClockForTesting(const Clock& clock);
 // while the program pauses, and then moves on by exactly the pause.
 void UseSimulatedClock(int64_t wallSeconds);
 
-// Tests only: puts the host's clock back.
-void UseHostClock();
-
 // Returns the milliseconds the simulated clock has moved on since it was
 // last started by UseSimulatedClock (or by SYSMIG_TEST_CLOCK).
 int64_t SimulatedMilliseconds();
@@ -136,7 +133,6 @@ void SetExitInterceptorForTesting(void (*handler)(int status));
 
 // Returns the directory holding the running executable (host path), or "".
 std::string ExecutableDirectory();
-
 
 // Finds an outside program by its exact name: first on PATH, then in each of
 // the extra host directories. Returns its host path, or "" when not found.

@@ -171,27 +171,24 @@ const VBBSFileRecord* GetVBBSDbNextFileRecord() {
   // A record that lies whole in the block read ahead of the kept-open file
   // is handed out where it stands (the record has no alignment): no copy, and
   // the positions move on as ReadRecordAt moves them.
-  VBBSReadAhead& block = state.records;
   const int64_t at = state.nextRecord;
   const int64_t after = at + static_cast<int64_t>(sizeof(VBBSFileRecord));
-  if (state.keepOpen != 0 && state.currentHandle != 0 && block.handle == state.currentHandle &&
-      at >= block.start &&
-      after <= block.start + static_cast<int64_t>(block.length) && after <= INT32_MAX) {
+  const unsigned char* held =
+      state.keepOpen != 0 && state.currentHandle != 0
+          ? HeldInReadAhead(state.records, state.currentHandle, at, sizeof(VBBSFileRecord))
+          : nullptr;
+  if (held != nullptr && after <= INT32_MAX) {
     static_assert(alignof(VBBSFileRecord) == 1);
-    block.position = after;
+    state.records.position = after;
     state.recordStart = static_cast<int32_t>(at);
     state.nextRecord = static_cast<int32_t>(after);
-    return reinterpret_cast<const VBBSFileRecord*>(block.data + (at - block.start));
+    return reinterpret_cast<const VBBSFileRecord*>(held);
   }
   int16_t handle = CurrentOrOpen(state.lastDbPath);
   // Read straight into the shared result buffer: one copy less per record.
   static_assert(sizeof(VBBSFileRecord) <= kVBBSResultSize);
-  auto* record = reinterpret_cast<VBBSFileRecord*>(state.result);
+  auto* record = static_cast<VBBSFileRecord*>(VBBSResultFor(sizeof(VBBSFileRecord)));
   ReadRecordAt(handle, state.nextRecord, record);
-  if (state.resultLength > sizeof *record) {
-    std::memset(state.result + sizeof *record, 0, state.resultLength - sizeof *record);
-  }
-  state.resultLength = sizeof *record;
   FinishReader(handle);
   return record;
 }

@@ -60,6 +60,17 @@ void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, cons
 // the program as a failed seek does (-97).
 int32_t TellVBBSFile(int16_t handle);
 
+// Returns the size bytes at position at of handle where they lie in block,
+// or nullptr when block does not hold them all.
+inline const unsigned char* HeldInReadAhead(const VBBSReadAhead& block, int16_t handle, int64_t at,
+                                            std::size_t size) {
+  if (block.handle != handle || at < block.start ||
+      at + static_cast<int64_t>(size) > block.start + static_cast<int64_t>(block.length)) {
+    return nullptr;
+  }
+  return block.data + (at - block.start);
+}
+
 // Copies the size bytes at position at of handle into dest: from block when
 // it holds them, else from a new block of up to blockSize bytes (at least
 // size, at most kVBBSReadAheadSize) read at at. Returns false, dest
@@ -83,6 +94,10 @@ void CloseVBBSBinFile();
 // Writes "<heading>: <system's reason>\n" on the error output for the failure
 // just reported by the platform.
 void WriteVBBSOpenFailure(const char* heading);
+
+// Returns the shared result buffer made ready for a result of size bytes,
+// to be filled by the caller: every byte after size is zero.
+void* VBBSResultFor(std::size_t size);
 
 // Copies size bytes into the shared result buffer, zero after them, and
 // returns it.

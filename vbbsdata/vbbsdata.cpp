@@ -61,13 +61,16 @@ void WriteVBBSOpenFailure(const char* heading) {
   platform::ErrorWrite("\n");
 }
 
-const void* StoreVBBSResult(const void* record, std::size_t size) {
+void* VBBSResultFor(std::size_t size) {
   VBBSLibraryState& state = VBBSState();
-  std::memcpy(state.result, record, size);
   // Only what the result before left after size is cleared.
   if (state.resultLength > size) std::memset(state.result + size, 0, state.resultLength - size);
   state.resultLength = size;
   return state.result;
+}
+
+const void* StoreVBBSResult(const void* record, std::size_t size) {
+  return std::memcpy(VBBSResultFor(size), record, size);
 }
 
 int16_t SetVBBSMainDir(const char* mainDir) {
@@ -180,8 +183,8 @@ int32_t TellVBBSFile(int16_t handle) {
 
 bool ReadAheadAt(VBBSReadAhead& block, int16_t handle, int64_t at, void* dest, std::size_t size,
                  std::size_t blockSize) {
-  if (block.handle != handle || at < block.start ||
-      at + static_cast<int64_t>(size) > block.start + static_cast<int64_t>(block.length)) {
+  const unsigned char* held = HeldInReadAhead(block, handle, at, size);
+  if (held == nullptr) {
     // A new block from at on: the file is read again where the last one
     // ended, so what another program appended since is seen.
     block.handle = 0;
@@ -197,8 +200,9 @@ bool ReadAheadAt(VBBSReadAhead& block, int16_t handle, int64_t at, void* dest, s
     block.length = static_cast<std::size_t>(n);
     block.position = at + n;
     if (n == 0) return false;
+    held = block.data;
   }
-  std::memcpy(dest, block.data + (at - block.start), size);
+  std::memcpy(dest, held, size);
   block.position = at + static_cast<int64_t>(size);
   return true;
 }
