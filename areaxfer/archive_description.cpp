@@ -46,8 +46,8 @@ constexpr const char* kOutputName = "XFERTMP";
 struct ScratchState {
   char temp[kSettingSize] = {};
   char mainVBBSDir[kSettingSize] = {};
-  bool ready = false;             // descriptions may be extracted
-  bool created = false;           // this run made TEMP
+  bool ready = false;              // descriptions may be extracted
+  bool created = false;            // this run made TEMP
   platform::PrivateFolder folder;  // inside TEMP: where outside archivers work
   int timeoutMilliseconds = kArchiverTimeoutMilliseconds;
 };
@@ -57,16 +57,12 @@ ScratchState scratch;
 // The archivers that extract members.
 enum class Archiver { kNone, kPkunzip, kArj, kLharc, kPkxarc };
 
-void CopySetting(char* out, const char* value) {
-  texttools::CopyBounded(out, value, kSettingSize);
-}
+void CopySetting(char* out, const char* value) { texttools::CopyBounded(out, value, kSettingSize); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Returns the length of the drive part of a DOS path: 2 for "X:...", else 0.
-std::size_t DriveLength(const char* path) {
-  return (path[0] != '\0' && path[1] == ':') ? 2 : 0;
-}
+std::size_t DriveLength(const char* path) { return (path[0] != '\0' && path[1] == ':') ? 2 : 0; }
 
 // Returns the extension of a DOS path, dot included, or "" when its file
 // name has none: from the last '.' after the last separator.
@@ -180,8 +176,8 @@ std::vector<std::string> Arguments(Archiver archiver, const std::string& archive
 // archiver's status is not looked at: the member tells. Returns the bytes
 // read, or -7 when there is no regular FILE_ID.DIZ, the archiver ran out of
 // time or the run was interrupted.
-int16_t ExtractWithArchiver(const std::string& program, Archiver archiver,
-                            const char* archivePath, char* buffer) {
+int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const char* archivePath,
+                            char* buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
   std::string archiveHost;
   // A run that is ending (an interrupt is pending) starts no archiver.

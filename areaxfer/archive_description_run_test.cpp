@@ -87,7 +87,8 @@ class DizRunTest : public ::testing::Test {
       const std::string line = dir.substr(start, end - start);
       start = end + 2;
       const bool fileLine = line.compare(0, 12, name) == 0;
-      const bool continuation = !lines.empty() && line.compare(0, 32, std::string(31, ' ') + "|") == 0;
+      const bool continuation =
+          !lines.empty() && line.compare(0, 32, std::string(31, ' ') + "|") == 0;
       if (!fileLine && !continuation) {
         if (!lines.empty()) break;
         continue;
@@ -155,7 +156,8 @@ TEST_F(DizRunTest, LongFileIdDizIsCutAt2047Bytes) {
   }
   diz.resize(3000);
   expected.push_back(std::string("LINE49 ") + std::string(24, 'x'));
-  WriteHostFile(vbbs_.Host("V:\\FILES\\BIG.ZIP"), archive_fixture::StoredZip({{"FILE_ID.DIZ", diz}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\BIG.ZIP"),
+                archive_fixture::StoredZip({{"FILE_ID.DIZ", diz}}));
   List({{"BIG.ZIP", "", ""}});
   ASSERT_EQ(Run({}).status, 0);
   EXPECT_EQ(DescriptionLines("BIG.ZIP"), expected);
@@ -260,8 +262,12 @@ TEST_F(DizRunTest, HostileUploadsAndTempChangeNothingOutside) {
   ASSERT_EQ(mkfifo(vbbs_.Host("V:\\FILES\\X.EXE").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(vbbs_.Host("V:\\FILES\\PIPE.ZIP").c_str(), 0600), 0);
   const std::vector<Listed> files = {
-      {"LINK.ZIP", "", kVbbsText},  {"LINK.LZH", "", kVbbsText}, {"BLANK.ZIP", "", kVbbsText},
-      {"BOMB.ZIP", "", kVbbsText},  {"X.EXE", "", kVbbsText},    {"PIPE.ZIP", "", kVbbsText},
+      {"LINK.ZIP", "", kVbbsText},
+      {"LINK.LZH", "", kVbbsText},
+      {"BLANK.ZIP", "", kVbbsText},
+      {"BOMB.ZIP", "", kVbbsText},
+      {"X.EXE", "", kVbbsText},
+      {"PIPE.ZIP", "", kVbbsText},
       {"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
   };
   List(files);

@@ -4,7 +4,6 @@
 #include "areaxfer/archive_description.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,19 +152,19 @@ class ArchiveDescriptionTest : public ::testing::Test {
 struct RealCase {
   const char* file;
   int16_t result;
-  const char* start;               // the description's first bytes
-  const char* source = nullptr;    // the real upload, when file is a copy
+  const char* start;                // the description's first bytes
+  const char* source = nullptr;     // the real upload, when file is a copy
   const char* signature = nullptr;  // behind a self-extractor stub with it
 };
 
 TEST_F(ArchiveDescriptionTest, RealUploadsGiveTheirFileIdDiz) {
   const RealCase cases[] = {
       {"ARCH11.ZIP", 168, "Automatic Read Command Help v 1.1"},  // Implode, Deflate
-      {"BBSLIST1.ZIP", 27, "[PPE] BBS LIST v1.0 (Pza)\r\n"},    // beside an empty member
-      {"ZN3MSGS.ZIP", 291, "This is a collection of all"},    // Shrink, Implode
-      {"VBD_301A.ZIP", 567, "VBoard is a new advanced"},       // member File_Id.diz
-      {"NM_112.LZH", 96, "NMail 1.12 for DOS."},                // lhasa lower-cases it
-      {"PSSA411.ARJ", 327, "Sapphire BBS.  Easy to install."},  // with DESC.SDI
+      {"BBSLIST1.ZIP", 27, "[PPE] BBS LIST v1.0 (Pza)\r\n"},     // beside an empty member
+      {"ZN3MSGS.ZIP", 291, "This is a collection of all"},       // Shrink, Implode
+      {"VBD_301A.ZIP", 567, "VBoard is a new advanced"},         // member File_Id.diz
+      {"NM_112.LZH", 96, "NMail 1.12 for DOS."},                 // lhasa lower-cases it
+      {"PSSA411.ARJ", 327, "Sapphire BBS.  Easy to install."},   // with DESC.SDI
       {"QWKLAY13.ARC", 339, "QWK File Layout 1.3"},
       {"CPMREAD.ZIP", -7, ""},  // DESC.SDI only
       {"X00V200.ARJ", -7, ""},  // a ZIP named .ARJ: ARJ cannot read it
@@ -227,20 +226,41 @@ TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAtTheTopLevelOnly) {
     std::function<std::string()> build;
     bool found;
   } cases[] = {
-      {"LOWER.ZIP", "unzip", [&] { return archive_fixture::StoredZip({{"file_id.diz", diz}}); },
+      {"LOWER.ZIP", "unzip",
+       [&] {
+         return archive_fixture::StoredZip({{"file_id.diz", diz}});
+       },
        true},
       {"FOLDER.ZIP", "unzip",
-       [&] { return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}}); }, false},
-      {"UPPER.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}}); },
+       [&] {
+         return archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", diz}});
+       },
+       false},
+      {"UPPER.LZH", "lha",
+       [&] {
+         return archive_fixture::StoredLzh({{"FILE_ID.DIZ", diz}});
+       },
        true},
-      {"MIXED.LZH", "lha", [&] { return archive_fixture::StoredLzh({{"File_Id.Diz", diz}}); },
+      {"MIXED.LZH", "lha",
+       [&] {
+         return archive_fixture::StoredLzh({{"File_Id.Diz", diz}});
+       },
        true},
       {"FOLDER.LZH", "lha",
-       [&] { return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}}); }, false},
+       [&] {
+         return archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", diz}});
+       },
+       false},
       {"MIXED.ARJ", "arj",
-       [&] { return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}}); }, true},
+       [&] {
+         return archive_fixture::ToolArchive("arj", {{"File_Id.diz", diz}});
+       },
+       true},
       {"LOWER.ARC", "arc",
-       [&] { return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}}); }, true},
+       [&] {
+         return archive_fixture::ToolArchive("arc", {{"file_id.diz", diz}});
+       },
+       true},
   };
   SetUpScratchDirectory(settings_);
   for (bool standIns : {false, true}) {
@@ -315,7 +335,8 @@ TEST_F(ArchiveDescriptionTest, ArchiverIsChosenByExtensionAndSignature) {
       EXPECT_EQ(ReadHostFile(log()), "");
     } else {
       EXPECT_EQ(Text(result), c.program);
-      EXPECT_EQ(ReadHostFile(log()).substr(0, std::strlen(c.program) + 1), std::string(c.program) + "\n");
+      EXPECT_EQ(ReadHostFile(log()).substr(0, std::strlen(c.program) + 1),
+                std::string(c.program) + "\n");
     }
     EXPECT_TRUE(ScratchEmpty());
   }
@@ -402,8 +423,7 @@ TEST_F(ArchiveDescriptionTest, ArchiverOutputGoesToXfertmp) {
   SetUpScratchDirectory(settings_);
   const std::string temp = PrivateFolder();
   FakeProgram("PKUNZIP", "output=$(readlink /proc/$$/fd/1)\necho \"$output\" > '" + log() +
-                             "'\necho screen output\n" +
-                             "cp \"$4/XFERTMP\" \"$4/FILE_ID.DIZ\"\n");
+                             "'\necho screen output\n" + "cp \"$4/XFERTMP\" \"$4/FILE_ID.DIZ\"\n");
   const int16_t result = Extract(PutFile("GAME.ZIP", "x"));
   EXPECT_EQ(ReadHostFile(log()), temp + "/XFERTMP\n");
   EXPECT_EQ(Text(result), "screen output\n");
@@ -573,15 +593,15 @@ std::vector<RoadCase> RoadCases() {
   for (const std::string& name : real) cases.push_back({name, RealArchive(name)});
   cases.push_back(
       {"ZIPSFX.EXE", archive_fixture::SelfExtractor("PKWARE", RealArchive("ARCH11.ZIP"))});
-  cases.push_back({"STORED.ZIP", archive_fixture::StoredZip({{"README.TXT", "x"},
-                                                              {"file_id.diz", "Stored\r\n\x1A"}})});
+  cases.push_back({"STORED.ZIP", archive_fixture::StoredZip(
+                                     {{"README.TXT", "x"}, {"file_id.diz", "Stored\r\n\x1A"}})});
   cases.push_back(
       {"BIG.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", std::string(3000, 'b')}})});
   cases.push_back({"BLANK.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", " \r\n\t\x1A"}})});
   cases.push_back({"FOLDER.ZIP", archive_fixture::StoredZip({{"DOCS/FILE_ID.DIZ", "inner"}})});
   cases.push_back({"DAMAGED.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", "crc"}}, true)});
-  cases.push_back({"STORED.LZH", archive_fixture::StoredLzh({{"README.TXT", "x"},
-                                                              {"File_Id.Diz", "Lha\r\n"}})});
+  cases.push_back({"STORED.LZH",
+                   archive_fixture::StoredLzh({{"README.TXT", "x"}, {"File_Id.Diz", "Lha\r\n"}})});
   cases.push_back({"FOLDER.LZH", archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", "inner"}})});
   return cases;
 }
@@ -590,9 +610,12 @@ std::vector<RoadCase> RoadCases() {
 // false when the name is not one it serves.
 bool BuiltInFormat(const std::string& name, ArchiveFormat* format) {
   const std::string ext = name.substr(name.rfind('.') + 1);
-  if (ext == "ZIP" || ext == "EXE") *format = ArchiveFormat::kZip;
-  else if (ext == "LZH") *format = ArchiveFormat::kLzh;
-  else return false;
+  if (ext == "ZIP" || ext == "EXE")
+    *format = ArchiveFormat::kZip;
+  else if (ext == "LZH")
+    *format = ArchiveFormat::kLzh;
+  else
+    return false;
   return true;
 }
 
@@ -663,8 +686,8 @@ TEST_F(ArchiveDescriptionTest, LinkMembersAreNeverRead) {
       {"LINK.LZH", archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode}}),
        nullptr},
       {"BESIDE.LZH",
-       archive_fixture::StoredLzh({{"FILE_ID.DIZ|" + secret, "", kSymlinkMode},
-                                   {"file_id.diz", "Plain\r\n", 0100644}}),
+       archive_fixture::StoredLzh(
+           {{"FILE_ID.DIZ|" + secret, "", kSymlinkMode}, {"file_id.diz", "Plain\r\n", 0100644}}),
        "Plain\r\n"},
   };
   SetUpScratchDirectory(settings_);
@@ -736,8 +759,10 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
   if (archive_fixture::HostProgramInstalled("unzip")) {
     EXPECT_EQ(Extract(streamedPath), -7);
     // The stand-in's unzip stops at the limit; what it wrote is gone.
-    FakeProgram("PKUNZIP", "'" + kStandIns + "/PKUNZIP' \"$@\"\nstatus=$?\n"
-                           "du -sk \"$4\" > '" + log() + "'\nexit $status\n");
+    FakeProgram("PKUNZIP", "'" + kStandIns +
+                               "/PKUNZIP' \"$@\"\nstatus=$?\n"
+                               "du -sk \"$4\" > '" +
+                               log() + "'\nexit $status\n");
     EXPECT_EQ(Extract(path), -7);
     EXPECT_LE(std::stol(ReadHostFile(log())), 5 * 1024);  // kilobytes
   }
@@ -868,8 +893,8 @@ TEST_F(ArchiveDescriptionTest, OutsideArchiversAreBounded) {
   const std::string pids = root_ / "pids";
   FakeProgram("PKUNZIP", "sleep 600 &\necho $! > '" + pids + "'\necho $$ >> '" + pids +
                              "'\nprintf 'Late' > \"$4/FILE_ID.DIZ\"\nwait\n");
-  FakeProgram("ARJ", "head -c 10000000 /dev/zero > \"$3/BIG\"\nstat -c %s \"$3/BIG\" > '" +
-                         log() + "'\nprintf 'Written' > \"$3/FILE_ID.DIZ\"\n");
+  FakeProgram("ARJ", "head -c 10000000 /dev/zero > \"$3/BIG\"\nstat -c %s \"$3/BIG\" > '" + log() +
+                         "'\nprintf 'Written' > \"$3/FILE_ID.DIZ\"\n");
   SetUpScratchDirectory(settings_);
   SetArchiverTimeoutForTesting(300);
   EXPECT_EQ(Extract(PutFile("SLOW.ZIP", "x")), -7);  // out of time: not read

@@ -83,9 +83,9 @@ std::string StoredZip(const std::vector<Member>& members, bool badCrc) {
     // made by: 2.0 on MS-DOS, or on Unix (3) when the member has a mode
     Put16(&central, member.unixMode != 0 ? 0x0314 : 20);
     PutZipEntryFields(&central, crc, size, member.name);
-    Put16(&central, 0);  // comment
-    Put16(&central, 0);  // disk
-    Put16(&central, 0);  // internal attributes
+    Put16(&central, 0);                      // comment
+    Put16(&central, 0);                      // disk
+    Put16(&central, 0);                      // internal attributes
     Put32(&central, member.unixMode << 16);  // external attributes: the Unix mode
     Put32(&central, offset);
     central += member.name;

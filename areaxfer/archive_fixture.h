@@ -10,10 +10,10 @@ namespace archive_fixture {
 
 // One member of a built archive.
 struct Member {
-  std::string name;        // stored name, folders joined by '/'
-  std::string data;        // the bytes (a link's target)
-  uint32_t unixMode = 0;   // Unix type and permissions, e.g. 0120777 for a
-                           // symbolic link; 0: a plain DOS member
+  std::string name;       // stored name, folders joined by '/'
+  std::string data;       // the bytes (a link's target)
+  uint32_t unixMode = 0;  // Unix type and permissions, e.g. 0120777 for a
+                          // symbolic link; 0: a plain DOS member
 };
 
 // The Unix mode of a symbolic link member.

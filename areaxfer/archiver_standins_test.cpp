@@ -159,7 +159,9 @@ TEST_F(ArchiverStandInTest, MissingArchiverExits127AndLeavesNothing) {
 TEST_F(ArchiverStandInTest, PkxarcFallsBackToArc) {
   if (!Have("arc")) GTEST_SKIP() << "arc not installed";
   TempDir bin;  // arc alone, no nomarch
-  ASSERT_EQ(RunProcess("/bin/sh", {"-c", "ln -s \"$(command -v arc)\" \"$0/arc\"", bin.path()}).status, 0);
+  ASSERT_EQ(
+      RunProcess("/bin/sh", {"-c", "ln -s \"$(command -v arc)\" \"$0/arc\"", bin.path()}).status,
+      0);
   EXPECT_EQ(Run("PKXARC", kRealArchives + "QWKLAY13.ARC", {"PATH=" + bin.path()}).status, 0);
   EXPECT_EQ(Listing(), "FILE_ID.DIZ\n");
 }
@@ -195,7 +197,8 @@ TEST_F(ArchiverStandInTest, ScriptsArePlainPosixShell) {
   args.insert(args.end(), scripts.begin(), scripts.end());
   ProcessOptions options;
   options.workingDirectory = kStandIns;
-  const ProcessResult result = RunProcess(archive_fixture::HostProgramPath("shellcheck"), args, options);
+  const ProcessResult result =
+      RunProcess(archive_fixture::HostProgramPath("shellcheck"), args, options);
   EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 

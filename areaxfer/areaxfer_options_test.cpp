@@ -70,14 +70,53 @@ TEST_F(SampleBoard, HelpAndVersionEndWithZeroAndTouchNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: areaxfer", 0), 0u) << help.out;
-  for (const char* text :
-       {"/UD=", "/SC=", "/VM=", "/UP=", "/PD=", "/DL=", "/FC=", "/DS=", "/AB=", "/TEMP=", "/FL=",
-        "/DIR=", "/DRIVE=", "--dry-run", "--quiet", "--version", "SYSMIG.INI", "INIT", "[AREAXFER]",
-        "[COMMON]", "MainVBBSDir=", "UseDIZ=", "TEMP=", "Limit=", "FileConfNo=", "PCBDAT=",
-        "UpdatePCBDir=", "DirSortOrder=", "DirListPath=", "AskBeforeOverwrite=", "SkipCDs=",
-        "CR LF or LF", "SYSMIG_DRIVE_X", "/DL='C:\\PCB\\GEN'", "ESC", "Ctrl-C", "O overwrite",
-        "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  8 ", "\n  9 ", "\n  99 ",
-        "\n  129, 143 "}) {
+  for (const char* text : {"/UD=",
+                           "/SC=",
+                           "/VM=",
+                           "/UP=",
+                           "/PD=",
+                           "/DL=",
+                           "/FC=",
+                           "/DS=",
+                           "/AB=",
+                           "/TEMP=",
+                           "/FL=",
+                           "/DIR=",
+                           "/DRIVE=",
+                           "--dry-run",
+                           "--quiet",
+                           "--version",
+                           "SYSMIG.INI",
+                           "INIT",
+                           "[AREAXFER]",
+                           "[COMMON]",
+                           "MainVBBSDir=",
+                           "UseDIZ=",
+                           "TEMP=",
+                           "Limit=",
+                           "FileConfNo=",
+                           "PCBDAT=",
+                           "UpdatePCBDir=",
+                           "DirSortOrder=",
+                           "DirListPath=",
+                           "AskBeforeOverwrite=",
+                           "SkipCDs=",
+                           "CR LF or LF",
+                           "SYSMIG_DRIVE_X",
+                           "/DL='C:\\PCB\\GEN'",
+                           "ESC",
+                           "Ctrl-C",
+                           "O overwrite",
+                           "\n  0 ",
+                           "\n  1 ",
+                           "\n  2 ",
+                           "\n  3 ",
+                           "\n  4 ",
+                           "\n  5 ",
+                           "\n  8 ",
+                           "\n  9 ",
+                           "\n  99 ",
+                           "\n  129, 143 "}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.out.find('\x1b'), std::string::npos);  // plain text, also on a terminal
@@ -118,29 +157,31 @@ TEST_F(SampleBoard, DryRunWritesNothingAsksNothingAndShowsThePlan) {
             "(append), S (skip) or X (end)\n"
             "  download path list C:\\PCB\\MAIN\\DLPATH.LST exists: the run asks O, A, S or X\n"
             "\n"
-            "DIR files in C:\\PCB\\GEN (" + drive + "/PCB/GEN)\n"
-            "FILE_ID.DIZ descriptions: used where an archive has one\n"
-            "Scratch folder C:\\TEMP: made by the run and removed at its end\n"
-            "\n"
-            "Databases:\n"
-            "  NEWFILES  convert: New uploads from our callers\n"
-            "            DIR file C:\\PCB\\GEN\\NEWFILES is new\n"
-            "            download path C:\\FILES\\NEW\\\n"
-            "            5 records, 4 listed files, 1 listed archive missing, 3 descriptions "
-            "from FILE_ID.DIZ\n"
-            "  UTILS     convert: DOS utilities and BBS tools\n"
-            "            DIR file C:\\PCB\\GEN\\UTILS is new\n"
-            "            download path C:\\FILES\\UTILS\\\n"
-            "            5 records, 5 listed files, 0 listed archives missing, 3 descriptions "
-            "from FILE_ID.DIZ\n"
-            "  MSGS      skip: not a file database (type M)\n"
-            "  SIMTEL    skip: on CD-ROM (SkipCDs; /SC=N converts it)\n"
-            "\n"
-            "Total: 2 databases to convert, 2 skipped (1 not a file database, 1 on CD-ROM); 9 "
-            "files listed, 1 listed archive missing, 6 descriptions from FILE_ID.DIZ\n"
-            "Would add 2 records to C:\\PCB\\MAIN\\DIR.LST and 2 lines to "
-            "C:\\PCB\\MAIN\\DLPATH.LST\n"
-            "Exit code of the run: 0\n");
+            "DIR files in C:\\PCB\\GEN (" +
+                drive +
+                "/PCB/GEN)\n"
+                "FILE_ID.DIZ descriptions: used where an archive has one\n"
+                "Scratch folder C:\\TEMP: made by the run and removed at its end\n"
+                "\n"
+                "Databases:\n"
+                "  NEWFILES  convert: New uploads from our callers\n"
+                "            DIR file C:\\PCB\\GEN\\NEWFILES is new\n"
+                "            download path C:\\FILES\\NEW\\\n"
+                "            5 records, 4 listed files, 1 listed archive missing, 3 descriptions "
+                "from FILE_ID.DIZ\n"
+                "  UTILS     convert: DOS utilities and BBS tools\n"
+                "            DIR file C:\\PCB\\GEN\\UTILS is new\n"
+                "            download path C:\\FILES\\UTILS\\\n"
+                "            5 records, 5 listed files, 0 listed archives missing, 3 descriptions "
+                "from FILE_ID.DIZ\n"
+                "  MSGS      skip: not a file database (type M)\n"
+                "  SIMTEL    skip: on CD-ROM (SkipCDs; /SC=N converts it)\n"
+                "\n"
+                "Total: 2 databases to convert, 2 skipped (1 not a file database, 1 on CD-ROM); 9 "
+                "files listed, 1 listed archive missing, 6 descriptions from FILE_ID.DIZ\n"
+                "Would add 2 records to C:\\PCB\\MAIN\\DIR.LST and 2 lines to "
+                "C:\\PCB\\MAIN\\DLPATH.LST\n"
+                "Exit code of the run: 0\n");
 
   // A real run then does what the plan said (the DIR files it replaces are
   // named as existing in the next plan).
@@ -162,15 +203,19 @@ TEST_F(SampleBoard, DryRunEndsWithTheCodeOfTheRealRun) {
     int status;
     const char* line;  // in the plan
   } cases[] = {
-      {{"--dry-run", "/FL=1", "/UD=N"}, 9,
+      {{"--dry-run", "/FL=1", "/UD=N"},
+       9,
        "  UTILS     stop: the database limit of 1 is reached (/FL= raises it)\n"},
       {{"--dry-run", "/PD=C:\\NONE.DAT"}, 4, "*** Unable to open C:\\NONE.DAT ***"},
       {{"--dry-run", "/DS=7"}, 5, "DirSortOrder 7 is not a PCBoard sort order"},
-      {{"--dry-run", "/TEMP=C:\\NONE\\TEMP"}, 8,
+      {{"--dry-run", "/TEMP=C:\\NONE\\TEMP"},
+       8,
        "Scratch folder C:\\NONE\\TEMP cannot be made: the run ends here\n"},
-      {{"--dry-run", "/UD=N", "/UP=N", "/SC=N", "/DIR=SIMTEL"}, 0,
+      {{"--dry-run", "/UD=N", "/UP=N", "/SC=N", "/DIR=SIMTEL"},
+       0,
        "  SIMTEL    convert: Simtel MS-DOS CD-ROM (1995)\n"},
-      {{"--dry-run", "/UD=N", "/DL=C:\\NOSUCH"}, 5,
+      {{"--dry-run", "/UD=N", "/DL=C:\\NOSUCH"},
+       5,
        "  NEWFILES  skip: DIR file C:\\NOSUCH\\NEWFILES cannot be created (no such folder)\n"},
   };
   for (const Case& c : cases) {
@@ -196,9 +241,11 @@ TEST_F(SampleBoard, SummaryOfARealRun) {
             "CD-ROM)\n"
             "areaxfer: summary: 9 files listed, 6 described from FILE_ID.DIZ, 1 listed archive "
             "not found\n"
-            "areaxfer: summary: DIR files in C:\\PCB\\GEN (" + drive + "/PCB/GEN)\n"
-            "areaxfer: summary: conference 0: C:\\PCB\\MAIN\\DIR.LST: 2 records written, "
-            "C:\\PCB\\MAIN\\DLPATH.LST: 2 lines appended\n");
+            "areaxfer: summary: DIR files in C:\\PCB\\GEN (" +
+                drive +
+                "/PCB/GEN)\n"
+                "areaxfer: summary: conference 0: C:\\PCB\\MAIN\\DIR.LST: 2 records written, "
+                "C:\\PCB\\MAIN\\DLPATH.LST: 2 lines appended\n");
   // The figures are those of the files written.
   EXPECT_EQ(ReadHostFile(drive + "/PCB/MAIN/DIR.LST").size(), dirList.size() + 2 * 96);
   EXPECT_EQ(ReadHostFile(drive + "/PCB/MAIN/DLPATH.LST"),
@@ -239,28 +286,36 @@ TEST_F(SampleBoard, LinesAboutWhatWasNotUnderstood) {
     int status;
     std::vector<std::string> lines;  // each a whole line of the error output
   } cases[] = {
-      {{"/DIR=NOSUCH"}, 0,
+      {{"/DIR=NOSUCH"},
+       0,
        {"areaxfer: /DIR=NOSUCH matched no file database: nothing was converted"}},
-      {{"/DRIVE=c"}, 0,
+      {{"/DRIVE=c"},
+       0,
        {"areaxfer: /DRIVE=c matched no file database: nothing was converted (drive letters are "
         "compared as written, upper and lower case differ)"}},
-      {{"/DIR", "UTILS"}, 0,
+      {{"/DIR", "UTILS"},
+       0,
        {"areaxfer: \"/DIR\" was ignored: a switch takes its value after '=' or ':', as in "
         "/DIR=...",
         "areaxfer: \"UTILS\" was ignored: not a switch (a switch begins with / or -)"}},
-      {{"-X=1", "--colour"}, 0,
+      {{"-X=1", "--colour"},
+       0,
        {"areaxfer: \"-X=1\" was ignored: no switch has that name (areaxfer --help lists them)",
         "areaxfer: \"--colour\" was ignored: no switch has that name (areaxfer --help lists "
         "them)"}},
-      {{"/FC=abc", "/UP=Y", "/AB=N"}, 0,
+      {{"/FC=abc", "/UP=Y", "/AB=N"},
+       0,
        {"areaxfer: /FC=abc: \"abc\" is not a number, so 0 is used"}},
-      {{"/fl:2x", "/DS=y"}, 0,
+      {{"/fl:2x", "/DS=y"},
+       0,
        {"areaxfer: /fl:2x: \"2x\" is not a number, so 2 is used",
         "areaxfer: /DS=y: \"y\" is not a number, so 0 is used"}},
-      {{"/FL=1"}, 9,
+      {{"/FL=1"},
+       9,
        {"areaxfer: the database limit of 1 (Limit) was reached at UTILS: the databases from "
         "there on are not converted and the exit code is 9; /FL=<number> raises the limit"}},
-      {{"/DIR=\x1b[2J" + std::string(60, 'A')}, 0,
+      {{"/DIR=\x1b[2J" + std::string(60, 'A')},
+       0,
        {"areaxfer: /DIR=?[2JAAAA matched no file database: nothing was converted"}},
   };
   for (const Case& c : cases) {
@@ -382,8 +437,8 @@ class RefusingBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     vbbsfixture::WriteSysPaths(vbbs);
-    vbbsfixture::WriteDbGroupCfg(vbbs, {vbbsfixture::MakeDbGroup('F', 'A'),
-                                        vbbsfixture::MakeDbGroup('M', 'B')});
+    vbbsfixture::WriteDbGroupCfg(
+        vbbs, {vbbsfixture::MakeDbGroup('F', 'A'), vbbsfixture::MakeDbGroup('M', 'B')});
     WriteHostFile(vbbs.Host("V:\\PCB\\GEN\\.keep"), "");
     std::vector<VBBSDbConfig> configs;
     for (const auto& [name, group, cdRom] :
@@ -393,11 +448,14 @@ class RefusingBoard : public ::testing::Test {
                                                              {"MSGS", 'B', 0},
                                                              {"DISC", 'A', 1},
                                                              {"MORE", 'A', 0}}) {
-      configs.push_back(vbbsfixture::MakeDbConfig(
-          {.name = name, .filePath = "V:\\FILES\\", .description = name, .group = group,
-           .cdRom = cdRom}));
-      vbbsfixture::WriteDatabase(vbbs, name, {{.fileName = "A.ZIP", .description = "a"},
-                                              {.fileName = "B.ZIP", .description = "b"}});
+      configs.push_back(vbbsfixture::MakeDbConfig({.name = name,
+                                                   .filePath = "V:\\FILES\\",
+                                                   .description = name,
+                                                   .group = group,
+                                                   .cdRom = cdRom}));
+      vbbsfixture::WriteDatabase(
+          vbbs, name,
+          {{.fileName = "A.ZIP", .description = "a"}, {.fileName = "B.ZIP", .description = "b"}});
     }
     vbbsfixture::WriteDatabaseCfg(vbbs, configs);
   }
@@ -420,12 +478,14 @@ TEST_F(RefusingBoard, PlanAgreesWithTheRealRun) {
     int status;
     const char* skipped;  // the summary's skipped part
   } cases[] = {
-      {{}, 5,
+      {{},
+       5,
        "4 skipped (1 not a file database, 1 on CD-ROM, 1 DIR file not created, 1 DIR file name "
        "used before)"},
       {{"/SC=N", "/DIR=MORE"}, 0, "5 skipped (1 not a file database, 4 left out by /DIR=)"},
       // The limit of 3 is met at MORE: FILES, files and A..B qualified.
-      {{"/FL=3"}, 9,
+      {{"/FL=3"},
+       9,
        "4 skipped (1 not a file database, 1 on CD-ROM, 1 DIR file not created, 1 DIR file name "
        "used before)"},
   };

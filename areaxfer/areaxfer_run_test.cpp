@@ -38,13 +38,11 @@ std::string Row(const std::string& text) {
 }
 
 const std::string kTitleBox =
-    "\n" + kTop + "\n" +
-    Row("           VBBS To PCBoard file database conversion    V1.0     ") +
+    "\n" + kTop + "\n" + Row("           VBBS To PCBoard file database conversion    V1.0     ") +
     Row("                                                                ") + kBottom + "\n\n";
 
 const std::string kUsageBox =
-    "\n" + kTop + "\n" +
-    Row("           VBBS To PCBoard file database conversion             ") +
+    "\n" + kTop + "\n" + Row("           VBBS To PCBoard file database conversion             ") +
     Row("                                                                ") +
     Row("  Syntax:                                                       ") +
     Row("                                                                ") +
@@ -66,8 +64,8 @@ const std::string kUsageBox =
     Row("      /DIR= The VBBS file database name to convert (ALL)        ") + kBottom;
 
 const std::string kClosingBox =
-    "\n" + kTop + "\n" +
-    Row("           VBBS To PCBoard file database conversion             ") + kBottom;
+    "\n" + kTop + "\n" + Row("           VBBS To PCBoard file database conversion             ") +
+    kBottom;
 
 // --- In-process: settings, switches and derived values ---
 
@@ -106,12 +104,18 @@ TEST_F(ConverterSettingsTest, DefaultsWithoutSettingsFile) {
     Field field;
     const char* value;
   } cases[] = {
-      {FIELD(MainVBBSDir), "\\VBBS"},       {FIELD(UseDIZ), "Y"},
-      {FIELD(TEMP), "\\TEMP"},              {FIELD(Limit), "32767"},
-      {FIELD(FileConfNo), "0"},             {FIELD(PCBDAT), "\\PCB\\PCBOARD.DAT"},
-      {FIELD(UpdatePCBDir), "Y"},           {FIELD(DirSortOrder), "1"},
-      {FIELD(DirListPath), "\\PCB\\GEN"},   {FIELD(AskBeforeOverwrite), "Y"},
-      {FIELD(SkipCDs), "Y"},                {FIELD(DirFilter), ""},
+      {FIELD(MainVBBSDir), "\\VBBS"},
+      {FIELD(UseDIZ), "Y"},
+      {FIELD(TEMP), "\\TEMP"},
+      {FIELD(Limit), "32767"},
+      {FIELD(FileConfNo), "0"},
+      {FIELD(PCBDAT), "\\PCB\\PCBOARD.DAT"},
+      {FIELD(UpdatePCBDir), "Y"},
+      {FIELD(DirSortOrder), "1"},
+      {FIELD(DirListPath), "\\PCB\\GEN"},
+      {FIELD(AskBeforeOverwrite), "Y"},
+      {FIELD(SkipCDs), "Y"},
+      {FIELD(DirFilter), ""},
       {FIELD(DriveFilter), ""},
   };
   ConverterSettings s = Run({});
@@ -173,9 +177,9 @@ TEST_F(ConverterSettingsTest, UsageArgumentsStopTheSwitches) {
     std::vector<const char*> args;
     bool usage;
   } cases[] = {
-      {{"/?"}, true},     {{"-h"}, true},     {{"/HELP"}, true}, {{"?"}, true},
-      {{"help"}, true},   {{"Hx"}, true},     {{"-?x"}, true},   {{"/UD=N", "/?"}, true},
-      {{"/X=1"}, false},  {{"FOO"}, false},   {{"x?"}, false},   {{"/UD=?"}, false},
+      {{"/?"}, true},    {{"-h"}, true},   {{"/HELP"}, true}, {{"?"}, true},
+      {{"help"}, true},  {{"Hx"}, true},   {{"-?x"}, true},   {{"/UD=N", "/?"}, true},
+      {{"/X=1"}, false}, {{"FOO"}, false}, {{"x?"}, false},   {{"/UD=?"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -232,11 +236,23 @@ TEST(ReadSettingNumberTest, DecimalSixteenBitSaturated) {
     const char* text;
     int value;
   } cases[] = {
-      {"0", 0},          {"12", 12},           {" \t+12x", 12},     {"-5", -5},
-      {"", 0},           {"abc", 0},           {"-", 0},            {"--5", 0},
-      {"\n5", 0},        {"32767", 32767},     {"32768", 32767},    {"99999", 32767},
-      {"-32768", -32768}, {"-32769", -32768},  {"-99999", -32768},
-      {"99999999999999999999999", 32767},      {"007", 7},
+      {"0", 0},
+      {"12", 12},
+      {" \t+12x", 12},
+      {"-5", -5},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"--5", 0},
+      {"\n5", 0},
+      {"32767", 32767},
+      {"32768", 32767},
+      {"99999", 32767},
+      {"-32768", -32768},
+      {"-32769", -32768},
+      {"-99999", -32768},
+      {"99999999999999999999999", 32767},
+      {"007", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -253,9 +269,9 @@ TEST_F(ConverterSettingsTest, SettingsFileAndSwitches) {
   EXPECT_STREQ(s.MainVBBSDir, "C:\\COMMON");  // through COMMON
   EXPECT_STREQ(s.TEMP, "C:\\ATEMP");          // the program's section first
   EXPECT_EQ(s.limit, 7);
-  EXPECT_STREQ(s.DirFilter, "");              // never read from the file
-  EXPECT_STREQ(s.DirSortOrder, "3");          // cut to its one character
-  EXPECT_EQ(s.conferenceNumber, 0);           // not updating
+  EXPECT_STREQ(s.DirFilter, "");      // never read from the file
+  EXPECT_STREQ(s.DirSortOrder, "3");  // cut to its one character
+  EXPECT_EQ(s.conferenceNumber, 0);   // not updating
 
   s = Run({"/VM=D:\\SWITCH", "/FL=9", "/UP=Y"});
   EXPECT_STREQ(s.MainVBBSDir, "D:\\SWITCH");
@@ -291,8 +307,9 @@ TEST(AreaxferProgramTest, MissingPcboardDatEndsWithFour) {
   EXPECT_EQ(r.out, kTitleBox + "\n\n*** Unable to open \\PCB\\PCBOARD.DAT ***\n\n");
 
   // Arguments of any length and content are taken or ignored as usual.
-  r = RunProcess(kAreaxfer, {"/DIR=" + std::string(100000, 'A'), "/" + std::string(100000, 'Z'),
-                            "\xFF\x01\x1B[2J", "/FL=\xFF"},
+  r = RunProcess(kAreaxfer,
+                 {"/DIR=" + std::string(100000, 'A'), "/" + std::string(100000, 'Z'),
+                  "\xFF\x01\x1B[2J", "/FL=\xFF"},
                  PlainOptions(work));
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, kTitleBox + "\n\n*** Unable to open \\PCB\\PCBOARD.DAT ***\n\n");
@@ -317,8 +334,7 @@ TEST(AreaxferProgramTest, CompleteRunShowsTheClosingBox) {
   TempDir work;
   ProcessOptions options = PlainOptions(work);
   options.env.push_back(vbbsfixture::DriveEnv(vbbs));
-  ProcessResult r =
-      RunProcess(kAreaxfer, {"/UP=N", "/UD=N", "/VM=" + vbbs.mainDir}, options);
+  ProcessResult r = RunProcess(kAreaxfer, {"/UP=N", "/UD=N", "/VM=" + vbbs.mainDir}, options);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.substr(0, 2 * kTitleBox.size()), kTitleBox + kTitleBox);
   ASSERT_GE(r.out.size(), kClosingBox.size());
@@ -332,7 +348,8 @@ TEST(AreaxferProgramTest, BoxesAreBoxDrawingInUtf8) {
     for (int i = 0; i < 64; ++i) s += "\u2550";
     return s;
   }() + "\u2557";
-  const std::string row = "\u2551      /UD=   Use FILE_ID.DIZ descriptions  {Y|n}                \u2551";
+  const std::string row =
+      "\u2551      /UD=   Use FILE_ID.DIZ descriptions  {Y|n}                \u2551";
 
   // On a terminal with a UTF-8 locale.
   ProcessOptions options;

@@ -36,8 +36,8 @@ class ScreenTest : public ::testing::Test {
   }
 
   // Runs a whole conversion in a terminal; returns the screen it leaves.
-  TerminalScreen Run(const TerminalOptions& terminal, const std::string& console,
-                     bool quiet = true, const std::vector<std::string>& more = {}) {
+  TerminalScreen Run(const TerminalOptions& terminal, const std::string& console, bool quiet = true,
+                     const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"};
     if (quiet) args.push_back("--quiet");
     args.insert(args.end(), more.begin(), more.end());
@@ -45,8 +45,8 @@ class ScreenTest : public ::testing::Test {
     options.env.push_back("LC_ALL=C");
     options.env.push_back("SYSMIG_CONSOLE=" + console);
     TerminalScreen screen(1, 1);
-    const auto result = platform::testing::RunInTerminal(
-        vbbsfixture::kAreaxfer, args, options, terminal, "", &screen);
+    const auto result = platform::testing::RunInTerminal(vbbsfixture::kAreaxfer, args, options,
+                                                         terminal, "", &screen);
     EXPECT_EQ(result.status, 0) << result.out;
     return screen;
   }

@@ -37,7 +37,8 @@ void PrintWithPath(const char* format, const char* path) {
 // The end after the operator answered X, or an interrupt signal came at the
 // question: the closing box and its text.
 RunEnd Aborted() {
-  const int code = platform::PendingInterrupt() != 0 ? InterruptExitCode(kExitAborted) : kExitAborted;
+  const int code =
+      platform::PendingInterrupt() != 0 ? InterruptExitCode(kExitAborted) : kExitAborted;
   return EarlyEnd(code, true, "\n\n*** Directory conversion was aborted ***\n\n");
 }
 
@@ -91,8 +92,7 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
 
 }  // namespace
 
-RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
-                               bool dryRun) {
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun) {
   if (settings.sortValue > kHighestDirSortValue) {
     char shown[sizeof settings.DirSortOrder];
     ScreenText(settings.DirSortOrder, shown, sizeof shown);
@@ -147,8 +147,8 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     return GoOn();
   }
   if (settings.askFlag && !dryRun) ShowBanner();
-  answer = AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file",
-                        dryRun);
+  answer =
+      AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file", dryRun);
   if (answer == 'O' || answer == 'o') {
     if (!dryRun) platform::FileDelete(update.dlPathListFile);
   } else if (answer == 'S' || answer == 's') {
@@ -187,8 +187,8 @@ bool DirListRecordFits(const char* dirFilePath, uint8_t sortValue) {
   return true;
 }
 
-int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
-                       const char* downloadPath, const char* description, uint8_t sortValue) {
+int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const char* downloadPath,
+                       const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
   const int handle = update.replaceDirList ? platform::FileCreateThroughLink(update.dirListFile)

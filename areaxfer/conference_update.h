@@ -11,10 +11,10 @@
 // One record of a conference's directory list file, 96 bytes, written
 // directly after the previous one (no terminator, no line break).
 struct DirListRecord {
-  char dirFilePath[30];    // DIR file path, blank-padded
-  char downloadPath[30];   // download directory, blank-padded
-  char description[35];    // database description (at most 34), blank-padded
-  uint8_t sortValue;       // PCBoard sort value 0-4, binary
+  char dirFilePath[30];   // DIR file path, blank-padded
+  char downloadPath[30];  // download directory, blank-padded
+  char description[35];   // database description (at most 34), blank-padded
+  uint8_t sortValue;      // PCBoard sort value 0-4, binary
 };
 static_assert(sizeof(DirListRecord) == 96);
 static_assert(offsetof(DirListRecord, downloadPath) == 30);
@@ -64,8 +64,8 @@ bool DirListRecordFits(const char* dirFilePath, uint8_t sortValue);
 // created or written whole (reported on screen with its path; a record
 // written in part is cut off again), after which the run ends at once with
 // exit code 5.
-int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath,
-                       const char* downloadPath, const char* description, uint8_t sortValue);
+int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const char* downloadPath,
+                       const char* description, uint8_t sortValue);
 
 // Appends downloadPath and CR LF to the download path list (loop step 14).
 // Returns true when written; false when the list could not be opened,

@@ -51,18 +51,17 @@ TEST(DirListRecordBytes, FieldsArePaddedCutAndEndInTheSortByte) {
     std::string expected;
   } cases[] = {
       {"C:\\PCB\\GEN\\FILES", "D:\\VBBS\\FILES\\", "Utilities for DOS", 1,
-       std::string("C:\\PCB\\GEN\\FILES              ")    // DIR file, 30
-           + "D:\\VBBS\\FILES\\                "          // download path, 30
-           + "Utilities for DOS                  "        // description, 35
-           + "\x01"},                                     // sort value
+       std::string("C:\\PCB\\GEN\\FILES              ")  // DIR file, 30
+           + "D:\\VBBS\\FILES\\                "         // download path, 30
+           + "Utilities for DOS                  "       // description, 35
+           + "\x01"},                                    // sort value
       {"", "", "", 0,
        std::string(30, ' ') + std::string(30, ' ') + std::string(35, ' ') + std::string(1, '\0')},
       {"C:\\PCB\\GEN\\ABCDEFGHIJKLMNOPQRST", "D:\\A\\BBBBBBBBBBCCCCCCCCCCDDDDDD\\",
        "Sorted by date", 3,
-       std::string("C:\\PCB\\GEN\\ABCDEFGHIJKLMNOPQRS")   // cut to 30
-           + "D:\\A\\BBBBBBBBBBCCCCCCCCCCDDDDD"           // cut to 30
-           + "Sorted by date                     "
-           + "\x03"},
+       std::string("C:\\PCB\\GEN\\ABCDEFGHIJKLMNOPQRS")  // cut to 30
+           + "D:\\A\\BBBBBBBBBBCCCCCCCCCCDDDDD"          // cut to 30
+           + "Sorted by date                     " + "\x03"},
       {"X", "Y", "\xB3 CP437 \xDB text", 4,
        std::string("X") + std::string(29, ' ') + "Y" + std::string(29, ' ') +
            "\xB3 CP437 \xDB text" + std::string(35 - 14, ' ') + "\x04"},
@@ -124,8 +123,8 @@ TEST(ConferenceUpdateChild, Run) {
                 std::min(std::strlen(databases[i][2]), sizeof description));
     // A list that cannot be written ends the run with 5, as the program does.
     if (settings.UpdatePCBDir[0] == 'Y') {
-      const int written = WriteDirListRecord(update, databases[i][0], databases[i][1],
-                                             description, settings.sortValue);
+      const int written = WriteDirListRecord(update, databases[i][0], databases[i][1], description,
+                                             settings.sortValue);
       if (written < 0) platform::ExitProgram(5);
       if (written != 0) platform::ConsolePrintf("[refused]\n");
     }
@@ -214,19 +213,15 @@ TEST_F(ConferenceBoard, RealDataFilesHoldWholeRecordsAndLines) {
 TEST_F(ConferenceBoard, AnswersDecideAboutBothFiles) {
   struct Case {
     const char* keys;
-    bool replaceDirList;   // else appended
-    bool skipDirList;      // no records at all
-    const char* dlPath;    // "append", "replace" or "keep"
+    bool replaceDirList;  // else appended
+    bool skipDirList;     // no records at all
+    const char* dlPath;   // "append", "replace" or "keep"
   } cases[] = {
-      {"AA", false, false, "append"},
-      {"aa", false, false, "append"},
-      {"OO", true, false, "replace"},
-      {"oo", true, false, "replace"},
-      {"OA", true, false, "append"},
-      {"AO", false, false, "replace"},
+      {"AA", false, false, "append"}, {"aa", false, false, "append"},
+      {"OO", true, false, "replace"}, {"oo", true, false, "replace"},
+      {"OA", true, false, "append"},  {"AO", false, false, "replace"},
       {"SA", false, true, "append"},  // S at the first stops the records only
-      {"sO", false, true, "replace"},
-      {"AS", false, false, "keep"},
+      {"sO", false, true, "replace"}, {"AS", false, false, "keep"},
       {"SS", false, true, "keep"},
   };
   for (const Case& c : cases) {
@@ -247,7 +242,7 @@ TEST_F(ConferenceBoard, AnswersDecideAboutBothFiles) {
     }
     std::string dlPath = ReadHostFile(DlPath());
     std::string how = c.dlPath;
-    std::string expected = how == "append" ? realDlPath_ + kNewLines
+    std::string expected = how == "append"    ? realDlPath_ + kNewLines
                            : how == "replace" ? std::string(kNewLines)
                                               : realDlPath_;
     EXPECT_EQ(dlPath, expected);
@@ -435,7 +430,8 @@ TEST_F(ConferenceBoard, PathShownInQuestionCannotDriveTheTerminal) {
   WriteHostFile(root_ / "PCB/D\x1B[2J.LST", "");
   ProcessResult result = Run("X");
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.out.find("File \"C:\\PCB\\D?[2J.LST\" Exists,"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("File \"C:\\PCB\\D?[2J.LST\" Exists,"), std::string::npos)
+      << result.out;
   EXPECT_EQ(result.out.find("\x1B[2J"), std::string::npos);
 }
 
@@ -474,12 +470,15 @@ class ConferenceRun : public ConferenceBoard {
     vbbsfixture::WriteSysPaths(vbbs_);
     auto path = [](const std::string& text) { return text + std::string(32 - text.size(), ' '); };
     vbbsfixture::WriteDatabaseCfg(
-        vbbs_, {vbbsfixture::MakeDbConfig({.name = "FILES", .filePath = path("V:\\VBBS\\FILES\\"),
-                                           .description = "All kinds of files"}),
-                vbbsfixture::MakeDbConfig({.name = "GAMES", .filePath = path("V:\\VBBS\\GAMES\\"),
-                                           .description = "Games"})});
+        vbbs_,
+        {vbbsfixture::MakeDbConfig({.name = "FILES",
+                                    .filePath = path("V:\\VBBS\\FILES\\"),
+                                    .description = "All kinds of files"}),
+         vbbsfixture::MakeDbConfig(
+             {.name = "GAMES", .filePath = path("V:\\VBBS\\GAMES\\"), .description = "Games"})});
     vbbsfixture::WriteDbGroupCfg(vbbs_, {vbbsfixture::MakeDbGroup('F', 'A')});
-    vbbsfixture::WriteDatabase(vbbs_, "FILES", {{.fileName = "A.ZIP", .description = "An archive"}});
+    vbbsfixture::WriteDatabase(vbbs_, "FILES",
+                               {{.fileName = "A.ZIP", .description = "An archive"}});
     vbbsfixture::WriteDatabase(vbbs_, "GAMES", {{.fileName = "B.ZIP", .description = "A game"}});
     WriteHostFile(root_ / "PCB/GEN/README", "");
   }
@@ -505,8 +504,8 @@ class ConferenceRun : public ConferenceBoard {
                        {"SYSMIG_DRIVE_C=" + root_.path(), "SYSMIG_CONSOLE=cp437"});
     return platform::testing::RunInTerminalOnCue(
         vbbsfixture::kAreaxfer,
-        {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT", "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"},
-        options, "Enter your choice (O,A,S,X) :", keys, signalNumber);
+        {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT", "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"}, options,
+        "Enter your choice (O,A,S,X) :", keys, signalNumber);
   }
 
   // The records the run writes for FILES and GAMES.
@@ -529,7 +528,9 @@ TEST_F(ConferenceRun, InterruptAtAQuestionAbortsAsX) {
     std::string keys;
     int signalNumber;
     int status;
-  } const cases[] = {{"Ctrl-C", "\x03", 0, 2}, {"X", "X", 0, 2}, {"SIGTERM", "", SIGTERM, 143},
+  } const cases[] = {{"Ctrl-C", "\x03", 0, 2},
+                     {"X", "X", 0, 2},
+                     {"SIGTERM", "", SIGTERM, 143},
                      {"SIGHUP", "", SIGHUP, 129}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -576,14 +577,41 @@ TEST_F(ConferenceRun, ExitCodesOfTheConferenceUpdate) {
     const char* message;
     bool dirListKept = true;  // the run ended before the first record
   } cases[] = {
-      {"answer X", "AX", {}, "15.0", "C:\\PCB\\DLPATH.LST", 2, "*** Directory conversion was aborted ***"},
-      {"no PCBOARD.DAT", "", {"/PD=C:\\PCB\\MISSING.DAT"}, "15.0", "C:\\PCB\\DLPATH.LST", 4,
+      {"answer X",
+       "AX",
+       {},
+       "15.0",
+       "C:\\PCB\\DLPATH.LST",
+       2,
+       "*** Directory conversion was aborted ***"},
+      {"no PCBOARD.DAT",
+       "",
+       {"/PD=C:\\PCB\\MISSING.DAT"},
+       "15.0",
+       "C:\\PCB\\DLPATH.LST",
+       4,
        "*** Unable to open C:\\PCB\\MISSING.DAT ***"},
-      {"download path list unwritable", "", {"/AB=N"}, "14.5", "C:\\NODIR\\DLPATH.LST", 5,
-       "*** Error, Unable to open or create C:\\NODIR\\DLPATH.LST ***", false},
-      {"wrong PCBOARD.DAT version", "", {}, "16.0", "C:\\PCB\\DLPATH.LST", 99,
+      {"download path list unwritable",
+       "",
+       {"/AB=N"},
+       "14.5",
+       "C:\\NODIR\\DLPATH.LST",
+       5,
+       "*** Error, Unable to open or create C:\\NODIR\\DLPATH.LST ***",
+       false},
+      {"wrong PCBOARD.DAT version",
+       "",
+       {},
+       "16.0",
+       "C:\\PCB\\DLPATH.LST",
+       99,
        "Wrong version of PCBOARD.DAT file"},
-      {"sort value unknown to PCBoard", "", {"/DS=7"}, "15.0", "C:\\PCB\\DLPATH.LST", 5,
+      {"sort value unknown to PCBoard",
+       "",
+       {"/DS=7"},
+       "15.0",
+       "C:\\PCB\\DLPATH.LST",
+       5,
        "DirSortOrder 7 is not a PCBoard sort order"},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,7 @@ enum class Take {
 };
 
 struct SwitchForm {
-  const char* name;  // switch name without separator
+  const char* name;    // switch name without separator
   std::size_t offset;  // field in ConverterSettings
   Take take;
   std::size_t limit;  // characters kept for kText
@@ -55,21 +55,15 @@ struct SettingKey {
   std::size_t size;
 };
 
-#define KEY(f, d) {#f, d, FIELD(f), sizeof(ConverterSettings::f)}
+#define KEY(f, d) \
+  { #f, d, FIELD(f), sizeof(ConverterSettings::f) }
 
 // In the order in which they are read.
 const SettingKey kKeys[] = {
-    KEY(MainVBBSDir, "\\VBBS"),
-    KEY(UseDIZ, "Y"),
-    KEY(TEMP, "\\TEMP"),
-    KEY(Limit, "32767"),
-    KEY(FileConfNo, "0"),
-    KEY(PCBDAT, "\\PCB\\PCBOARD.DAT"),
-    KEY(UpdatePCBDir, "Y"),
-    KEY(DirSortOrder, "1"),
-    KEY(DirListPath, "\\PCB\\GEN"),
-    KEY(AskBeforeOverwrite, "Y"),
-    KEY(SkipCDs, "Y"),
+    KEY(MainVBBSDir, "\\VBBS"),   KEY(UseDIZ, "Y"),       KEY(TEMP, "\\TEMP"),
+    KEY(Limit, "32767"),          KEY(FileConfNo, "0"),   KEY(PCBDAT, "\\PCB\\PCBOARD.DAT"),
+    KEY(UpdatePCBDir, "Y"),       KEY(DirSortOrder, "1"), KEY(DirListPath, "\\PCB\\GEN"),
+    KEY(AskBeforeOverwrite, "Y"), KEY(SkipCDs, "Y"),
 };
 
 #undef KEY
@@ -134,15 +128,17 @@ void ReportIgnored(const char* arg) {
   if (isSwitch) {
     for (const SwitchForm& form : kSwitches) {
       if (MatchesForm(arg + 1, form.name, '\0')) {
-        platform::ErrorLine("\"%s\" was ignored: a switch takes its value after '=' or ':', as "
-                            "in %c%s=...",
-                            shown.c_str(), arg[0], form.name);
+        platform::ErrorLine(
+            "\"%s\" was ignored: a switch takes its value after '=' or ':', as "
+            "in %c%s=...",
+            shown.c_str(), arg[0], form.name);
         return;
       }
     }
-    platform::ErrorLine("\"%s\" was ignored: no switch has that name (areaxfer --help lists "
-                        "them)",
-                        shown.c_str());
+    platform::ErrorLine(
+        "\"%s\" was ignored: no switch has that name (areaxfer --help lists "
+        "them)",
+        shown.c_str());
     return;
   }
   platform::ErrorLine("\"%s\" was ignored: not a switch (a switch begins with / or -)",

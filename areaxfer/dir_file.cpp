@@ -33,8 +33,8 @@ constexpr int kExitWriteFailed = 5;
 constexpr int kExitLimit = 9;
 constexpr int kEscape = 27;
 
-constexpr std::size_t kNameSize = 9;             // 8 characters and a NUL
-constexpr int kSharingViolation = 32;            // DOS error: the file is locked
+constexpr std::size_t kNameSize = 9;   // 8 characters and a NUL
+constexpr int kSharingViolation = 32;  // DOS error: the file is locked
 constexpr std::size_t kBorderWidth = 64;
 
 // Copies a fixed-width field (text up to its NUL) into out (width + 1 bytes).
@@ -92,8 +92,10 @@ inline char* PutTwoDigits(char* p, int value) {
 inline char* PutFileSize(char* p, int32_t value) {
   if (value < 0 || value > 99999999) return PutNumber(p, value, 8, 1);
   static constexpr char kPairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445"
+      "46474849"
+      "50515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495"
+      "96979899";
   std::memset(p, ' ', 8);
   char* q = p + 8;
   auto v = static_cast<uint32_t>(value);
@@ -144,7 +146,8 @@ inline char* PutColumn(char* p, const char* line, std::size_t length) {
 inline char* PutFileName(char* p, const char (&fileName)[96]) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fileName));
-  const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  const auto nuls =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
   const auto n = static_cast<std::ptrdiff_t>(__builtin_ctz(nuls | 1U << 12));
 #else
   std::ptrdiff_t n = 0;
@@ -219,7 +222,8 @@ inline std::size_t PutContinuationLine(char* out, const char* line, std::size_t 
   // 31 blanks, '|' and a blank.
   static constexpr char kLead[] = "                               | ";
   std::memcpy(out, kLead, sizeof kLead - 1);
-  return static_cast<std::size_t>(PutLineEnd(PutColumn(out + sizeof kLead - 1, line, length)) - out);
+  return static_cast<std::size_t>(PutLineEnd(PutColumn(out + sizeof kLead - 1, line, length)) -
+                                  out);
 }
 
 // Copies a NUL-terminated line (at most 44 characters of it) into a
@@ -239,8 +243,12 @@ std::size_t DescriptionLength(const char (&field)[64]) {
   uint64_t blanks = 0;
   for (unsigned i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
-    nuls |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))} << (16 * i);
-    blanks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))} << (16 * i);
+    nuls |=
+        uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))}
+        << (16 * i);
+    blanks |=
+        uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))}
+        << (16 * i);
   }
   // Characters other than blanks before the first NUL.
   const uint64_t before = nuls != 0 ? (nuls & (0 - nuls)) - 1 : ~uint64_t{0};
@@ -349,9 +357,9 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
                      const char* filePathField) {
   DescriptionSource source;
   std::size_t textLength = 0;
-  const bool lineMode = BuildDescription(record, dbName, filePathField,
-                                         SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
-                                         run.descriptionText, &source, &textLength);
+  const bool lineMode =
+      BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ),
+                       run.loadBuffer, run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
@@ -403,8 +411,8 @@ bool IsBlankField(const char* field, std::size_t width) {
 bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
                     const char* filePathField) {
   DescriptionSource source;
-  BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ),
-                   run.loadBuffer, run.descriptionText, &source);
+  BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
+                   run.descriptionText, &source);
   if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, source);
   return true;
@@ -509,9 +517,10 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   ++run.counts.driveMatches;
 
   char dirPath[kDirPathSize];
-  const bool safe = IsSafeDatabaseName(name) &&
-                    MakeFilePathLength(settings.DirListPath, name) < static_cast<int>(kDirPathSize) &&
-                    MakeFilePath(settings.DirListPath, name, dirPath) == 0;
+  const bool safe =
+      IsSafeDatabaseName(name) &&
+      MakeFilePathLength(settings.DirListPath, name) < static_cast<int>(kDirPathSize) &&
+      MakeFilePath(settings.DirListPath, name, dirPath) == 0;
   if (!safe) {
     // Shown as given; such a name is never used as a file name.
     std::snprintf(dirPath, sizeof dirPath, "%s\\%s", settings.DirListPath, name);
@@ -664,8 +673,8 @@ bool IsSafeDatabaseName(const char* name) {
       dot = i;
       continue;
     }
-    const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                               (c >= '0' && c <= '9');
+    const bool letterOrDigit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (!letterOrDigit && c < 0x80 && std::strchr("!#$%&'()-@^_`{}~", c) == nullptr) return false;
   }
   // A name of one to eight characters, and an extension of one to three.
@@ -673,7 +682,7 @@ bool IsSafeDatabaseName(const char* name) {
     return false;
   }
   // DOS opens its devices under these names, whatever the extension.
-  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
+  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   for (const char* device : kDevices) {
     if (texttools::EqualNoCase(std::string_view(name, dot), device)) return false;
@@ -687,7 +696,7 @@ int MonthFromDate(const char* date) {
   const auto letter = [date](std::size_t i) {
     return static_cast<uint32_t>(static_cast<unsigned char>(date[kVBBSDateMonthAt + i]) & 0xDF);
   };
-  constexpr auto kKey = [](const char (&m)[4]) {
+  constexpr auto kKey = [](const char(&m)[4]) {
     return static_cast<uint32_t>(m[0]) << 16 | static_cast<uint32_t>(m[1]) << 8 |
            static_cast<uint32_t>(m[2]);
   };

@@ -23,10 +23,10 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using platform::testing::ReadHostFile;
 using platform::testing::WriteHostFile;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using vbbsfixture::FileEntry;
 using vbbsfixture::MakeDbConfig;
 using vbbsfixture::MakeDbGroup;
@@ -38,20 +38,20 @@ const std::string kCrLf = "\r\n";
 
 // The heading of a DIR file for a description of 32 characters or fewer.
 std::string Heading(const std::string& description) {
-  return kCrLf +                                                         // empty line
-         "\xC9" + std::string(64, '\xCD') + "\xBB" + kCrLf +             // top border
-         "\xBA " + std::string(32 - description.size(), ' ') +           // right-aligned
-         description + std::string(31, ' ') + "\xBA" + kCrLf +           // in 32 columns
-         "\xC8" + std::string(64, '\xCD') + "\xBC" + kCrLf +             // bottom border
-         kCrLf;                                                          // empty line
+  return kCrLf +                                                // empty line
+         "\xC9" + std::string(64, '\xCD') + "\xBB" + kCrLf +    // top border
+         "\xBA " + std::string(32 - description.size(), ' ') +  // right-aligned
+         description + std::string(31, ' ') + "\xBA" + kCrLf +  // in 32 columns
+         "\xC8" + std::string(64, '\xCD') + "\xBC" + kCrLf +    // bottom border
+         kCrLf;                                                 // empty line
 }
 
 std::string Pad44(const std::string& text) { return text + std::string(44 - text.size(), ' '); }
 
 // A file line from its columns as they stand: name (12), size (8), date (8)
 // and the description line (padded here to 44).
-std::string FileLine(const std::string& name12, const std::string& size8,
-                     const std::string& date8, const std::string& description) {
+std::string FileLine(const std::string& name12, const std::string& size8, const std::string& date8,
+                     const std::string& description) {
   return name12 + " " + size8 + "  " + date8 + "  " + Pad44(description) + kCrLf;
 }
 
@@ -67,8 +67,8 @@ TEST(TrimmedLength, StopsAtTheBoundAndTheTerminator) {
     std::size_t bound;
     std::size_t expected;
   } const cases[] = {
-      {"FILES   ", 8, 5}, {"FILES", 8, 5},     {"", 8, 0},          {"    ", 8, 0},
-      {" A ", 8, 2},      {"ABCDEFGHIJ", 8, 8}, {"AB  CD", 8, 6},    {"AB  CD", 4, 2},
+      {"FILES   ", 8, 5}, {"FILES", 8, 5},      {"", 8, 0},       {"    ", 8, 0},
+      {" A ", 8, 2},      {"ABCDEFGHIJ", 8, 8}, {"AB  CD", 8, 6}, {"AB  CD", 4, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TrimmedLength(c.text.c_str(), c.bound), c.expected) << '"' << c.text << '"';
@@ -114,21 +114,21 @@ TEST(MakeDownloadPath, TakesTheDriveFromTheFieldOrTheMainDirectory) {
     const char* drive;
     std::string path;
   } const cases[] = {
-      {"blank-padded", "D:\\VBBS\\FILES\\" + std::string(18, ' '), "C:\\VBBS", "D:",
-       "D:\\VBBS\\FILES\\"},
-      {"no final backslash", "D:\\VBBS\\FILES" + std::string(19, ' '), "C:\\VBBS", "D:",
-       "D:\\VBBS\\FILES\\"},
+      {"blank-padded", "D:\\VBBS\\FILES\\" + std::string(18, ' '), "C:\\VBBS",
+       "D:", "D:\\VBBS\\FILES\\"},
+      {"no final backslash", "D:\\VBBS\\FILES" + std::string(19, ' '), "C:\\VBBS",
+       "D:", "D:\\VBBS\\FILES\\"},
       {"no drive: the main directory's", "\\VBBS\\FILES\\" + std::string(20, ' '), "C:\\VBBS",
        "C:", "C:\\VBBS\\FILES\\"},
       {"no drive anywhere", "\\VBBS\\FILES\\" + std::string(20, ' '), "\\VBBS", "",
        "\\VBBS\\FILES\\"},
       {"ended by a NUL: no leading blanks", "D:\\FILES", "C:\\VBBS", "D:", "D:\\FILES\\"},
       {"ended by a NUL, no drive", "\\FILES", "E:\\VBBS", "E:", "E:\\FILES\\"},
-      {"a directory with an extension keeps it", "D:\\VBBS\\FILES.OLD", "C:\\VBBS", "D:",
-       "D:\\VBBS\\FILES.OLD\\"},
+      {"a directory with an extension keeps it", "D:\\VBBS\\FILES.OLD", "C:\\VBBS",
+       "D:", "D:\\VBBS\\FILES.OLD\\"},
       {"lower-case drive as written", "d:\\files\\", "C:\\VBBS", "d:", "d:\\files\\"},
-      {"32 characters are cut to 30 and a backslash", "D:\\" + std::string(29, 'x'),
-       "C:\\VBBS", "D:", "D:\\" + std::string(27, 'x') + "\\"},
+      {"32 characters are cut to 30 and a backslash", "D:\\" + std::string(29, 'x'), "C:\\VBBS",
+       "D:", "D:\\" + std::string(27, 'x') + "\\"},
   };
   for (const auto& c : cases) {
     char field[32] = {};
@@ -141,8 +141,10 @@ TEST(MakeDownloadPath, TakesTheDriveFromTheFieldOrTheMainDirectory) {
 }
 
 TEST(IsSafeDatabaseName, TakesPlainDosFileNamesOnly) {
-  for (const char* name : {"FILES", "FILES1", "A.B", "GAMES-2", "\x8E" "BER", "NEW A", "ABCD.EXT",
-                           "$_!#%&'(", "A(1)~{}", "CONFIG", "COM5", "utils"}) {
+  for (const char* name : {"FILES", "FILES1", "A.B", "GAMES-2",
+                           "\x8E"
+                           "BER",
+                           "NEW A", "ABCD.EXT", "$_!#%&'(", "A(1)~{}", "CONFIG", "COM5", "utils"}) {
     EXPECT_TRUE(IsSafeDatabaseName(name)) << name;
   }
   for (const char* name : {// names that leave the directory or steer the terminal
@@ -162,10 +164,14 @@ TEST(DateParts, ReadMonthDayAndYearAtTheirOffsets) {
     std::string date;
     int month, day, year;
   } const cases[] = {
-      {"    JAN 05    95", 1, 5, 95},  {"    dec 31    99", 12, 31, 99},
-      {"    Jun  7     3", 6, 7, 3},   {"    XYZ 12    94", 0, 12, 94},
-      {"    JA", 0, 0, 0},             {"    MAR -4    +9", 3, -4, 9},
-      {"    APR xx    ", 4, 0, 0},     {"    SEP 99999999999999", 9, 32767, 32767},
+      {"    JAN 05    95", 1, 5, 95},
+      {"    dec 31    99", 12, 31, 99},
+      {"    Jun  7     3", 6, 7, 3},
+      {"    XYZ 12    94", 0, 12, 94},
+      {"    JA", 0, 0, 0},
+      {"    MAR -4    +9", 3, -4, 9},
+      {"    APR xx    ", 4, 0, 0},
+      {"    SEP 99999999999999", 9, 32767, 32767},
       {"    JUL \t 7   12", 7, 7, 12},
       {"    OCT 10    -99999999", 10, 10, -32768},
   };
@@ -185,20 +191,24 @@ TEST(DirLines, HeadingIsTheCp437BoxWithTheDescriptionRightAligned) {
   vbbsfixture::SetText(field, "Uploads", ' ');  // blank-padded like VBBS does
   char out[400];
   const std::string expected =
-      "\r\n"                                                            // empty line
-      "\xC9" + std::string(64, '\xCD') + "\xBB\r\n"                     // top border
-      "\xBA "                                                           // left side, blank
-      "                         Uploads"                                // 32 columns
-      "                               \xBA\r\n"                         // 31 blanks, side
-      "\xC8" + std::string(64, '\xCD') + "\xBC\r\n"                     // bottom border
-      "\r\n";                                                           // empty line
+      "\r\n"  // empty line
+      "\xC9" +
+      std::string(64, '\xCD') +
+      "\xBB\r\n"                                 // top border
+      "\xBA "                                    // left side, blank
+      "                         Uploads"         // 32 columns
+      "                               \xBA\r\n"  // 31 blanks, side
+      "\xC8" +
+      std::string(64, '\xCD') +
+      "\xBC\r\n"  // bottom border
+      "\r\n";     // empty line
   EXPECT_EQ(std::string(out, FormatDirHeading(out, field)), expected);
 
   // A description of the full 34 bytes (no NUL) shows its first 32.
   vbbsfixture::SetText(field, std::string(30, 'D') + "ABCD");
   const std::string heading(out, FormatDirHeading(out, field));
-  EXPECT_EQ(heading.substr(70, 68), "\xBA " + std::string(30, 'D') + "AB" +
-                                        std::string(31, ' ') + "\xBA\r\n");
+  EXPECT_EQ(heading.substr(70, 68),
+            "\xBA " + std::string(30, 'D') + "AB" + std::string(31, ' ') + "\xBA\r\n");
 }
 
 TEST(DirLines, FileLineColumns) {
@@ -206,14 +216,15 @@ TEST(DirLines, FileLineColumns) {
       {.fileName = "GAME.ZIP", .fileSize = 1234, .uploadDate = UploadDate("FEB", 3, 94)});
   char out[kDirLineMax];
   EXPECT_EQ(std::string(out, FormatFileLine(out, record, "A game")),
-            "GAME.ZIP    "     // 1-12 name
-            " "                // 13
-            "    1234"         // 14-21 size
-            "  "               // 22-23
-            "02-03-94"         // 24-31 date
-            "  "               // 32-33
-            "A game" + std::string(38, ' ') +  // 34-77 description
-            "\r\n");
+            "GAME.ZIP    "  // 1-12 name
+            " "             // 13
+            "    1234"      // 14-21 size
+            "  "            // 22-23
+            "02-03-94"      // 24-31 date
+            "  "            // 32-33
+            "A game" +
+                std::string(38, ' ') +  // 34-77 description
+                "\r\n");
 
   // A name longer than 12 is cut, a size of 9 digits widens the line, a
   // description longer than 44 is cut.
@@ -238,9 +249,9 @@ TEST(DirLines, FileLineDateFromItsFields) {
     std::string date;  // columns 24 on
   };
   const DateCase cases[] = {
-      {"07", "94", "03-07-94"},  {"7 ", "5", "03-07-05"},   {" 7", "94", "03-07-94"},
-      {"123", "94", "03-123-94"}, {"-3", "94", "03--03-94"}, {"ab", "94", "03-00-94"},
-      {"9x", "1994", "03-09-1994"}, {"00", "00", "03-00-00"}, {"+8", "9 ", "03-08-09"},
+      {"07", "94", "03-07-94"},     {"7 ", "5", "03-07-05"},   {" 7", "94", "03-07-94"},
+      {"123", "94", "03-123-94"},   {"-3", "94", "03--03-94"}, {"ab", "94", "03-00-94"},
+      {"9x", "1994", "03-09-1994"}, {"00", "00", "03-00-00"},  {"+8", "9 ", "03-08-09"},
   };
   for (const DateCase& c : cases) {
     VBBSFileRecord record = vbbsfixture::MakeFileRecord({.fileName = "A.ZIP", .fileSize = 1});
@@ -290,9 +301,9 @@ TEST(BuildDescription, TakesTheShortDescriptionUpToItsNulWithoutTrailingBlanks) 
 TEST(DirLines, ContinuationLineColumns) {
   char out[kDirLineMax];
   EXPECT_EQ(std::string(out, FormatContinuationLine(out, "more text")),
-            "                               "  // 1-31 blanks
-            "|"                                // 32
-            " "                                // 33
+            "                               "               // 1-31 blanks
+            "|"                                             // 32
+            " "                                             // 33
             "more text                                   "  // 34-77
             "\r\n");
 }
@@ -380,39 +391,45 @@ TEST_F(Conversion, WritesTheDirFileByteForByte) {
   Databases({{.name = "UPLOADS", .filePath = "V:\\FILES\\UP\\", .description = "New uploads"}});
   vbbsfixture::WriteDatabase(
       vbbs, "UPLOADS",
-      {{.fileName = "GAME.ZIP", .description = "a fine game", .fileSize = 12345,
+      {{.fileName = "GAME.ZIP",
+        .description = "a fine game",
+        .fileSize = 12345,
         .uploadDate = UploadDate("MAR", 7, 95)},
-       {.fileName = "TOOL.ARJ", .description = "Disk tool", .fileSize = 999,
+       {.fileName = "TOOL.ARJ",
+        .description = "Disk tool",
+        .fileSize = 999,
         .uploadDate = UploadDate("nov", 30, 94),
         .longDescription = "that repairs, sorts and checks every floppy in the drawer, "
                            "fast and without fuss"},
        {.fileName = "HIDDEN.ZIP", .description = "Not listed", .status = 1},
-       {.fileName = "9LIVES.TXT", .description = "9 lives of a cat", .fileSize = 7,
+       {.fileName = "9LIVES.TXT",
+        .description = "9 lives of a cat",
+        .fileSize = 7,
         .uploadDate = UploadDate("Dec", 1, 93)}});
   const std::string screen = Convert();
 
-  EXPECT_EQ(Dir("UPLOADS"),
-            Heading("New uploads") +
-                FileLine("GAME.ZIP    ", "   12345", "03-07-95", "A fine game") +
-                FileLine("TOOL.ARJ    ", "     999", "11-30-94",
-                         "Disk tool that repairs, sorts and checks") +
-                Continuation("every floppy in the drawer, fast and without") +
-                Continuation("fuss") +
-                FileLine("9LIVES.TXT  ", "       7", "12-01-93", "9 lives of a cat"));
+  EXPECT_EQ(
+      Dir("UPLOADS"),
+      Heading("New uploads") + FileLine("GAME.ZIP    ", "   12345", "03-07-95", "A fine game") +
+          FileLine("TOOL.ARJ    ", "     999", "11-30-94",
+                   "Disk tool that repairs, sorts and checks") +
+          Continuation("every floppy in the drawer, fast and without") + Continuation("fuss") +
+          FileLine("9LIVES.TXT  ", "       7", "12-01-93", "9 lives of a cat"));
 
   // Not a terminal: the database line and the closing 100% line, no
   // per-record progress.
-  EXPECT_EQ(screen, "Converting "
-                    "UPLOADS "                                // name in 8
-                    "    "
-                    "New uploads                     "        // description in 32
-                    "100%              \n");                  // 100%, 14 blanks
+  EXPECT_EQ(screen,
+            "Converting "
+            "UPLOADS "  // name in 8
+            "    "
+            "New uploads                     "  // description in 32
+            "100%              \n");            // 100%, 14 blanks
 }
 
 TEST_F(Conversion, SelectsFileDatabasesOnly) {
   Databases({{.name = "FILES", .group = 'A'},
-             {.name = "MSGS", .group = 'B'},       // type letter 'M'
-             {.name = "LOST", .group = 'Z'},       // group not found
+             {.name = "MSGS", .group = 'B'},  // type letter 'M'
+             {.name = "LOST", .group = 'Z'},  // group not found
              {.name = "CDROM", .group = 'A', .cdRom = 1},
              {.name = "OTHER", .group = 'A', .cdRom = 2}});
   for (const char* name : {"FILES", "MSGS", "LOST", "CDROM", "OTHER"}) {
@@ -473,9 +490,9 @@ TEST_F(Conversion, DriveFilter) {
     std::vector<std::string> converted;
   } const cases[] = {
       {"D", "V:\\VBBS", {"UPPER"}},
-      {"d", "V:\\VBBS", {"LOWER"}},  // upper and lower case differ
+      {"d", "V:\\VBBS", {"LOWER"}},    // upper and lower case differ
       {"V", "V:\\VBBS", {"NODRIVE"}},  // the main directory's drive stands in
-      {"V", "\\VBBS", {}},  // no drive anywhere: left out
+      {"V", "\\VBBS", {}},             // no drive anywhere: left out
       {"", "V:\\VBBS", {"UPPER", "LOWER", "NODRIVE"}},
   };
   for (const auto& c : cases) {
@@ -499,16 +516,17 @@ TEST_F(Conversion, EmptyDescriptionsNoLongerEndTheListing) {
       vbbs, "FILES",
       {{.fileName = "FIRST.ZIP", .description = "First", .uploadDate = UploadDate("JAN", 1, 95)},
        {.fileName = "NODESC.ZIP", .description = "", .uploadDate = UploadDate("JAN", 2, 95)},
-       {},  // an unused slot: all zero
+       {},                                       // an unused slot: all zero
        {.fileName = "", .description = "    "},  // unused as well
-       {.fileName = "LONGONLY.ZIP", .description = "", .uploadDate = UploadDate("JAN", 3, 95),
+       {.fileName = "LONGONLY.ZIP",
+        .description = "",
+        .uploadDate = UploadDate("JAN", 3, 95),
         .longDescription = "only a long description"},
        {.fileName = "BLANKS.ZIP", .description = "     ", .uploadDate = UploadDate("JAN", 4, 95)},
        {.fileName = "LAST.ZIP", .description = "Last", .uploadDate = UploadDate("JAN", 5, 95)}});
   Convert();
   EXPECT_EQ(Dir("FILES"),
-            Heading("Files") +
-                FileLine("FIRST.ZIP   ", "       0", "01-01-95", "First") +
+            Heading("Files") + FileLine("FIRST.ZIP   ", "       0", "01-01-95", "First") +
                 FileLine("NODESC.ZIP  ", "       0", "01-02-95", "") +
                 FileLine("LONGONLY.ZIP", "       0", "01-03-95", "Only a long description") +
                 FileLine("BLANKS.ZIP  ", "       0", "01-04-95", "") +
@@ -517,13 +535,17 @@ TEST_F(Conversion, EmptyDescriptionsNoLongerEndTheListing) {
 
 TEST_F(Conversion, FirstLetterAndEmptyLinesInsideTheDescription) {
   Databases({{.name = "FILES", .description = "Files"}});
-  vbbsfixture::WriteDatabase(
-      vbbs, "FILES",
-      {{.fileName = "HIGH.ZIP", .description = "\x82t\xE9 files", .uploadDate = UploadDate("JAN", 1, 95)},
-       {.fileName = "BLANK.ZIP", .description = " starts with a blank", .uploadDate = UploadDate("JAN", 1, 95)},
-       {.fileName = "GAP.ZIP", .description = "before",
-        .uploadDate = UploadDate("JAN", 1, 95),
-        .longDescription = std::string(100, ' ') + "after the gap"}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES",
+                             {{.fileName = "HIGH.ZIP",
+                               .description = "\x82t\xE9 files",
+                               .uploadDate = UploadDate("JAN", 1, 95)},
+                              {.fileName = "BLANK.ZIP",
+                               .description = " starts with a blank",
+                               .uploadDate = UploadDate("JAN", 1, 95)},
+                              {.fileName = "GAP.ZIP",
+                               .description = "before",
+                               .uploadDate = UploadDate("JAN", 1, 95),
+                               .longDescription = std::string(100, ' ') + "after the gap"}});
   Convert();
   const std::string dir = Dir("FILES");
   EXPECT_THAT(dir, HasSubstr("01-01-95  " + Pad44("\x82t\xE9 files")));
@@ -558,10 +580,11 @@ TEST_F(Conversion, LongDescriptionThatDoesNotFitIsCut) {
   // binLength claims 60000 bytes: only what fits in 2047 characters is read.
   const std::string longText(3000, 'L');
   Databases({{.name = "FILES", .description = "Files"}});
-  vbbsfixture::WriteDatabase(
-      vbbs, "FILES",
-      {{.fileName = "BIG.ZIP", .description = "Big", .longDescription = longText,
-        .binLength = 60000}});
+  vbbsfixture::WriteDatabase(vbbs, "FILES",
+                             {{.fileName = "BIG.ZIP",
+                               .description = "Big",
+                               .longDescription = longText,
+                               .binLength = 60000}});
   std::memset(loadBuffer, 0, sizeof loadBuffer);
   Convert();
   const std::string dir = Dir("FILES");
@@ -589,7 +612,8 @@ class ListedConversion : public Conversion {
     const std::string list = ReadHostFile(vbbs.Host("V:\\PCB\\DIR.LST"));
     EXPECT_EQ(list.size() % sizeof(DirListRecord), 0u);
     std::vector<std::string> paths;
-    for (std::size_t at = 0; at + sizeof(DirListRecord) <= list.size(); at += sizeof(DirListRecord)) {
+    for (std::size_t at = 0; at + sizeof(DirListRecord) <= list.size();
+         at += sizeof(DirListRecord)) {
       std::string path = list.substr(at, sizeof DirListRecord::dirFilePath);
       paths.push_back(path.substr(0, path.find_last_not_of(' ') + 1));
     }
@@ -608,9 +632,12 @@ class ListedConversion : public Conversion {
 };
 
 TEST_F(ListedConversion, UnsafeDatabaseNamesAreReportedSkippedAndUnlisted) {
-  Databases({{.name = "..\\OUT", .filePath = "V:\\A\\"}, {.name = "A/B", .filePath = "V:\\B\\"},
-             {.name = "*", .filePath = "V:\\C\\"}, {.name = ".", .filePath = "V:\\D\\"},
-             {.name = "CON", .filePath = "V:\\E\\"}, {.name = "FILES", .filePath = "V:\\F\\"}});
+  Databases({{.name = "..\\OUT", .filePath = "V:\\A\\"},
+             {.name = "A/B", .filePath = "V:\\B\\"},
+             {.name = "*", .filePath = "V:\\C\\"},
+             {.name = ".", .filePath = "V:\\D\\"},
+             {.name = "CON", .filePath = "V:\\E\\"},
+             {.name = "FILES", .filePath = "V:\\F\\"}});
   vbbsfixture::WriteDatabase(vbbs, "FILES", {});
   const std::string screen = Convert();
   for (const char* name : {"..\\OUT", "A/B", "*", ".", "CON"}) {
@@ -759,12 +786,14 @@ class Program : public Conversion {
   platform::testing::TempDir work;  // no SYSMIG.INI here: the defaults apply
 };
 
-const char kClosingRow[] = "\xBA           VBBS To PCBoard file database conversion             \xBA";
+const char kClosingRow[] =
+    "\xBA           VBBS To PCBoard file database conversion             \xBA";
 
 TEST_F(Program, EscapeEndsTheRunWithCode3AndKeepsWhatWasWritten) {
   Databases({{.name = "FILES", .description = "Files"}, {.name = "MORE"}});
-  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"},
-                                             {.fileName = "B.ZIP", .description = "B"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "A.ZIP", .description = "A"}, {.fileName = "B.ZIP", .description = "B"}});
   vbbsfixture::WriteDatabase(vbbs, "MORE", {});
   const auto result = Run({}, "x\x1B");  // another key first: dropped
   EXPECT_EQ(result.status, 3);
@@ -797,13 +826,13 @@ TEST_F(Program, LimitEndsTheRunWithCode9AfterTheClosingBox) {
 
 TEST_F(Program, ProgressStandsInColumn56OfTheDatabaseLineOnATerminal) {
   Databases({{.name = "FILES", .description = "Files"}});
-  vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "A"},
-                                             {.fileName = "B.ZIP", .description = "B"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "A.ZIP", .description = "A"}, {.fileName = "B.ZIP", .description = "B"}});
   platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs, work.path());
   options.env.push_back("SYSMIG_CONSOLE=cp437");
   const auto result = platform::testing::RunInTerminal(
-      vbbsfixture::kAreaxfer,
-      {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"}, options, "");
+      vbbsfixture::kAreaxfer, {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=V:\\PCB\\GEN"}, options, "");
   EXPECT_EQ(result.status, 0) << result.out;
   // The first record's progress, then the closing 100% line, each placed
   // at column 56 of the row that holds "Converting".
@@ -824,11 +853,13 @@ TEST_F(Program, ArchiveDescriptionsKeepTheirLinesOrAreReflowed) {
   if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   std::string manyLines;
   for (int i = 1; i <= 70; ++i) manyLines += "line " + std::to_string(i) + "\r\n";
-  WriteHostFile(vbbs.Host("V:\\FILES\\LINES.ZIP"),
-                archive_fixture::StoredZip({{"FILE_ID.DIZ", "  lower first\r\n\r\n   \r\nsecond\r\n\x1A"}}));
-  WriteHostFile(vbbs.Host("V:\\FILES\\WIDE.ZIP"),
-                archive_fixture::StoredZip({{"FILE_ID.DIZ", "short\r\n" + std::string(20, 'w') +
-                                                                " " + std::string(30, 'v') + "\r\n"}}));
+  WriteHostFile(
+      vbbs.Host("V:\\FILES\\LINES.ZIP"),
+      archive_fixture::StoredZip({{"FILE_ID.DIZ", "  lower first\r\n\r\n   \r\nsecond\r\n\x1A"}}));
+  WriteHostFile(
+      vbbs.Host("V:\\FILES\\WIDE.ZIP"),
+      archive_fixture::StoredZip({{"FILE_ID.DIZ", "short\r\n" + std::string(20, 'w') + " " +
+                                                      std::string(30, 'v') + "\r\n"}}));
   WriteHostFile(vbbs.Host("V:\\FILES\\MANY.ZIP"),
                 archive_fixture::StoredZip({{"FILE_ID.DIZ", manyLines}}));
   Databases({{.name = "FILES", .filePath = "V:\\FILES\\", .description = "Files"}});
@@ -837,7 +868,9 @@ TEST_F(Program, ArchiveDescriptionsKeepTheirLinesOrAreReflowed) {
       {{.fileName = "LINES.ZIP", .description = "not used", .uploadDate = UploadDate("JAN", 1, 95)},
        {.fileName = "WIDE.ZIP", .description = "not used", .uploadDate = UploadDate("JAN", 1, 95)},
        {.fileName = "MANY.ZIP", .description = "not used", .uploadDate = UploadDate("JAN", 1, 95)},
-       {.fileName = "NOZIP.TXT", .description = "own text", .uploadDate = UploadDate("JAN", 1, 95)}});
+       {.fileName = "NOZIP.TXT",
+        .description = "own text",
+        .uploadDate = UploadDate("JAN", 1, 95)}});
   const auto result = Run({"/UD=Y", "/TEMP=V:\\TEMP"});
   EXPECT_EQ(result.status, 0);
 
@@ -851,8 +884,7 @@ TEST_F(Program, ArchiveDescriptionsKeepTheirLinesOrAreReflowed) {
                 FileLine("LINES.ZIP   ", "       0", "01-01-95", "  lower first") +
                 Continuation("second") +
                 // A line of 51 characters: the text is filled as running text.
-                FileLine("WIDE.ZIP    ", "       0", "01-01-95",
-                         "Short " + std::string(20, 'w')) +
+                FileLine("WIDE.ZIP    ", "       0", "01-01-95", "Short " + std::string(20, 'w')) +
                 Continuation(std::string(30, 'v')) +
                 // 70 lines: the file line and 59 continuation lines.
                 FileLine("MANY.ZIP    ", "       0", "01-01-95", "Line 1") + many +

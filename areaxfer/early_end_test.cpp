@@ -24,7 +24,8 @@ using platform::testing::RunProcess;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const char kClosingRow[] = "\xBA           VBBS To PCBoard file database conversion             \xBA";
+const char kClosingRow[] =
+    "\xBA           VBBS To PCBoard file database conversion             \xBA";
 const char kAborted[] = "\n\n*** Conversion aborted by user ***\n\n";
 
 // A VBBS installation on V: with the file databases FILES (A.TXT, the
@@ -42,13 +43,12 @@ class EarlyEnd : public ::testing::Test {
                 vbbsfixture::MakeDbConfig(
                     {.name = "MORE", .filePath = "V:\\FILES\\", .description = "More"})});
     const std::string date = vbbsfixture::UploadDate("JAN", 5, 95);
+    vbbsfixture::WriteDatabase(vbbs_, "FILES",
+                               {{.fileName = "A.TXT", .description = "first", .uploadDate = date},
+                                {.fileName = "B.ZIP", .description = "second", .uploadDate = date},
+                                {.fileName = "C.TXT", .description = "third", .uploadDate = date}});
     vbbsfixture::WriteDatabase(
-        vbbs_, "FILES",
-        {{.fileName = "A.TXT", .description = "first", .uploadDate = date},
-         {.fileName = "B.ZIP", .description = "second", .uploadDate = date},
-         {.fileName = "C.TXT", .description = "third", .uploadDate = date}});
-    vbbsfixture::WriteDatabase(vbbs_, "MORE",
-                               {{.fileName = "D.TXT", .description = "fourth", .uploadDate = date}});
+        vbbs_, "MORE", {{.fileName = "D.TXT", .description = "fourth", .uploadDate = date}});
     WriteHostFile(vbbs_.Host("V:\\FILES\\B.ZIP"), "PK not really an archive");
     WriteHostFile(vbbs_.Host("V:\\GEN\\.keep"), "");
   }
@@ -73,7 +73,9 @@ class EarlyEnd : public ::testing::Test {
     return {"/UP=N", "/UD=Y", "/VM=V:\\VBBS", "/DL=V:\\GEN", "/TEMP=V:\\TEMP"};
   }
 
-  std::string Dir(const std::string& name) const { return ReadHostFile(vbbs_.Host("V:\\GEN\\" + name)); }
+  std::string Dir(const std::string& name) const {
+    return ReadHostFile(vbbs_.Host("V:\\GEN\\" + name));
+  }
 
   // The DIR file FILES of an undisturbed run, cut before the file line of
   // name: what an end while that file was converted must leave.
@@ -179,10 +181,10 @@ TEST_F(EarlyEnd, FatalLibraryErrorKeepsTheFilesConvertedBeforeIt) {
     const std::string date = vbbsfixture::UploadDate("JAN", 5, 95);
     vbbsfixture::FileEntry broken = c.broken;
     broken.uploadDate = date;
-    vbbsfixture::WriteDatabase(
-        vbbs_, "FILES",
-        {{.fileName = "A.TXT", .description = "first", .uploadDate = date}, broken,
-         {.fileName = "C.TXT", .description = "third", .uploadDate = date}});
+    vbbsfixture::WriteDatabase(vbbs_, "FILES",
+                               {{.fileName = "A.TXT", .description = "first", .uploadDate = date},
+                                broken,
+                                {.fileName = "C.TXT", .description = "third", .uploadDate = date}});
     const ProcessResult result = RunProcess(vbbsfixture::kAreaxfer, Switches(), Options());
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
@@ -200,8 +202,9 @@ TEST_F(EarlyEnd, ASecondRunLeavesADirFileThatIsBeingWrittenAlone) {
   const std::string wholeMore = Dir("MORE");
   ASSERT_NE(wholeFiles.find("C.TXT"), std::string::npos);
 
-  Archiver("\"$SECOND_RUN\" /UP=N /UD=N /VM=V:\\\\VBBS /DL=V:\\\\GEN > \"$SECOND_OUT\" 2>&1\n"
-           "echo $? > \"$SECOND_STATUS\"\n");
+  Archiver(
+      "\"$SECOND_RUN\" /UP=N /UD=N /VM=V:\\\\VBBS /DL=V:\\\\GEN > \"$SECOND_OUT\" 2>&1\n"
+      "echo $? > \"$SECOND_STATUS\"\n");
   const ProcessResult first =
       RunProcess(vbbsfixture::kAreaxfer, Switches(),
                  Options({"SECOND_RUN=" + vbbsfixture::kAreaxfer, "SECOND_OUT=" + (work_ / "out"),
@@ -209,8 +212,9 @@ TEST_F(EarlyEnd, ASecondRunLeavesADirFileThatIsBeingWrittenAlone) {
   EXPECT_EQ(first.status, 0) << first.out;
   EXPECT_EQ(ReadHostFile(work_ / "status"), "5\n");
   const std::string second = ReadHostFile(work_ / "out");
-  EXPECT_NE(second.find("\n\n*** Error, V:\\GEN\\FILES is being written by another program ***\n\n"),
-            std::string::npos)
+  EXPECT_NE(
+      second.find("\n\n*** Error, V:\\GEN\\FILES is being written by another program ***\n\n"),
+      std::string::npos)
       << second;
   EXPECT_EQ(Dir("FILES"), wholeFiles);
   EXPECT_EQ(Dir("MORE"), wholeMore);

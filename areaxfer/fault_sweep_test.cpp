@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "pcboard/pcb_fixture.h"
+#include "platform/test_support.h"
 #include "vbbsdata/fault_sweep_fixture.h"
 #include "vbbsdata/program_fixture.h"
-#include "platform/test_support.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -53,13 +53,14 @@ class AreaxferFaults : public ::testing::Test {
     vbbsfixture::WriteSysPaths(vbbs_);
     vbbsfixture::WriteDatabaseCfg(
         vbbs_,
-        {vbbsfixture::MakeDbConfig({.name = "FILES", .filePath = Padded("V:\\VBBS\\FILES\\"),
+        {vbbsfixture::MakeDbConfig({.name = "FILES",
+                                    .filePath = Padded("V:\\VBBS\\FILES\\"),
                                     .description = "All kinds of files"}),
          vbbsfixture::MakeDbConfig({.name = "OTHER", .group = 'M'}),
-         vbbsfixture::MakeDbConfig({.name = "GAMES", .filePath = Padded("V:\\VBBS\\GAMES\\"),
-                                    .description = "Games"})});
-    vbbsfixture::WriteDbGroupCfg(vbbs_, {vbbsfixture::MakeDbGroup('M', 'M'),
-                                         vbbsfixture::MakeDbGroup('F', 'A')});
+         vbbsfixture::MakeDbConfig(
+             {.name = "GAMES", .filePath = Padded("V:\\VBBS\\GAMES\\"), .description = "Games"})});
+    vbbsfixture::WriteDbGroupCfg(
+        vbbs_, {vbbsfixture::MakeDbGroup('M', 'M'), vbbsfixture::MakeDbGroup('F', 'A')});
     const std::string date = vbbsfixture::UploadDate("MAR", 7, 95);
     vbbsfixture::WriteDatabase(
         vbbs_, "FILES",
@@ -71,8 +72,8 @@ class AreaxferFaults : public ::testing::Test {
           .uploadDate = date,
           .longDescription = "which goes on and on over more than one line of the listing, "
                              "so the reflow has to cut it into continuation lines"}});
-    vbbsfixture::WriteDatabase(vbbs_, "GAMES",
-                               {{.fileName = "C.EXE", .description = "A game", .uploadDate = date}});
+    vbbsfixture::WriteDatabase(
+        vbbs_, "GAMES", {{.fileName = "C.EXE", .description = "A game", .uploadDate = date}});
 
     pcb_.highestConference = 1;
     pcb_.extraLines = {{30, "C:\\PCB\\CALLER"}};
@@ -112,8 +113,8 @@ class AreaxferFaults : public ::testing::Test {
                        {"SYSMIG_DRIVE_C=" + root_.path(), "SYSMIG_CONSOLE=cp437"});
     options.env.insert(options.env.end(), env.begin(), env.end());
     options.timeoutSeconds = 20;
-    std::vector<std::string> args = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT",
-                                     "/DL=C:\\PCB\\GEN", "/UD=N", "/FC=1"};
+    std::vector<std::string> args = {"/VM=V:\\VBBS", "/PD=C:\\PCB\\PCBOARD.DAT", "/DL=C:\\PCB\\GEN",
+                                     "/UD=N", "/FC=1"};
     if (replace) args.push_back("/AB=N");
     return faultsweep::RunWithDiskSize(limit, vbbsfixture::kAreaxfer, args, options);
   }
@@ -150,10 +151,11 @@ class AreaxferFaults : public ::testing::Test {
       ASSERT_EQ(whole.compare(0, dir.size(), dir), 0) << name << " differs:\n" << dir;
       const std::size_t headingEnd = whole.find("\r\n\r\n", 2) + 4;  // the empty line after it
       EXPECT_GE(dir.size(), headingEnd) << name << " lost its heading";
-      const bool atFileLine = dir.size() == whole.size() ||
-                              whole.compare(dir.size(), 31, std::string(31, ' ')) != 0;
+      const bool atFileLine =
+          dir.size() == whole.size() || whole.compare(dir.size(), 31, std::string(31, ' ')) != 0;
       EXPECT_TRUE(dir.size() >= 2 && dir.compare(dir.size() - 2, 2, "\r\n") == 0 && atFileLine)
-          << name << " ends inside a listed file:\n" << dir;
+          << name << " ends inside a listed file:\n"
+          << dir;
     }
   }
 
@@ -243,22 +245,25 @@ class AreaxferFaults : public ::testing::Test {
 
   // A run that ended early: its status and the message that goes with it.
   static void ExpectDocumentedFailure(const ProcessResult& result) {
-    faultsweep::ExpectOneOf(result, {
-        {5, "\n\n*** Error, Unable to open or create C:\\PCB\\", nullptr},
-        {5, "\n\n*** Error, Unable to write C:\\PCB\\", nullptr},
-        {5, "\n\n*** Error, Unable to create C:\\PCB\\GEN\\", nullptr},
-        {99, "Unable to open PCBOARD.DAT", nullptr},
-        {99, "Wrong version of PCBOARD.DAT file", nullptr},
-        {99, "Can't create caller log: [C:\\PCB\\CALLER]", nullptr},
-        {155, "\n *** Error -101, Opening File:  V:\\VBBS\\DB\\FILES.BIN *** \n",
-         "\nError Opening .BIN file\n: "},
-        {157, "\n *** Error -99, GetDBType: Opening File:  V:\\VBBS\\DBGROUP.CFG *** \n", nullptr},
-        {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
-        {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
-        {157, "\n *** Error -99, Reading File: Unknown   *** \n", nullptr},
-        {159, "\n *** Error -97, Seeking record in: ", nullptr},
-        {236, "\n *** Error -20, Reading DBGroup configuration  *** \n", nullptr},
-    });
+    faultsweep::ExpectOneOf(
+        result,
+        {
+            {5, "\n\n*** Error, Unable to open or create C:\\PCB\\", nullptr},
+            {5, "\n\n*** Error, Unable to write C:\\PCB\\", nullptr},
+            {5, "\n\n*** Error, Unable to create C:\\PCB\\GEN\\", nullptr},
+            {99, "Unable to open PCBOARD.DAT", nullptr},
+            {99, "Wrong version of PCBOARD.DAT file", nullptr},
+            {99, "Can't create caller log: [C:\\PCB\\CALLER]", nullptr},
+            {155, "\n *** Error -101, Opening File:  V:\\VBBS\\DB\\FILES.BIN *** \n",
+             "\nError Opening .BIN file\n: "},
+            {157, "\n *** Error -99, GetDBType: Opening File:  V:\\VBBS\\DBGROUP.CFG *** \n",
+             nullptr},
+            {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
+            {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
+            {157, "\n *** Error -99, Reading File: Unknown   *** \n", nullptr},
+            {159, "\n *** Error -97, Seeking record in: ", nullptr},
+            {236, "\n *** Error -20, Reading DBGroup configuration  *** \n", nullptr},
+        });
   }
 
   TempDir root_;
@@ -323,27 +328,28 @@ TEST_P(AreaxferFaultSweep, EveryFailedCallTakesItsDocumentedPath) {
   EXPECT_GE(sweep.disturbed, c.leastDisturbed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, AreaxferFaultSweep,
-    ::testing::Values(
-        // 5 access denied, 30 read fault, 29 write fault, 25 seek error:
-        // none of them is retried.
-        SweepCase{"OpenOnce", "open", 5, false, false, 10},
-        // From the first call on, the settings file's eleven looks all end
-        // alike, with every later open failing too: start at the last one.
-        SweepCase{"OpenFromThenOn", "open", 5, true, false, 20, 11},
-        SweepCase{"CreateOnce", "create", 5, false, false, 2},
-        SweepCase{"CreateOnceReplacing", "create", 5, false, true, 3},
-        SweepCase{"CreateFromThenOnReplacing", "create", 5, true, true, 3},
-        SweepCase{"ReadOnce", "read", 30, false, false, 12},
-        SweepCase{"ReadFromThenOn", "read", 30, true, false, 14},
-        SweepCase{"WriteOnce", "write", 29, false, false, 6},
-        SweepCase{"WriteOnceReplacing", "write", 29, false, true, 6},
-        SweepCase{"WriteFromThenOn", "write", 29, true, false, 6},
-        // The records and long descriptions are read a block at a time.
-        SweepCase{"SeekOnce", "seek", 25, false, false, 16},
-        SweepCase{"SeekFromThenOn", "seek", 25, true, false, 16}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, AreaxferFaultSweep,
+                         ::testing::Values(
+                             // 5 access denied, 30 read fault, 29 write fault, 25 seek error:
+                             // none of them is retried.
+                             SweepCase{"OpenOnce", "open", 5, false, false, 10},
+                             // From the first call on, the settings file's eleven looks all end
+                             // alike, with every later open failing too: start at the last one.
+                             SweepCase{"OpenFromThenOn", "open", 5, true, false, 20, 11},
+                             SweepCase{"CreateOnce", "create", 5, false, false, 2},
+                             SweepCase{"CreateOnceReplacing", "create", 5, false, true, 3},
+                             SweepCase{"CreateFromThenOnReplacing", "create", 5, true, true, 3},
+                             SweepCase{"ReadOnce", "read", 30, false, false, 12},
+                             SweepCase{"ReadFromThenOn", "read", 30, true, false, 14},
+                             SweepCase{"WriteOnce", "write", 29, false, false, 6},
+                             SweepCase{"WriteOnceReplacing", "write", 29, false, true, 6},
+                             SweepCase{"WriteFromThenOn", "write", 29, true, false, 6},
+                             // The records and long descriptions are read a block at a time.
+                             SweepCase{"SeekOnce", "seek", 25, false, false, 16},
+                             SweepCase{"SeekFromThenOn", "seek", 25, true, false, 16}),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The disk fills up at every size up to the largest output: each output file
 // in turn gets a short write somewhere inside it.

@@ -10,8 +10,8 @@
 
 #include "areaxfer/dir_file.h"
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/live_files_fixture.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -23,10 +23,11 @@ using platform::testing::ReadHostFile;
 const char kReadError[] = "\n *** Error -99, Reading from: V:\\VBBS\\DB\\FILES.DAT   *** \n";
 
 VBBSFileRecord FileRecord(int n) {
-  return vbbsfixture::MakeFileRecord({.fileName = "F" + std::to_string(n) + ".ZIP",
-                                      .description = "File number " + std::to_string(n),
-                                      .fileSize = n,
-                                      .uploadDate = vbbsfixture::UploadDate("JUN", 1 + n % 28, 96)});
+  return vbbsfixture::MakeFileRecord(
+      {.fileName = "F" + std::to_string(n) + ".ZIP",
+       .description = "File number " + std::to_string(n),
+       .fileSize = n,
+       .uploadDate = vbbsfixture::UploadDate("JUN", 1 + n % 28, 96)});
 }
 
 std::string RecordBytes(int first, int last) {
@@ -75,8 +76,8 @@ class LiveDatabase : public ::testing::Test {
     while (at < dir.size()) {
       const std::string line = Line(n + 1);
       if (dir.compare(at, line.size(), line) != 0) {
-        ADD_FAILURE() << "line of record " << n + 1 << " torn or out of order: "
-                      << dir.substr(at, line.size());
+        ADD_FAILURE() << "line of record " << n + 1
+                      << " torn or out of order: " << dir.substr(at, line.size());
         break;
       }
       at += line.size();
@@ -97,8 +98,8 @@ TEST_F(LiveDatabase, RecordsAppendedDuringTheRunAreListedWholeOrNotAtAll) {
   platform::testing::WriteHostFile(dat, RecordBytes(1, kAtStart));
 
   livefiles::BoardAppender board(
-      dat, vbbs_.Host("V:\\GEN\\FILES"),
-      [](int n) { return vbbsfixture::Bytes(FileRecord(n)); }, kAtStart + 1, kAtStart + kAppended);
+      dat, vbbs_.Host("V:\\GEN\\FILES"), [](int n) { return vbbsfixture::Bytes(FileRecord(n)); },
+      kAtStart + 1, kAtStart + kAppended);
   ProcessResult result = Run();
   board.Stop();
 

@@ -159,7 +159,8 @@ Token TokenAt(TokenEnds& t, const char* text, std::size_t length, std::size_t po
   }
   constexpr uint64_t kWithin44 = (uint64_t{1} << 44) - 1;
   constexpr uint64_t kWithin43 = (uint64_t{1} << 43) - 1;
-  const uint64_t stops = (BitsAt(t.ends, t.base, from) & kWithin44) | (BitsAt(t.marks, t.base, from) & kWithin43);
+  const uint64_t stops =
+      (BitsAt(t.ends, t.base, from) & kWithin44) | (BitsAt(t.marks, t.base, from) & kWithin43);
   if (stops == 0) return {44, 44, position + 44, false};
   const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(stops));
   const std::size_t before = at - position;  // characters before the one that ends it
@@ -248,13 +249,11 @@ void CopyJoiningLineBreaks(char* out, const char* text, std::size_t n) {
   }
 }
 
-
 // Cuts the line from start (before the end) token by token into
 // cutter.reflow.line, where PlainLineAt cannot, and moves the position past
 // it. Returns the line's length. Kept out of NextReflowLine, whose plain
 // lines then need fewer registers.
-[[gnu::noinline]] std::size_t TokenLineAt(LineCutter& cutter, const char* text,
-                                          std::size_t start) {
+[[gnu::noinline]] std::size_t TokenLineAt(LineCutter& cutter, const char* text, std::size_t start) {
   LineCutter::Reflow& r = cutter.reflow;
   // Whole tokens while the line shows at most 44 characters; the token that
   // does not fit opens the next line.

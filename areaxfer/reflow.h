@@ -33,10 +33,10 @@ struct LineCutter {
   static constexpr std::size_t kLineSize = 48;
   static constexpr std::size_t kMaskWords = 16;  // 1,024 text positions at a time
   struct Reflow {
-    std::size_t length = 0;         // of the text given with kStart
-    std::size_t readable = 0;       // bytes of that text that may be read
-    std::size_t position = 0;       // next character of the text
-    char line[kLineSize] = {};      // the line returned last
+    std::size_t length = 0;     // of the text given with kStart
+    std::size_t readable = 0;   // bytes of that text that may be read
+    std::size_t position = 0;   // next character of the text
+    char line[kLineSize] = {};  // the line returned last
   };
   struct Diz {
     std::size_t position = 0;

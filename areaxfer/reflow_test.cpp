@@ -145,9 +145,7 @@ TEST(NextReflowLine, FillsRunningTextIntoLinesOf44) {
       {"a last word that would make 45 goes to the next line",
        words40 + "abcde",
        {words40.substr(0, 39), "abcde"}},
-      {"a line break acts as a blank",
-       "Hello world.\r\nSecond line",
-       {"Hello world. Second line"}},
+      {"a line break acts as a blank", "Hello world.\r\nSecond line", {"Hello world. Second line"}},
       {"a blank at the start stays", " indented", {" indented"}},
       {"Ctrl-Z at the end is removed", "text\r\n\x1A", {"text"}},
       {"only blanks give no line", "      ", {}},
@@ -182,8 +180,8 @@ TEST(NextReflowLine, CutsAnUnbreakableRunWithoutLosingACharacter) {
 TEST(NextReflowLine, NeverWritesMoreThan44AndKeepsEveryCharacter) {
   // Texts made of words, runs, blanks, breaks and break characters of many
   // lengths: every line fits and the non-blank characters come out in order.
-  const char* pieces[] = {"a", "word", "-", ";", " ", "  ", "\r\n", "\n", ".-", "x:y",
-                          "\x1A", "\t"};
+  const char* pieces[] = {"a",    "word", "-",  ";",   " ",    "  ",
+                          "\r\n", "\n",   ".-", "x:y", "\x1A", "\t"};
   const std::string longRun(47, 'q');
   uint32_t seed = 12345;
   for (int round = 0; round < 300; ++round) {
@@ -208,8 +206,10 @@ TEST(NextReflowLine, NeverWritesMoreThan44AndKeepsEveryCharacter) {
     // Ctrl-Z may be dropped at a line end; nothing else may go missing.
     std::string expectedWithoutEof;
     std::string gotWithoutEof;
-    for (char c : expected) if (c != '\x1A') expectedWithoutEof += c;
-    for (char c : got) if (c != '\x1A') gotWithoutEof += c;
+    for (char c : expected)
+      if (c != '\x1A') expectedWithoutEof += c;
+    for (char c : got)
+      if (c != '\x1A') gotWithoutEof += c;
     EXPECT_EQ(gotWithoutEof, expectedWithoutEof) << "text #" << round;
   }
 }
@@ -221,9 +221,9 @@ TEST(NextReflowLine, NeverWritesMoreThan44AndKeepsEveryCharacter) {
 // characters a description holds, to reach past the routine's classified
 // stretch of 1,024.
 std::string GeneratedDescription(std::mt19937& random) {
-  static const char* const kPieces[] = {" ",  "  ",   "   ", "-",  ";",     ".-",   ":;",
-                                        "-;", "--",   "\r\n", "\n", "\r",    "\r\n\r\n", "\x1A",
-                                        "\t", "\x82\xE9", ". ",  "- ", ";\r\n", "-\n",   "x."};
+  static const char* const kPieces[] = {" ",  "  ",       "   ",  "-",  ";",     ".-",       ":;",
+                                        "-;", "--",       "\r\n", "\n", "\r",    "\r\n\r\n", "\x1A",
+                                        "\t", "\x82\xE9", ". ",   "- ", ";\r\n", "-\n",      "x."};
   const auto pick = [&random](std::size_t n) {
     return static_cast<std::size_t>(random() % static_cast<uint32_t>(n));
   };
@@ -237,21 +237,16 @@ std::string GeneratedDescription(std::mt19937& random) {
         text += std::string(length, static_cast<char>('a' + pick(26)));
         break;
       }
-      case 1:
-        text += kPieces[pick(std::size(kPieces))];
-        break;
-      default:
-        text += std::string(1 + pick(9), 'w') + ' ';
-        break;
+      case 1: text += kPieces[pick(std::size(kPieces))]; break;
+      default: text += std::string(1 + pick(9), 'w') + ' '; break;
     }
   }
   return text;
 }
 
 // Checks routine against reference over rounds generated descriptions.
-void ExpectLinesOfReference(LineRoutine routine,
-                            std::vector<std::string> (*reference)(const char*), uint32_t seed,
-                            int rounds) {
+void ExpectLinesOfReference(LineRoutine routine, std::vector<std::string> (*reference)(const char*),
+                            uint32_t seed, int rounds) {
   std::mt19937 random(seed);
   for (int round = 0; round < rounds; ++round) {
     const std::string text = GeneratedDescription(random);
@@ -324,7 +319,8 @@ TEST(NextDizLine, KeepsTheLinesOfTheText) {
        {"one", "two"}},
       {"trailing blanks and Ctrl-Z are removed", "one   \x1A\r\n", {"one"}},
       {"a line of 45 characters is kept whole", std::string(45, 'w'), {std::string(45, 'w')}},
-      {"a longer line continues on the next", std::string(50, 'w'),
+      {"a longer line continues on the next",
+       std::string(50, 'w'),
        {std::string(45, 'w'), std::string(5, 'w')}},
       {"only blanks", "   \r\n  ", {}},
       {"empty", "", {}},

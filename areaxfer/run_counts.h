@@ -32,7 +32,7 @@ struct DescriptionSource {
 // Counts of one run. Databases, files and descriptions as the conversion
 // met them; in a dry run, as the real run would.
 struct RunCounts {
-  int32_t converted = 0;           // DIR files written whole
+  int32_t converted = 0;  // DIR files written whole
   int32_t skipped[static_cast<int>(SkipReason::kCount)] = {};
   int32_t nameMatches = 0;         // databases the /DIR= filter let through
   int32_t driveMatches = 0;        // databases the /DRIVE= filter let through

@@ -27,34 +27,34 @@ inline constexpr std::size_t kDirPathSize = 80;
 // any moment leaves whole listed files in the DIR file; after a failed write
 // the rest of the file's bytes are dropped.
 struct DirWriter : platform::BlockWriter {
-  DirWriter() { handle = -1; }  // -1 between databases
-  bool failed = false;          // a write to it failed
-  int32_t listed = 0;           // files whose lines went into this DIR file
-  char path[kDirPathSize] = {}; // its DOS path
+  DirWriter() { handle = -1; }   // -1 between databases
+  bool failed = false;           // a write to it failed
+  int32_t listed = 0;            // files whose lines went into this DIR file
+  char path[kDirPathSize] = {};  // its DOS path
 };
 
 // The conversion's progress and its outcome so far.
 struct ConversionProgress {
-  int16_t qualifying = 0;       // databases that qualified so far (for Limit)
-  bool terminal = false;        // standard output is a terminal: show percentages
-  uint32_t lastTick = 0;        // BIOS tick of the last progress look
-  bool failed = false;          // a DIR file or record was not written: exit 5 at the end
-  char failureText[160] = {};   // shown again after the closing box
+  int16_t qualifying = 0;             // databases that qualified so far (for Limit)
+  bool terminal = false;              // standard output is a terminal: show percentages
+  uint32_t lastTick = 0;              // BIOS tick of the last progress look
+  bool failed = false;                // a DIR file or record was not written: exit 5 at the end
+  char failureText[160] = {};         // shown again after the closing box
   std::vector<std::string> dirNames;  // DIR file names used so far, in capitals
 };
 
 // Everything one run works with.
 struct AreaxferRun {
   ConverterSettings settings{};
-  ConferenceUpdate conference;                       // the directory list and download paths
-  DirWriter dir;                                     // the DIR file being written
-  bool scratchSetUp = false;                         // SetUpScratchDirectory was called
-  char loadBuffer[kDescriptionBufferSize] = {};      // FILE_ID.DIZ texts, long descriptions
-  char descriptionText[kDescriptionBufferSize] = {}; // the description being listed
-  LineCutter lines;                                  // where that description's cutting stands
+  ConferenceUpdate conference;                        // the directory list and download paths
+  DirWriter dir;                                      // the DIR file being written
+  bool scratchSetUp = false;                          // SetUpScratchDirectory was called
+  char loadBuffer[kDescriptionBufferSize] = {};       // FILE_ID.DIZ texts, long descriptions
+  char descriptionText[kDescriptionBufferSize] = {};  // the description being listed
+  LineCutter lines;                                   // where that description's cutting stands
   ConversionProgress progress;
-  RunEnd end;                                        // set by the step that ends the run early
-  RunOptions options;                                // the long options
-  platform::PrivateFolder dryRunScratch;             // a dry run's private scratch folder
-  RunCounts counts;                                  // for the dry-run plan and the summary
+  RunEnd end;                             // set by the step that ends the run early
+  RunOptions options;                     // the long options
+  platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
+  RunCounts counts;                       // for the dry-run plan and the summary
 };

@@ -11,8 +11,8 @@
 #include "areaxfer/converter_switches.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
-#include "platform/private_folder.h"
 #include "platform/dos_path.h"
+#include "platform/private_folder.h"
 #include "platform/system.h"
 #include "settings/ini_settings.h"
 #include "settings/text_tools.h"
@@ -104,9 +104,7 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
       why = std::string("not a file database (type ") +
             (type > 0x20 && type < 0x7F ? std::string(1, type) : std::string("none")) + ")";
       break;
-    case SkipReason::kCdRom:
-      why = "on CD-ROM (SkipCDs; /SC=N converts it)";
-      break;
+    case SkipReason::kCdRom: why = "on CD-ROM (SkipCDs; /SC=N converts it)"; break;
     case SkipReason::kNameFilter:
       why = "not the database named by /DIR=" + Safe(run.settings.DirFilter);
       break;
@@ -114,13 +112,9 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
       why = "on drive " + (drive[0] != '\0' ? Safe(drive) : std::string("(none)")) +
             ", not the drive of /DRIVE=" + Safe(run.settings.DriveFilter);
       break;
-    case SkipReason::kRepeated:
-      why = "its DIR file name was used by a database before it";
-      break;
+    case SkipReason::kRepeated: why = "its DIR file name was used by a database before it"; break;
     case SkipReason::kNotCreated:
-    case SkipReason::kCount:
-      why = "its name cannot be a DIR file name";
-      break;
+    case SkipReason::kCount: why = "its name cannot be a DIR file name"; break;
   }
   platform::ConsolePrintf("  %-8s  skip: %s\n", NameOf(config).c_str(), why.c_str());
 }
@@ -177,9 +171,9 @@ void ShowRunSummary(const AreaxferRun& run) {
                       SkippedText(counts).c_str());
   std::string files = Count(counts.filesListed, "file", "files") + " listed, " +
                       std::to_string(counts.dizDescriptions) + " described from FILE_ID.DIZ, ";
-  files += UsingDiz(run) ? Count(counts.archivesMissing, "listed archive", "listed archives") +
-                               " not found"
-                         : std::string("archives not looked for (UseDIZ off)");
+  files += UsingDiz(run)
+               ? Count(counts.archivesMissing, "listed archive", "listed archives") + " not found"
+               : std::string("archives not looked for (UseDIZ off)");
   platform::ErrorLine("summary: %s", files.c_str());
   platform::ErrorLine("summary: DIR files in %s", ShownFolder(run.settings.DirListPath).c_str());
   if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
@@ -292,8 +286,7 @@ RunEnd PlanConference(AreaxferRun& run) {
     platform::ConsolePrintf("Scratch folder %s: made by the run and removed at its end\n",
                             temp.c_str());
   } else {
-    platform::ConsolePrintf("Scratch folder %s cannot be made: the run ends here\n",
-                            temp.c_str());
+    platform::ConsolePrintf("Scratch folder %s cannot be made: the run ends here\n", temp.c_str());
     return EarlyEnd(kExitNoScratch);
   }
   SetUpDryRunScratch(run);
@@ -301,8 +294,8 @@ RunEnd PlanConference(AreaxferRun& run) {
   return RunEnd{};
 }
 
-bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
-                  const char* dirPath, const char* downloadPath, bool recordFits) {
+bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, const char* dirPath,
+                  const char* downloadPath, bool recordFits) {
   RunCounts& counts = run.counts;
   counts.planFiles = 0;
   counts.planDiz = 0;
@@ -318,15 +311,16 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
   if (platform::IsLink(dirPath)) {
     // The real run never writes through a link it did not make.
     ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
-    platform::ConsolePrintf("  %-8s  skip: DIR file %s cannot be created (a symbolic link stands "
-                            "there)\n",
-                            shownName.c_str(), Safe(dirPath).c_str());
+    platform::ConsolePrintf(
+        "  %-8s  skip: DIR file %s cannot be created (a symbolic link stands "
+        "there)\n",
+        shownName.c_str(), Safe(dirPath).c_str());
     return false;
   }
   platform::ConsolePrintf("  %-8s  convert: %s\n", shownName.c_str(), Safe(description).c_str());
-  platform::ConsolePrintf("            DIR file %s %s\n", Safe(dirPath).c_str(),
-                          platform::PathExists(dirPath) ? "exists: it would be replaced"
-                                                        : "is new");
+  platform::ConsolePrintf(
+      "            DIR file %s %s\n", Safe(dirPath).c_str(),
+      platform::PathExists(dirPath) ? "exists: it would be replaced" : "is new");
   platform::ConsolePrintf("            download path %s\n", Safe(downloadPath).c_str());
   if (UpdatingConference(run) && !recordFits) {
     platform::ConsoleWrite("            no directory list record: it would be refused\n");
@@ -344,9 +338,8 @@ void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   std::string line = Count(recordCount, "record", "records") + ", " +
                      Count(counts.planFiles, "listed file", "listed files");
   if (UsingDiz(run)) {
-    line += ", " + Count(counts.planMissing, "listed archive", "listed archives") +
-            " missing, " + Count(counts.planDiz, "description", "descriptions") +
-            " from FILE_ID.DIZ";
+    line += ", " + Count(counts.planMissing, "listed archive", "listed archives") + " missing, " +
+            Count(counts.planDiz, "description", "descriptions") + " from FILE_ID.DIZ";
   }
   platform::ConsolePrintf("            %s\n", line.c_str());
 }

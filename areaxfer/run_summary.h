@@ -17,8 +17,8 @@ void ReportSettingsFile();
 // Counts a configuration entry the conversion leaves out, and why; type is
 // the group's type letter (for kNotFileDatabase), drive the database's
 // drive (for kDriveFilter).
-void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason,
-                 char type = 0, const char* drive = "");
+void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type = 0,
+                 const char* drive = "");
 
 // Tells (error output, and the plan) that the database limit ends the run
 // at the entry config.
@@ -55,8 +55,8 @@ RunEnd PlanConference(AreaxferRun& run);
 // false when its directory list record would be refused. Returns false
 // when its DIR file could not be created (the folder is missing): it is then
 // counted as skipped.
-bool PlanDatabase(AreaxferRun& run, const char* name, const char* description,
-                  const char* dirPath, const char* downloadPath, bool recordFits);
+bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, const char* dirPath,
+                  const char* downloadPath, bool recordFits);
 
 // Prints the counts of the database planned last, with its record count.
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);

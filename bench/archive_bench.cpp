@@ -31,8 +31,8 @@ const std::string kStandIns = SYSMIG_BINARY_DIR "/libexec/sysmig/archivers";
 struct Uploads {
   Uploads() {
     platform::SetEnv("SYSMIG_DRIVE_V", root.path().c_str());
-    const std::string zip = platform::testing::ReadHostFile(
-        SYSMIG_SOURCE_DIR "/testdata/realdata/archives/ARCH11.ZIP");
+    const std::string zip =
+        platform::testing::ReadHostFile(SYSMIG_SOURCE_DIR "/testdata/realdata/archives/ARCH11.ZIP");
     for (int i = 0; i < kArchives; ++i) {
       const std::string name = "FILE" + std::to_string(i) + ".ZIP";
       platform::testing::WriteHostFile(root / ("FILES/" + name), zip);

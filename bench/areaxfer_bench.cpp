@@ -141,7 +141,8 @@ void CountSystemCalls(benchmark::State& state, const Board& board) {
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
     std::string percent, seconds, perCall, count;
-    if (line.find("total") != std::string::npos && fields >> percent >> seconds >> perCall >> count) {
+    if (line.find("total") != std::string::npos &&
+        fields >> percent >> seconds >> perCall >> count) {
       calls = std::stod(count);
     }
   }
@@ -170,7 +171,8 @@ double Seconds(F f) {
 // Runs the program over board once; a failed run stops the benchmark.
 void Convert(benchmark::State& state, const Board& board) {
   ProcessResult r = RunProcess(kAreaxfer, ProgramArgs(board), OptionsFor(board));
-  if (r.status != 0) state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
+  if (r.status != 0)
+    state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
 }
 
 // Reads every file of paths whole in blocks of 128 KB, as cat reads them.
@@ -240,7 +242,8 @@ void BM_AreaxferProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaxferProgram)
     ->ArgsProduct({{1000, 10000}, {1, 0}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The floor of reading alone: every .DAT and .BIN file of the installation
 // read whole in blocks of 128 KB, as cat reads them.
@@ -271,8 +274,8 @@ void WriteCopies(std::FILE* file, const std::string& bytes, int64_t count) {
 Board& BlankBoardOf(int kind) {
   return KeptBoard(kind, [kind](Board& b) {
     vbbsfixture::WriteDbGroupCfg(b.vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
-    vbbsfixture::WriteDatabaseCfg(b.vbbs, {vbbsfixture::MakeDbConfig(
-                                              {.name = "BLANK", .filePath = "V:\\FILES\\"})});
+    vbbsfixture::WriteDatabaseCfg(
+        b.vbbs, {vbbsfixture::MakeDbConfig({.name = "BLANK", .filePath = "V:\\FILES\\"})});
     vbbsfixture::WriteDatabase(b.vbbs, "BLANK", {});
     VBBSFileRecord record{};
     if (kind == 1) {
@@ -343,7 +346,8 @@ BENCHMARK(BM_AreaxferGroupFile)
     ->Args({0, 1})
     ->Args({MegabytesFrom("SYSMIG_BENCH_GROUP_MB"), 1})
     ->Args({MegabytesFrom("SYSMIG_BENCH_GROUP_MB"), 0})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

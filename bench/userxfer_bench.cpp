@@ -79,7 +79,8 @@ void BM_UserxferProgram(benchmark::State& state) {
   Board& board = BoardOf(users);
   for (auto _ : state) {
     ProcessResult r = RunProcess(kUserxfer, ProgramArgs(board), OptionsFor(board));
-    if (r.status != 0) state.SkipWithError(("userxfer ended with " + std::to_string(r.status)).c_str());
+    if (r.status != 0)
+      state.SkipWithError(("userxfer ended with " + std::to_string(r.status)).c_str());
   }
   state.SetItemsProcessed(state.iterations() * users);
 
@@ -88,7 +89,8 @@ void BM_UserxferProgram(benchmark::State& state) {
     std::vector<std::string> args = {"-f", "%M", kUserxfer};
     for (const std::string& a : ProgramArgs(board)) args.push_back(a);
     ProcessResult r = RunProcess(kTime, args, OptionsFor(board));
-    state.counters["peakKB"] = std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));
+    state.counters["peakKB"] =
+        std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));
   }
 }
 
@@ -126,10 +128,14 @@ void BM_CopyFloor(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UserxferProgram)
-    ->Arg(1000)->Arg(10000)->Arg(32767)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)
     ->ArgsProduct({{1000, 10000, 32767}, {1, 0}})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -130,12 +130,12 @@ int main(int argc, char** argv) {
     } else if (block.kind == "group") {
       groups.push_back(vbbsfixture::MakeDbGroup(block.Get("type")[0], block.argument[0]));
     } else if (block.kind == "database") {
-      databases.push_back(vbbsfixture::MakeDbConfig(
-          {.name = block.argument,
-           .filePath = block.Get("path"),
-           .description = block.Get("description"),
-           .group = block.Get("group", "A")[0],
-           .cdRom = static_cast<int16_t>(block.Number("cdrom"))}));
+      databases.push_back(
+          vbbsfixture::MakeDbConfig({.name = block.argument,
+                                     .filePath = block.Get("path"),
+                                     .description = block.Get("description"),
+                                     .group = block.Get("group", "A")[0],
+                                     .cdRom = static_cast<int16_t>(block.Number("cdrom"))}));
       areaPaths[block.argument] = block.Get("path");
       databaseOrder.push_back(block.argument);
     } else if (block.kind == "file") {
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         archive = ReadHostFile(host);
       }
       entry.fileSize = block.Get("size").empty() ? static_cast<int32_t>(archive.size())
-                                                  : static_cast<int32_t>(block.Number("size"));
+                                                 : static_cast<int32_t>(block.Number("size"));
       files[database].push_back(entry);
     } else if (block.kind == "user") {
       vbbsfixture::UserFields fields;
@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> mainRecords;
   std::string additionalFills;
   for (const auto& [number, block] : conferences) {
-    std::string record = pcbfixture::MainRecord(block.Get("dirList"), block.Get("dlPathList"), '\0');
+    std::string record =
+        pcbfixture::MainRecord(block.Get("dirList"), block.Get("dlPathList"), '\0');
     std::string name = block.Get("name").substr(0, 13);
     record.replace(0, name.size(), name);
     mainRecords.push_back(record);
@@ -246,7 +247,8 @@ int main(int argc, char** argv) {
   }
   std::string conferenceFile = datLines[31];
   WriteHostFile(HostOf(board, conferenceFile + ".@@@"), pcbfixture::ConferenceData(mainRecords));
-  WriteHostFile(HostOf(board, conferenceFile + ".ADD"), pcbfixture::AdditionalData(additionalFills));
+  WriteHostFile(HostOf(board, conferenceFile + ".ADD"),
+                pcbfixture::AdditionalData(additionalFills));
   printf("sample board written to %s\n", board.c_str());
   return 0;
 }

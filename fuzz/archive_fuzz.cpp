@@ -28,8 +28,7 @@ void ReadAs(const std::string& path, ArchiveFormat format) {
   const MemberRead read = ReadDizMember(handle, format, buffer.get(), kBufferSize);
   platform::FileClose(handle);
   Check(read.length <= kBufferSize, "no more than the buffer is read");
-  Check(read.outcome == ReadOutcome::kMember || read.length == 0,
-        "a length only with a member");
+  Check(read.outcome == ReadOutcome::kMember || read.length == 0, "a length only with a member");
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const uint64_t offset = 2 + n * recordLength;
       const bool mainThere = offset + kConferenceMainSize <= main.size();
       const uint64_t addOffset = uint64_t{n} * kConferenceAdditionalStride;
-      const bool addThere = !PcbState().addFileOpen || addOffset + kConferenceAdditionalSize <= add.size();
+      const bool addThere =
+          !PcbState().addFileOpen || addOffset + kConferenceAdditionalSize <= add.size();
       if (!mainThere || !addThere) {
         Check(result == -1, "a record not there in full is -1");
         continue;
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   });
   CloseConferenceFiles();
   Check(status < 0, "the reader never ends the program");
-  for (int i = 0; i < kHandleCount; ++i) Check(PcbState().fileBuffers[i] == nullptr, "file buffer released");
+  for (int i = 0; i < kHandleCount; ++i)
+    Check(PcbState().fileBuffers[i] == nullptr, "file buffer released");
   return 0;
 }

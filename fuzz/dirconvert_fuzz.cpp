@@ -79,7 +79,8 @@ struct Listed {
 // end of the .BIN, names that hold line breaks): files then holds those up
 // to the first such record.
 bool ExpectedListing(const std::string& dat, const std::string& bin, std::vector<Listed>* files) {
-  for (std::size_t at = 0; at + sizeof(VBBSFileRecord) <= dat.size(); at += sizeof(VBBSFileRecord)) {
+  for (std::size_t at = 0; at + sizeof(VBBSFileRecord) <= dat.size();
+       at += sizeof(VBBSFileRecord)) {
     VBBSFileRecord record;
     std::memcpy(&record, dat.data() + at, sizeof record);
     const int16_t status = record.status;
@@ -95,9 +96,8 @@ bool ExpectedListing(const std::string& dat, const std::string& bin, std::vector
     const int32_t binOffset = record.binOffset;
     if (binLength > 1) {
       const std::size_t start = shortText.empty() ? 0 : shortText.size() + 1;
-      const std::size_t length =
-          std::min<std::size_t>(static_cast<std::size_t>(binLength) - 1,
-                                kDescriptionBufferSize - 1 - start);
+      const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(binLength) - 1,
+                                                       kDescriptionBufferSize - 1 - start);
       if (binOffset < 0) return false;
       if (static_cast<std::size_t>(binOffset) < bin.size()) {
         if (binOffset + length > bin.size()) return false;
@@ -285,7 +285,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(lines.empty() || lines.compare(lines.size() - 2, 2, "\r\n") == 0, "whole lines");
     Check(list.size() / 96 == dirFiles, "one directory list record per DIR file");
     std::size_t lineCount = 0;
-    for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at + 2)) {
+    for (std::size_t at = lines.find("\r\n"); at != std::string::npos;
+         at = lines.find("\r\n", at + 2)) {
       ++lineCount;
     }
     Check(lineCount == dirFiles, "one download path line per DIR file");

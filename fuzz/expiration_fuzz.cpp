@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Two digits at a position stand in the date as they are.
     auto twoDigits = [&](int pos) { return IsDigit(at(pos)) && IsDigit(at(pos + 1)); };
     if (day >= 0 && twoDigits(month) && twoDigits(year) && twoDigits(day)) {
-      const std::string expected{at(year), at(year + 1), at(month), at(month + 1), at(day),
-                                 at(day + 1)};
+      const std::string expected{at(year),      at(year + 1), at(month),
+                                 at(month + 1), at(day),      at(day + 1)};
       Check(date == expected, "digits copied into YYMMDD");
     }
     for (char c : date) Check(IsDigit(c) || c == '-', "digits (and a sign) only");

@@ -74,7 +74,8 @@ void CheckLines(const std::string& bytes, int size) {
     }
     const std::string want = expected[n].text.substr(0, expected[n].text.find('\0'));
     if (result != expected[n].result || std::string(dest.data()) != want) {
-      std::fprintf(stderr, "size %d (buffer memory %zu), line %zu: got %d \"%s\", modelled %d \"%s\"\n",
+      std::fprintf(stderr,
+                   "size %d (buffer memory %zu), line %zu: got %d \"%s\", modelled %d \"%s\"\n",
                    size, PcbState().fileBufferMemory, n, result, dest.data(), expected[n].result,
                    want.c_str());
       fuzzsupport::Fail("line as modelled");
@@ -142,7 +143,8 @@ int32_t ModelNumber(const std::string& line) {
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   int32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
   return negative ? -value : value;
 }
 
@@ -178,7 +180,8 @@ void CheckConfig(const std::string& bytes) {
   };
   Check(config.HighestConference == static_cast<int16_t>(ModelNumber(line(108))),
         "HighestConference from line 108");
-  Check(config.NodeNumber == static_cast<int16_t>(ModelNumber(line(91))), "NodeNumber from line 91");
+  Check(config.NodeNumber == static_cast<int16_t>(ModelNumber(line(91))),
+        "NodeNumber from line 91");
   Check(std::string(config.ConferenceDataFile) == line(31).substr(0, 31),
         "ConferenceDataFile from line 31");
   Check(config.NetworkNode == (ModelNumber(line(90)) == -1), "NetworkNode from line 90");
@@ -208,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     CheckConfig(bytes);
   }
-  for (int i = 0; i < kHandleCount; ++i) Check(PcbState().fileBuffers[i] == nullptr, "file buffer released");
+  for (int i = 0; i < kHandleCount; ++i)
+    Check(PcbState().fileBuffers[i] == nullptr, "file buffer released");
 
   CheckLines(bytes, 2048);
   CheckLines(bytes, 10);

@@ -56,7 +56,8 @@ void CheckTokens(const std::string& text) {
     std::memset(token, 0x55, sizeof token);
     const std::size_t before = position;
     const std::size_t n = NextToken(text.c_str(), &position, token);
-    for (std::size_t i = kTokenSize; i < sizeof token; ++i) Check(token[i] == 0x55, "token in bounds");
+    for (std::size_t i = kTokenSize; i < sizeof token; ++i)
+      Check(token[i] == 0x55, "token in bounds");
     Check(n <= 45 && std::strlen(token) == n, "token of at most 45 characters");
     if (n == 0) {
       Check(position == before && position == text.size(), "no token only at the end");
@@ -93,7 +94,8 @@ std::vector<std::string> CheckLines(const std::string& text,
     lines.push_back(line);
   }
   Check(Kept(kept) == Kept(text), "every character of the text is listed");
-  for (int i = 0; i < 3; ++i) Check(*next(cutter, text.c_str(), LineRequest::kContinue) == '\0', "end stays");
+  for (int i = 0; i < 3; ++i)
+    Check(*next(cutter, text.c_str(), LineRequest::kContinue) == '\0', "end stays");
   return lines;
 }
 

@@ -23,9 +23,14 @@ struct Lookup {
 // The lookups the two programs make, and some odd ones.
 const std::vector<Lookup>& FixedLookups() {
   static const std::vector<Lookup> lookups = {
-      {"AREAXFER", "MainVBBSDir", 64}, {"AREAXFER", "UseDIZ", 3},   {"ACCTKEEP", "DateFormat", 13},
-      {"USERXFER", "Report", 64},      {"NOSUCH", "TEMP", 64},      {"AREAXFER", "X", 1},
-      {"", "A", 8},                    {"A", "", 8},
+      {"AREAXFER", "MainVBBSDir", 64},
+      {"AREAXFER", "UseDIZ", 3},
+      {"ACCTKEEP", "DateFormat", 13},
+      {"USERXFER", "Report", 64},
+      {"NOSUCH", "TEMP", 64},
+      {"AREAXFER", "X", 1},
+      {"", "A", 8},
+      {"A", "", 8},
   };
   return lookups;
 }

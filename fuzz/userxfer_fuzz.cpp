@@ -127,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   const std::string written = platform::testing::ReadHostFile(runDir + "/USERS");
   if (written.size() != static_cast<std::size_t>(users) * sizeof(PcbUserRecord)) {
-    std::fprintf(stderr, "input of %zu bytes: %ld users in a user file of %zu bytes, USERS of %zu bytes\n", size, users,
-                 userFile.size(), written.size());
+    std::fprintf(stderr,
+                 "input of %zu bytes: %ld users in a user file of %zu bytes, USERS of %zu bytes\n",
+                 size, users, userFile.size(), written.size());
     fuzzsupport::Fail("one USERS record per user");
   }
   // USERS.INF: the headers, then per user its fixed part, the conference

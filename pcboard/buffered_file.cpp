@@ -63,7 +63,8 @@ long Refill(BufferedFile& file, bool text) {
   if (file.flags & kBufferEndOfFile) return 0;
   long got = GuardedRead(file.handle, file.buffer, file.capacity);
   if (got < 0) return -1;
-  if (got < file.capacity && PcbState().dosErrorCode == kErrorShortRead) file.flags |= kBufferEndOfFile;
+  if (got < file.capacity && PcbState().dosErrorCode == kErrorShortRead)
+    file.flags |= kBufferEndOfFile;
   file.fill = static_cast<uint16_t>(got);
   if (text) {
     const void* mark = memchr(file.buffer, kEndOfFileChar, file.fill);
@@ -106,7 +107,7 @@ int OpenBufferedFile(const char* path, int mode, BufferedFile& file) {
   int handle = DosOpen(path, mode);
   if (handle < 0) {
     handle = writeAccess && FileAttribute(path) == kNoFileAttribute ? GuardedCreate(path, mode, 0)
-                                                        : GuardedOpen(path, mode);
+                                                                    : GuardedOpen(path, mode);
   }
   if (handle < 0) {
     file.handle = -1;
@@ -157,8 +158,8 @@ int ReadBufferedLine(char* dest, int size, BufferedFile& file) {
     }
     std::size_t available = file.fill - file.position;
     const void* cr = memchr(file.buffer + file.position, '\r', available);
-    std::size_t text = cr != nullptr ? static_cast<const uint8_t*>(cr) - (file.buffer + file.position)
-                                     : available;
+    std::size_t text =
+        cr != nullptr ? static_cast<const uint8_t*>(cr) - (file.buffer + file.position) : available;
     if (text >= room - length) {
       // Cut at the room; the rest comes as a line of its own.
       Deliver(file, dest, length, room - length);
@@ -237,10 +238,8 @@ int32_t SeekBufferedFile(BufferedFile& file, int32_t offset, int whence) {
         return file.blockStart + file.position;
       }
       return SeekDos(file, file.blockStart + file.position + offset, 0);
-    case 2:
-      return SeekDos(file, offset, 2);
-    default:
-      return -1;
+    case 2: return SeekDos(file, offset, 2);
+    default: return -1;
   }
 }
 

@@ -85,15 +85,25 @@ TEST_F(BufferedFileTest, LineEndsAndEndOfFile) {
   } cases[] = {
       {"cr lf, last line without", "A\r\nB", 80, {{0, "A"}, {1, "B"}}},
       {"empty line", "A\r\n\r\nB", 80, {{0, "A"}, {0, ""}, {1, "B"}}},
-      {"end-of-file character", std::string("A\r\n\x1A" "B\r\n"), 80, {{0, "A"}}},
-      {"end-of-file character inside a line", std::string("AB\x1A" "CD\r\n"), 80, {{1, "AB"}}},
+      {"end-of-file character",
+       std::string("A\r\n\x1A"
+                   "B\r\n"),
+       80,
+       {{0, "A"}}},
+      {"end-of-file character inside a line",
+       std::string("AB\x1A"
+                   "CD\r\n"),
+       80,
+       {{1, "AB"}}},
       {"lone cr ends a line", "A\rB\r", 80, {{0, "A"}, {0, "B"}}},
       {"lone lf does not", "A\nB\r\n", 80, {{0, "A\nB"}}},
       {"empty file", "", 80, {}},
       {"only cr lf", "\r\n", 80, {{0, ""}}},
       {"long line in pieces", "ABCDEFG\r\nH", 4, {{1, "ABC"}, {1, "DEF"}, {0, "G"}, {1, "H"}}},
       {"line of exactly size - 1", "ABC\r\nD", 4, {{1, "ABC"}, {0, ""}, {1, "D"}}},
-      {"binary bytes kept", std::string("\x01\xFF\x00Z\r\n", 6), 80,
+      {"binary bytes kept",
+       std::string("\x01\xFF\x00Z\r\n", 6),
+       80,
        {{0, std::string("\x01\xFF")}}},
   };
   for (const auto& c : cases) {
@@ -152,7 +162,8 @@ TEST_F(BufferedFileTest, FailedReadEndsTheLineRead) {
 }
 
 TEST_F(BufferedFileTest, EndOfFileCharacterKeepsPositionsRight) {
-  WriteHostFile(Host("LINES.TXT"), std::string("AB\r\nCD\r\n\x1A" "junk"));
+  WriteHostFile(Host("LINES.TXT"), std::string("AB\r\nCD\r\n\x1A"
+                                               "junk"));
   BufferedFile file{};
   ASSERT_EQ(OpenBufferedFile("C:\\LINES.TXT", kModeReadDenyNone, file), 0);
   char line[80];

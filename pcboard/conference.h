@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kConferenceMainSize = 548;        // bytes of the main record
-constexpr int kConferenceAdditionalSize = 127;  // bytes kept of the additional record
+constexpr int kConferenceMainSize = 548;          // bytes of the main record
+constexpr int kConferenceAdditionalSize = 127;    // bytes kept of the additional record
 constexpr int kConferenceAdditionalStride = 256;  // record spacing of the .ADD file
 
 // One conference as read: the main record followed by the additional record.
 struct ConferenceRecord {
-  uint8_t MainData[482];      // not interpreted
-  char DirListFile[33];       // directory list file path, NUL-terminated
-  char DlPathListFile[33];    // download path list path, NUL-terminated
+  uint8_t MainData[482];                              // not interpreted
+  char DirListFile[33];                               // directory list file path, NUL-terminated
+  char DlPathListFile[33];                            // download path list path, NUL-terminated
   uint8_t AdditionalData[kConferenceAdditionalSize];  // zero when there is none
 };
 static_assert(sizeof(ConferenceRecord) == 675);

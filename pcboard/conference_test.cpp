@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pcboard/pcb_config.h"
-#include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_file.h"
+#include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
 #include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"
@@ -111,15 +111,11 @@ TEST_F(ConferenceFiles, NumbersAgainstHighestConferenceAndFileEnd) {
     uint16_t n;
     int expected;
   } cases[] = {
-      {2, 0, 0},
-      {2, 2, 0},
-      {2, 3, 1},       // above the bound: nothing read
-      {5, 5, -1},      // within the bound, beyond the end of the file
-      {5, 6, 1},
-      {2, 65535, 1},   // -1 given by a caller
-      {-1, 0, 0},      // a negative bound is 65535
-      {-1, 65535, -1},
-      {0, 1, 1},
+      {2, 0, 0},       {2, 2, 0},     {2, 3, 1},  // above the bound: nothing read
+      {5, 5, -1},                                 // within the bound, beyond the end of the file
+      {5, 6, 1},       {2, 65535, 1},             // -1 given by a caller
+      {-1, 0, 0},                                 // a negative bound is 65535
+      {-1, 65535, -1}, {0, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.highest) + " / " + std::to_string(c.n));
@@ -185,10 +181,8 @@ TEST_F(ConferenceFiles, HeaderRecordLengthSpacesTheRecords) {
     uint16_t headerLength;
     uint16_t stride;
   } cases[] = {
-      {548, 548},
-      {600, 600},    // longer records: only their first 548 bytes are kept
-      {2048, 2048},
-      {100, 548},    // shorter than a record: the standard length
+      {548, 548},   {600, 600},  // longer records: only their first 548 bytes are kept
+      {2048, 2048}, {100, 548},  // shorter than a record: the standard length
       {0, 548},
   };
   for (const Case& c : cases) {

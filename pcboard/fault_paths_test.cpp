@@ -157,8 +157,7 @@ TEST_F(PcbFaultPaths, PcboardDatReadFailureInTheMiddleIsLoggedAndLoadGoesOn) {
     }
     for (const std::string& record : records) {
       EXPECT_EQ(record.substr(0, 10), "      (30:") << record;
-      EXPECT_NE(record.find(") Error Reading File C:\\PCB\\PCBOARD.DAT (Read"),
-                std::string::npos)
+      EXPECT_NE(record.find(") Error Reading File C:\\PCB\\PCBOARD.DAT (Read"), std::string::npos)
           << record;
     }
   }
@@ -227,8 +226,7 @@ TEST_F(PcbFaultPaths, UnreadableRecordLengthFailsTheOpen) {
   CloseConferenceFiles();
   const std::vector<std::string> records = CallerLog();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_NE(records[0].find(") Error Reading File C:\\PCB\\CNAMES.@@@ (Read"),
-            std::string::npos);
+  EXPECT_NE(records[0].find(") Error Reading File C:\\PCB\\CNAMES.@@@ (Read"), std::string::npos);
 }
 
 // ---- The caller log itself ------------------------------------------------

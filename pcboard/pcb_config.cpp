@@ -21,10 +21,10 @@ constexpr int kLastLine = 266;
 enum class LineKind { Text, Int, Int8, Long, Flag, Hex, Letter, IntArray, Int8Array, Ignored };
 
 struct LineEntry {
-  int line;           // first line of the entry
+  int line;  // first line of the entry
   LineKind kind;
-  int size;           // text size, or the number of lines of an array
-  std::size_t offset; // field offset in PcbConfig
+  int size;            // text size, or the number of lines of an array
+  std::size_t offset;  // field offset in PcbConfig
 };
 
 #define PCB_CONFIG_OFFSET_Text(name) offsetof(PcbConfig, name)
@@ -62,24 +62,14 @@ static_assert(TableIsContiguous(), "PCBOARD.DAT line table has a gap or an overl
 void ReadEntry(const LineEntry& entry, PcbConfig& config) {
   char* field = reinterpret_cast<char*>(&config) + entry.offset;
   switch (entry.kind) {
-    case LineKind::Text:
-      ReadLineField(field, entry.size);
-      break;
-    case LineKind::Int:
-      *reinterpret_cast<int16_t*>(field) = ReadIntField();
-      break;
+    case LineKind::Text: ReadLineField(field, entry.size); break;
+    case LineKind::Int: *reinterpret_cast<int16_t*>(field) = ReadIntField(); break;
     case LineKind::Int8:
       *reinterpret_cast<uint8_t*>(field) = static_cast<uint8_t>(ReadIntField());
       break;
-    case LineKind::Long:
-      *reinterpret_cast<int32_t*>(field) = ReadLongField();
-      break;
-    case LineKind::Flag:
-      *reinterpret_cast<bool*>(field) = ReadFlagField();
-      break;
-    case LineKind::Hex:
-      *reinterpret_cast<uint16_t*>(field) = ReadHexField();
-      break;
+    case LineKind::Long: *reinterpret_cast<int32_t*>(field) = ReadLongField(); break;
+    case LineKind::Flag: *reinterpret_cast<bool*>(field) = ReadFlagField(); break;
+    case LineKind::Hex: *reinterpret_cast<uint16_t*>(field) = ReadHexField(); break;
     case LineKind::Letter: {
       int16_t value = ReadIntField();
       *field = value == -1 ? 'Y' : value == 1 ? 'A' : 'N';

@@ -36,7 +36,10 @@ const PcbConfig& Load(const std::string& text) {
 // ---- Every line into its field ------------------------------------------
 
 // The text written on line n for each kind, and the value it must give.
-std::string TextLine(int n) { return "L" + std::to_string(n) + "-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"; }
+std::string TextLine(int n) {
+  return "L" + std::to_string(n) +
+         "-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+}
 int IntValue(int n) { return n % 2 == 0 ? n * 100 : -n * 100; }
 int Int8Text(int n) { return n + 200; }  // above 255 for lines from 56 on
 int32_t LongValue(int n) { return n * 1000003; }
@@ -52,8 +55,10 @@ std::map<int, std::string> AllKindsLines() {
 #define PUT_Flag(line, size) put(line, FlagText(line));
 #define PUT_Hex(line, size) put(line, "2e8");
 #define PUT_Letter(line, size) put(line, "1");
-#define PUT_IntArray(line, size) for (int i = 0; i < size; ++i) put(line + i, std::to_string(IntValue(line + i)));
-#define PUT_Int8Array(line, size) for (int i = 0; i < size; ++i) put(line + i, std::to_string(Int8Text(line + i)));
+#define PUT_IntArray(line, size) \
+  for (int i = 0; i < size; ++i) put(line + i, std::to_string(IntValue(line + i)));
+#define PUT_Int8Array(line, size) \
+  for (int i = 0; i < size; ++i) put(line + i, std::to_string(Int8Text(line + i)));
 #define PUT_Ignored(line, size) put(line, "ignored");
 #define PUT_LINE(line, kind, size, name) PUT_##kind(line, size)
   PCB_CONFIG_LINES(PUT_LINE)
@@ -66,7 +71,9 @@ void CheckText(const char* field, int line, int size) {
   EXPECT_EQ(field, expected) << "line " << line;
 }
 void CheckInt(int16_t field, int line) { EXPECT_EQ(field, IntValue(line)) << "line " << line; }
-void CheckInt8(uint8_t field, int line) { EXPECT_EQ(field, Int8Text(line) & 0xFF) << "line " << line; }
+void CheckInt8(uint8_t field, int line) {
+  EXPECT_EQ(field, Int8Text(line) & 0xFF) << "line " << line;
+}
 void CheckLong(int32_t field, int line) { EXPECT_EQ(field, LongValue(line)) << "line " << line; }
 void CheckFlag(bool field, int line) { EXPECT_EQ(field, line % 3 == 0) << "line " << line; }
 
@@ -77,8 +84,10 @@ void CheckFlag(bool field, int line) { EXPECT_EQ(field, line % 3 == 0) << "line 
 #define CHECK_Flag(field, line, size) CheckFlag(field, line);
 #define CHECK_Hex(field, line, size) EXPECT_EQ(field, 0x2E8) << "line " << line;
 #define CHECK_Letter(field, line, size) EXPECT_EQ(field, 'A') << "line " << line;
-#define CHECK_IntArray(field, line, size) for (int i = 0; i < size; ++i) CheckInt(field[i], line + i);
-#define CHECK_Int8Array(field, line, size) for (int i = 0; i < size; ++i) CheckInt8(field[i], line + i);
+#define CHECK_IntArray(field, line, size) \
+  for (int i = 0; i < size; ++i) CheckInt(field[i], line + i);
+#define CHECK_Int8Array(field, line, size) \
+  for (int i = 0; i < size; ++i) CheckInt8(field[i], line + i);
 #define CHECK_Ignored(field, line, size)
 #define CHECK_LINE(line, kind, size, name) CHECK_##kind(config.name, line, size)
 
@@ -105,22 +114,22 @@ TEST(PcboardDatLines, Version145FileStopsAfterLine198) {
 // The named fields, from literal lines, so that each sits on its documented line.
 TEST(PcboardDatLines, NamedFieldsComeFromTheirLines) {
   const PcbConfig& config = Load(DatText("15.0", {
-      {27, "C:\\PCB\\GEN\\"},
-      {30, "C:\\PCB\\MAIN\\CALLER  "},
-      {31, "C:\\PCB\\MAIN\\CNAMES"},
-      {49, "C:\\PCB\\PCBML.DAT"},
-      {52, "COM3:"},
-      {53, "38400"},
-      {90, "-1"},
-      {91, "7"},
-      {92, "15"},
-      {108, "12"},
-      {119, "2"},
-      {158, "5"},
-      {159, "3E8"},
-      {168, "-1"},
-      {242, "1024"},
-  }));
+                                                     {27, "C:\\PCB\\GEN\\"},
+                                                     {30, "C:\\PCB\\MAIN\\CALLER  "},
+                                                     {31, "C:\\PCB\\MAIN\\CNAMES"},
+                                                     {49, "C:\\PCB\\PCBML.DAT"},
+                                                     {52, "COM3:"},
+                                                     {53, "38400"},
+                                                     {90, "-1"},
+                                                     {91, "7"},
+                                                     {92, "15"},
+                                                     {108, "12"},
+                                                     {119, "2"},
+                                                     {158, "5"},
+                                                     {159, "3E8"},
+                                                     {168, "-1"},
+                                                     {242, "1024"},
+                                                 }));
   EXPECT_STREQ(config.PcbTextDir, "C:\\PCB\\GEN\\");
   EXPECT_STREQ(config.CallerLogFile, "C:\\PCB\\MAIN\\CALLER");
   EXPECT_STREQ(config.ConferenceDataFile, "C:\\PCB\\MAIN\\CNAMES");
@@ -161,12 +170,12 @@ struct KindCase {
 
 long FieldOfLine(const PcbConfig& config, int line) {
   switch (line) {
-    case 53: return config.ComBaudRate;       // long
-    case 87: return config.Line87;            // letter
-    case 90: return config.NetworkNode;       // flag
-    case 92: return config.BusyFileSeconds;   // integer, 8-bit
+    case 53: return config.ComBaudRate;         // long
+    case 87: return config.Line87;              // letter
+    case 90: return config.NetworkNode;         // flag
+    case 92: return config.BusyFileSeconds;     // integer, 8-bit
     case 108: return config.HighestConference;  // integer
-    case 159: return config.ComBaseAddress;   // hexadecimal
+    case 159: return config.ComBaseAddress;     // hexadecimal
   }
   ADD_FAILURE() << "no field for line " << line;
   return 0;
@@ -224,12 +233,13 @@ TEST(PcboardDatKinds, EachKindConvertsItsLine) {
 }
 
 TEST(PcboardDatKinds, TextsLoseTrailingBlanksKeepLeadingOnesAndAreCut) {
-  const PcbConfig& config = Load(DatText("14.5", {
-      {2, "  NODE ONE     "},                 // text 16
-      {3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},      // text 14: 13 characters kept
-      {52, "COM3:   "},
-      {66, "      "},                         // only blanks: empty
-  }));
+  const PcbConfig& config =
+      Load(DatText("14.5", {
+                               {2, "  NODE ONE     "},             // text 16
+                               {3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},  // text 14: 13 characters kept
+                               {52, "COM3:   "},
+                               {66, "      "},  // only blanks: empty
+                           }));
   EXPECT_STREQ(config.Line2, "  NODE ONE");
   EXPECT_STREQ(config.Line3, "ABCDEFGHIJKLM");
   EXPECT_STREQ(config.ComPortName, "COM3:");
@@ -244,12 +254,9 @@ TEST(PcboardDatPort, StandardPortNamesFixInterruptAndBase) {
     int irq;
     uint16_t base;
   } cases[] = {
-      {"COM1:", 4, 0x3F8},
-      {"COM1", 4, 0x3F8},
-      {"COM2:", 3, 0x2F8},
-      {"PORT1", 0, 0},
-      {"COM3:", 5, 0x2E8},  // lines 158 and 159 stand
-      {"com1:", 5, 0x2E8},  // compared with case
+      {"COM1:", 4, 0x3F8}, {"COM1", 4, 0x3F8},  {"COM2:", 3, 0x2F8},
+      {"PORT1", 0, 0},     {"COM3:", 5, 0x2E8},  // lines 158 and 159 stand
+      {"com1:", 5, 0x2E8},                       // compared with case
       {"", 5, 0x2E8},
   };
   for (const Case& c : cases) {
@@ -265,12 +272,8 @@ TEST(PcboardDatLine96, LeadingDotsAreRemoved) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {".ZIP", "ZIP"},
-      {"..ZIP", "ZIP"},
-      {"ZIP", "ZIP"},
-      {"Z.IP", "Z.IP"},
-      {"....", ""},
-      {"..ARJX", "ARJX"},  // dots go before the text is cut to 4
+      {".ZIP", "ZIP"}, {"..ZIP", "ZIP"},   {"ZIP", "ZIP"}, {"Z.IP", "Z.IP"},
+      {"....", ""},    {"..ARJX", "ARJX"},  // dots go before the text is cut to 4
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -291,7 +294,7 @@ TEST(PcboardDatVersion, VersionTextAnywhereInLineOne) {
 
 TEST(PcboardDatShape, SingleLineFileLeavesEverythingElseEmpty) {
   Load(DatText("15.0", {{108, "9"}, {30, "C:\\LOG"}}));  // earlier contents are cleared
-  const PcbConfig& config = Load("15.0");                 // no line end at all
+  const PcbConfig& config = Load("15.0");                // no line end at all
   PcbConfig expected;
   std::memset(&expected, 0, sizeof expected);
   std::strcpy(expected.Version, "15.0");
@@ -321,8 +324,7 @@ TEST(PcboardDatShape, OverlongLineIsTwoLinesAndShiftsTheRest) {
 
 TEST(PcboardDatShape, BinaryBytesStayInTheirLine) {
   std::string binary("\x01\xFF\x00\xB3\tX", 6);
-  const PcbConfig& config =
-      Load(DatText("14.5", {{2, binary}, {24, "\xC9\xCD\xBB"}, {108, "4"}}));
+  const PcbConfig& config = Load(DatText("14.5", {{2, binary}, {24, "\xC9\xCD\xBB"}, {108, "4"}}));
   EXPECT_STREQ(config.Line2, "\x01\xFF");  // the text ends at its NUL
   EXPECT_STREQ(config.Line24, "\xC9\xCD\xBB");
   EXPECT_EQ(config.HighestConference, 4);
@@ -364,7 +366,8 @@ TEST(PcboardDatFailure, WrongVersionIsFatal) {
     WriteHostFile(dir / "PCBOARD.DAT", DatText(version, {{108, "3"}}));
     auto result = LoadInChild(dir / "PCBOARD.DAT");
     EXPECT_EQ(result.status, 99);
-    EXPECT_NE(result.out.find("Wrong version of PCBOARD.DAT file"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Wrong version of PCBOARD.DAT file"), std::string::npos)
+        << result.out;
     EXPECT_EQ(result.out.find("loaded"), std::string::npos);
   }
 }

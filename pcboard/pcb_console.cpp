@@ -41,7 +41,8 @@ void SetCursorShape(int kind) {
 }
 
 void ClearVideoScreen() {
-  for (uint16_t& cell : PcbState().screen) cell = static_cast<uint16_t>(kNormalAttribute << 8 | ' ');
+  for (uint16_t& cell : PcbState().screen)
+    cell = static_cast<uint16_t>(kNormalAttribute << 8 | ' ');
   platform::ConsoleClear();
 }
 
@@ -70,7 +71,8 @@ void WriteTextAt(int column, int row, const char* text, uint8_t attribute) {
   if (first < 0) done = static_cast<std::size_t>(-first);
   while (done < length && cell < kScreenCells) {
     int rowCells = kScreenColumns - cell % kScreenColumns;
-    std::size_t part = length - done < static_cast<std::size_t>(rowCells) ? length - done : rowCells;
+    std::size_t part =
+        length - done < static_cast<std::size_t>(rowCells) ? length - done : rowCells;
     platform::ConsoleMoveCursor(cell / kScreenColumns, cell % kScreenColumns);
     platform::ConsoleWrite(text + done, part);
     done += part;

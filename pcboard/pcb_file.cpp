@@ -126,7 +126,8 @@ int OpenCallerLog() {
   int handle = DosOpen(name, kModeReadWriteDenyNone);
   // Create only a log that does not exist: truncating one that merely could
   // not be opened would throw its records away.
-  if (handle < 0 && FileAttribute(name) == kNoFileAttribute) handle = DosCreate(name, kModeReadWriteDenyNone, 0);
+  if (handle < 0 && FileAttribute(name) == kNoFileAttribute)
+    handle = DosCreate(name, kModeReadWriteDenyNone, 0);
   if (handle < 0) {
     char message[sizeof(name) + 32];
     snprintf(message, sizeof(message), "Can't create caller log: [%s]", name);
@@ -160,8 +161,8 @@ void RecordDosError() {
     bool retryAllowed = error.action == platform::kDosActionRetry ||
                         error.action == platform::kDosActionRetryAfterDelay;
     CriticalErrorHandler(static_cast<uint8_t>(error.code - kFirstCriticalError), retryAllowed);
-    SetError(kErrorFailOnInt24, static_cast<uint8_t>(error.errClass), PcbState().criticalErrorAction,
-             static_cast<uint8_t>(error.locus));
+    SetError(kErrorFailOnInt24, static_cast<uint8_t>(error.errClass),
+             PcbState().criticalErrorAction, static_cast<uint8_t>(error.locus));
     return;
   }
   SetError(error.code, static_cast<uint8_t>(error.errClass), static_cast<uint8_t>(error.action),
@@ -392,14 +393,10 @@ const char* DosErrorTextOf(int code) {
   if (code < kTableEnd) return kTexts[code];
   if ((code >= 50 && code <= 72) || code >= 84) return "Network Error";
   switch (code) {
-    case 80:
-      return "File Exists";
-    case 82:
-      return "Cannot make directory entry";
-    case 83:
-      return "Fail on INT 24h";
-    default:
-      return "";  // 42-49, 73-79, 81
+    case 80: return "File Exists";
+    case 82: return "Cannot make directory entry";
+    case 83: return "Fail on INT 24h";
+    default: return "";  // 42-49, 73-79, 81
   }
 }
 

@@ -17,11 +17,11 @@
 #include "pcboard/pcb_state.h"
 
 // Library error codes.
-constexpr int kErrorShortWrite = 39;   // "Possible disk full condition"
-constexpr int kErrorShortRead = 40;    // "Possible read past eof"
+constexpr int kErrorShortWrite = 39;      // "Possible disk full condition"
+constexpr int kErrorShortRead = 40;       // "Possible read past eof"
 constexpr int kErrorNoBufferMemory = 41;  // "Insufficient memory for file operation"
-constexpr int kErrorFailOnInt24 = 83;  // a critical error failed the call
-constexpr int kActionNoRetry = 8;      // suggested action: report, never retry
+constexpr int kErrorFailOnInt24 = 83;     // a critical error failed the call
+constexpr int kActionNoRetry = 8;         // suggested action: report, never retry
 
 // DOS open modes in use.
 constexpr int kModeReadDenyNone = 0x40;
@@ -75,8 +75,8 @@ int GuardedWrite(int handle, const void* buffer, unsigned count);
 // apart, then one report and further attempts a second apart for the
 // busy-file period. Anything else is reported at once.
 constexpr int kQuickAttempts = 8;
-constexpr int32_t kQuickRetryTicks = 4;   // about 0.22 s
-constexpr int32_t kBusyRetryTicks = 18;   // about 1 s
+constexpr int32_t kQuickRetryTicks = 4;  // about 0.22 s
+constexpr int32_t kBusyRetryTicks = 18;  // about 1 s
 // Returns true when the recorded failure is transient (worth another attempt).
 bool IsTransientFailure();
 // Decides about another attempt after a failure. Returns the next attempt

@@ -58,7 +58,6 @@ class FileLayerTest : public ::testing::Test {
   platform::testing::TempDir drive;
 };
 
-
 // ------------------------------------------------------------ error texts
 
 TEST(DosErrorTextTest, TableTextsByCode) {
@@ -121,8 +120,7 @@ TEST(TickTimerTest, TicksLeftCountsMidnight) {
       {1573000, 1573100, 100, -40},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TicksLeft(c.start, c.end, c.now), c.left)
-        << c.start << " " << c.end << " " << c.now;
+    EXPECT_EQ(TicksLeft(c.start, c.end, c.now), c.left) << c.start << " " << c.end << " " << c.now;
   }
 }
 
@@ -404,7 +402,10 @@ TEST_F(FileLayerTest, BusyFileIsRetriedForTheWholeBusyPeriod) {
       // Nine waits of 4 ticks, the report's 18 and one of 18: 72 ticks; the
       // period (seconds x 18.2 ticks) starts at the report, and while it
       // lasts each further attempt costs 4 + 18 ticks.
-      {0, 72}, {2, 72}, {3, 94}, {5, 138},
+      {0, 72},
+      {2, 72},
+      {3, 94},
+      {5, 138},
   };
   for (const auto& c : cases) {
     PcbState().fileSettings.busyFileSeconds = c.seconds;
@@ -447,8 +448,8 @@ TEST_F(FileLayerTest, CallerLogRecordsAreCutAndPadded) {
   WriteCallerLog(longText.c_str(), true);
   WriteCallerLog("", false);
   EXPECT_EQ(ReadHostFile(Host("CALLER")), std::string(62, 'x') + "\r\n" + std::string(6, ' ') +
-                                              std::string(56, 'x') + "\r\n" +
-                                              std::string(62, ' ') + "\r\n");
+                                              std::string(56, 'x') + "\r\n" + std::string(62, ' ') +
+                                              "\r\n");
 }
 
 TEST_F(FileLayerTest, CallerLogPartialRecordIsOverwritten) {

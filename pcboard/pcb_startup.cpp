@@ -35,7 +35,8 @@ uint16_t HexAt(const char* text) {
 // Returns the first "/COM" of text followed by one character and ':', or
 // nullptr.
 const char* FindComSwitch(const char* text) {
-  for (const char* found = strstr(text, "/COM"); found != nullptr; found = strstr(found + 1, "/COM")) {
+  for (const char* found = strstr(text, "/COM"); found != nullptr;
+       found = strstr(found + 1, "/COM")) {
     if (found[4] != '\0' && found[5] == ':') return found;
   }
   return nullptr;
@@ -158,7 +159,8 @@ void ParsePcbSwitches(const char* text) {
       config.ComIrq = 3;
       config.ComBaseAddress = 0x2F8;
     } else {
-      if (const char* irq = strstr(text, "/IRQ:")) config.ComIrq = static_cast<uint8_t>(DecimalValue(irq + 5));
+      if (const char* irq = strstr(text, "/IRQ:"))
+        config.ComIrq = static_cast<uint8_t>(DecimalValue(irq + 5));
       if (const char* base = strstr(text, "/BASE:")) config.ComBaseAddress = HexAt(base + 6);
     }
   } else if (const char* portSwitch = strstr(text, "/PORT")) {

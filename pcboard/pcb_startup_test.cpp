@@ -99,8 +99,9 @@ TEST(PcbSwitchesTest, NmtAnywhereInTheValue) {
     const char* pcb;
     bool set;
   } cases[] = {
-      {"/NMT", true}, {"/COM2: /NMT /BAUD:2400", true}, {"x/NMTy", true},
-      {"/nmt", false}, {"/NM", false},  {"", false},
+      {"/NMT", true},   {"/COM2: /NMT /BAUD:2400", true},
+      {"x/NMTy", true}, {"/nmt", false},
+      {"/NM", false},   {"", false},
   };
   for (const auto& c : cases) {
     PcbState().noMultitaskerProbe = false;
@@ -134,12 +135,9 @@ TEST_F(LocateTest, NodeDirectoryFromDriveAndDirectory) {
     const char* dir;
     std::string node;
   } cases[] = {
-      {"C:", "\\PCB", "C:\\PCB\\"},
-      {"C:", "\\PCB\\", "C:\\PCB\\"},
-      {"C:", nullptr, "C:"},
-      {nullptr, "\\PCB", ""},
-      {nullptr, nullptr, ""},
-      {"C:", longDir.c_str(), "C:" + longDir.substr(0, 62) + "\\"},
+      {"C:", "\\PCB", "C:\\PCB\\"}, {"C:", "\\PCB\\", "C:\\PCB\\"},
+      {"C:", nullptr, "C:"},        {nullptr, "\\PCB", ""},
+      {nullptr, nullptr, ""},       {"C:", longDir.c_str(), "C:" + longDir.substr(0, 62) + "\\"},
   };
   for (const auto& c : cases) {
     SetVariable("PCBDRIVE", c.drive);
@@ -212,12 +210,12 @@ TEST(InitChild, RunAndPrint) {
   InitPcbEnvironment(platform::GetEnv("PCBCORE_INIT_DAT"));
   std::raise(SIGINT);
   const PcbConfig& config = PcbState().config;
-  platform::ConsolePrintf("version=[%s] dat=[%s] node=[%s]\n", config.Version, PcbState().pcboardDatPath.c_str(),
-                          PcbState().nodeDirectory);
+  platform::ConsolePrintf("version=[%s] dat=[%s] node=[%s]\n", config.Version,
+                          PcbState().pcboardDatPath.c_str(), PcbState().nodeDirectory);
   platform::ConsolePrintf("comspec=[%s] port=[%s] irq=%d base=%X baud=%d nmt=%d break=%d\n",
-                          PcbState().comspecPath, config.ComPortName, config.ComIrq, config.ComBaseAddress,
-                          static_cast<int>(config.ComBaudRate), PcbState().noMultitaskerProbe ? 1 : 0,
-                          GetBreakState());
+                          PcbState().comspecPath, config.ComPortName, config.ComIrq,
+                          config.ComBaseAddress, static_cast<int>(config.ComBaudRate),
+                          PcbState().noMultitaskerProbe ? 1 : 0, GetBreakState());
   platform::ConsoleFlush();
 }
 
@@ -233,15 +231,17 @@ class InitTest : public ::testing::Test {
     env.push_back("PCBCORE_INIT_CHILD=1");
     env.push_back("SYSMIG_DRIVE_C=" + drive.path());
     options.env = env;
-    return platform::testing::RunProcess(platform::ExecutableDirectory() + "/pcboard_pcb_startup_test",
-                                         {"--gtest_filter=InitChild.*"}, options);
+    return platform::testing::RunProcess(
+        platform::ExecutableDirectory() + "/pcboard_pcb_startup_test",
+        {"--gtest_filter=InitChild.*"}, options);
   }
   platform::testing::TempDir drive;
 };
 
 TEST_F(InitTest, PcboardDatInTheWorkingDirectoryWins) {
   WriteHostFile(drive / "WORK/pcboard.dat", "15.0 here\r\n");
-  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB"});
+  ProcessResult result =
+      Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB"});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("version=[15.0 here] dat=[PCBOARD.DAT] node=[]"), std::string::npos)
       << result.out;
@@ -253,11 +253,13 @@ TEST_F(InitTest, PcboardDatInTheWorkingDirectoryWins) {
 
 TEST_F(InitTest, PcboardDatFromTheGivenPathWithPortSwitches) {
   std::string comspec(80, 'S');
-  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB",
-                                              "PCB=/NMT /COM2: /BAUD:19200", "COMSPEC=" + comspec});
+  ProcessResult result =
+      Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:", "PCBDIR=\\PCB",
+                           "PCB=/NMT /COM2: /BAUD:19200", "COMSPEC=" + comspec});
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("version=[PCBoard 14.5 other] dat=[C:\\PCB\\PCBOARD.DAT] node=[C:\\PCB\\]"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("version=[PCBoard 14.5 other] dat=[C:\\PCB\\PCBOARD.DAT] node=[C:\\PCB\\]"),
+      std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("comspec=[" + comspec.substr(0, 65) +
                             "] port=[COM2:] irq=3 base=2F8 baud=19200 nmt=1"),
@@ -275,9 +277,9 @@ TEST_F(InitTest, PortLinesOfPcboardDatWithoutSwitches) {
 
 TEST_F(InitTest, NoPcboardDatAnywhere) {
   // PCBDAT in the environment is not consulted: the path is the caller's.
-  ProcessResult result = Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\MISSING.DAT",
-                                              "PCBDAT=C:\\PCB\\PCBOARD.DAT", "PCBDRIVE=C:",
-                                              "PCBDIR=\\PCB"});
+  ProcessResult result =
+      Run(drive / "WORK", {"PCBCORE_INIT_DAT=C:\\PCB\\MISSING.DAT", "PCBDAT=C:\\PCB\\PCBOARD.DAT",
+                           "PCBDRIVE=C:", "PCBDIR=\\PCB"});
   EXPECT_EQ(result.status, 99);
   EXPECT_NE(result.out.find("Can't find pcboard.dat\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Exiting to DOS!"), std::string::npos) << result.out;
@@ -287,7 +289,8 @@ TEST_F(InitTest, WrongVersionIsFatal) {
   WriteHostFile(drive / "WORK/PCBOARD.DAT", "PCBoard 12.0\r\n");
   ProcessResult result = Run(drive / "WORK", {});
   EXPECT_EQ(result.status, 99);
-  EXPECT_NE(result.out.find("Wrong version of PCBOARD.DAT file\nExiting to DOS!\n"), std::string::npos)
+  EXPECT_NE(result.out.find("Wrong version of PCBOARD.DAT file\nExiting to DOS!\n"),
+            std::string::npos)
       << result.out;
 }
 

@@ -19,8 +19,7 @@ TEST(TextHelpersTest, BoundedCopyAndTrailingBackslash) {
     const char* path;
     const char* result;
   } cases[] = {
-      {"", ""},          {"C:", "C:\\"},        {"\\PCB", "\\PCB\\"},
-      {"\\PCB\\", "\\PCB\\"},
+      {"", ""},           {"C:", "C:\\"}, {"\\PCB", "\\PCB\\"}, {"\\PCB\\", "\\PCB\\"},
       {"ABCD", "ABCD\\"},  // 4 characters and the backslash fill 6 bytes
       {"ABCDE", "ABCDE"},  // no room left
   };
@@ -59,8 +58,8 @@ TEST(TextHelpersTest, HexToIntTakesEveryHexDigitAndSkipsTheRest) {
     const char* text;
     uint16_t value;
   } cases[] = {
-      {"", 0},        {"3F8", 0x3F8}, {"3f8", 0x3F8},  {"2F8h", 0x2F8},
-      {"zz", 0},      {"1 2", 0x12},  {"12345", 0x2345},  // 16 bits kept
+      {"", 0},       {"3F8", 0x3F8}, {"3f8", 0x3F8},    {"2F8h", 0x2F8},
+      {"zz", 0},     {"1 2", 0x12},  {"12345", 0x2345},  // 16 bits kept
       {"-10", 0x10},
   };
   for (const auto& c : cases) EXPECT_EQ(HexToInt(c.text), c.value) << c.text;

@@ -17,9 +17,9 @@ inline constexpr std::size_t kBlockSize = 64 * 1024;
 // An open output file and the bytes not yet written to it. A handle of 0 or
 // below stands for no file: its bytes are dropped when the block is written.
 struct BlockWriter {
-  int handle = 0;          // the file (a handle of dos_file.h), or 0 or below: none
-  std::size_t used = 0;    // bytes waiting in data
-  int64_t written = 0;     // the file's length: set for what came before, grown by each write
+  int handle = 0;        // the file (a handle of dos_file.h), or 0 or below: none
+  std::size_t used = 0;  // bytes waiting in data
+  int64_t written = 0;   // the file's length: set for what came before, grown by each write
   char data[kBlockSize];
 };
 

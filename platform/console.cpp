@@ -45,14 +45,14 @@ constexpr uint16_t kCp437High[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-std::string pending;      // console output not yet written
+std::string pending;  // console output not yet written
 bool cursorVisible = true;
 bool attributeSet = false;
 int trackedRow = 0;
 int trackedColumn = 0;
 
 // Keyboard state.
-int waitingKey = -1;      // a key read by KeyWaiting, not yet taken
+int waitingKey = -1;  // a key read by KeyWaiting, not yet taken
 bool inputEnded = false;
 bool rawMode = false;
 struct termios savedTermios;
@@ -517,7 +517,9 @@ namespace {
 
 // Hands the console's share of program end to platform/system.cpp before main.
 struct ConsoleSeamSetter {
-  ConsoleSeamSetter() { SetConsoleSeam({ConsoleFlush, RestoreTerminal, RestoreTerminalFromSignal}); }
+  ConsoleSeamSetter() {
+    SetConsoleSeam({ConsoleFlush, RestoreTerminal, RestoreTerminalFromSignal});
+  }
 } consoleSeamSetter;
 
 }  // namespace

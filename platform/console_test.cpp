@@ -46,10 +46,10 @@ TEST(ConsoleTest, TextTranslationFollowsLocaleAndOverride) {
 TEST(ConsoleTest, AsciiStandsInForEveryBoxDrawingByte) {
   // Single and double lines, their corners and crossings, shades, blocks,
   // and a letter with no ASCII form.
-  auto result = RunProcess(
-      kProbe, {"write:\xb3\xba\xc4\xcd\xda\xbf\xc0\xd9\xc9\xbb\xc8\xbc\xc5\xce\xb4\xcc"
-               "\xb0\xb1\xb2\xdb\xdc\xdf\x82 ~"},
-      WithEnv({"SYSMIG_CONSOLE=ascii"}));
+  auto result = RunProcess(kProbe,
+                           {"write:\xb3\xba\xc4\xcd\xda\xbf\xc0\xd9\xc9\xbb\xc8\xbc\xc5\xce\xb4\xcc"
+                            "\xb0\xb1\xb2\xdb\xdc\xdf\x82 ~"},
+                           WithEnv({"SYSMIG_CONSOLE=ascii"}));
   EXPECT_EQ(result.out, "||--++++++++++++######? ~");
 }
 
@@ -96,7 +96,7 @@ TEST(ConsoleTest, LastOutputOnATerminalEndsTheLine) {
 TEST(ConsoleTest, CursorStaysWithinTheRealWindow) {
   struct Case {
     int rows, columns;
-    const char* placed;  // where move:60,200 puts the cursor
+    const char* placed;   // where move:60,200 puts the cursor
     const char* tracked;  // the position after 40 line breaks from the top
   } cases[] = {
       {50, 132, "\x1b[50;132H", "[40,0]"},
@@ -140,8 +140,8 @@ TEST(ConsoleTest, PositionIsTrackedFromTheText) {
 TEST(ConsoleTest, KeysFromAPipeAndEndOfInput) {
   // The first key waits for the input to arrive (it comes in one write);
   // then the next byte is waiting, and after the last no key is.
-  auto result = RunProcess(kProbe, {"key", "poll", "key", "poll", "key"},
-                           WithEnv({"LC_ALL=C"}, "\x1bq"));
+  auto result =
+      RunProcess(kProbe, {"key", "poll", "key", "poll", "key"}, WithEnv({"LC_ALL=C"}, "\x1bq"));
   EXPECT_EQ(result.out, "[key 27][poll 1][key 113][poll 0][key -1]");
   result = RunProcess(kProbe, {"line", "line", "line"}, WithEnv({"LC_ALL=C"}, "yes\r\nno"));
   EXPECT_EQ(result.out, "[line 1 'yes'][line 1 'no'][line 0 '']");
@@ -181,9 +181,8 @@ TEST(ConsoleTest, AFatalSignalRestoresTheTerminal) {
 }
 
 TEST(ConsoleTest, EscapeIsSeenWhilePollingOnATerminal) {
-  auto result =
-      testing::RunInTerminalOnCue(kProbe, {"write:>", "key", "poll"}, WithEnv({"LC_ALL=C"}), ">",
-                                  "\x1b");
+  auto result = testing::RunInTerminalOnCue(kProbe, {"write:>", "key", "poll"},
+                                            WithEnv({"LC_ALL=C"}), ">", "\x1b");
   EXPECT_NE(result.out.find("[key 27]"), std::string::npos);
   EXPECT_NE(result.out.find("[poll 0]"), std::string::npos);
 }

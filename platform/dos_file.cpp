@@ -24,52 +24,35 @@ DosError ErrorFromCode(int code) {
   switch (code) {
     case 2:
     case 3:
-    case 15:
-      return {code, kDosClassNotFound, kDosActionAskUser, kDosLocusBlockDevice};
-    case 4:
-      return {code, kDosClassOutOfResource, kDosActionAbort, kDosLocusUnknown};
-    case 5:
-      return {code, kDosClassAuthorization, kDosActionAskUser, kDosLocusUnknown};
-    case 6:
-      return {code, kDosClassAppError, kDosActionAbort, kDosLocusUnknown};
-    case 19:
-      return {code, kDosClassMedia, kDosActionAskUser, kDosLocusBlockDevice};
+    case 15: return {code, kDosClassNotFound, kDosActionAskUser, kDosLocusBlockDevice};
+    case 4: return {code, kDosClassOutOfResource, kDosActionAbort, kDosLocusUnknown};
+    case 5: return {code, kDosClassAuthorization, kDosActionAskUser, kDosLocusUnknown};
+    case 6: return {code, kDosClassAppError, kDosActionAbort, kDosLocusUnknown};
+    case 19: return {code, kDosClassMedia, kDosActionAskUser, kDosLocusBlockDevice};
     case 32:
-    case 33:
-      return {code, kDosClassLocked, kDosActionRetryAfterDelay, kDosLocusBlockDevice};
-    case 80:
-      return {code, 12, kDosActionAskUser, kDosLocusBlockDevice};
-    default:
-      return {code, kDosClassUnknown, kDosActionAbort, kDosLocusUnknown};
+    case 33: return {code, kDosClassLocked, kDosActionRetryAfterDelay, kDosLocusBlockDevice};
+    case 80: return {code, 12, kDosActionAskUser, kDosLocusBlockDevice};
+    default: return {code, kDosClassUnknown, kDosActionAbort, kDosLocusUnknown};
   }
 }
 
 // Returns the DOS error code of an errno value.
 int CodeFromErrno(int error, bool parentMissing) {
   switch (error) {
-    case ENOENT:
-      return parentMissing ? 3 : 2;
+    case ENOENT: return parentMissing ? 3 : 2;
     case ENOTDIR:
-    case ENAMETOOLONG:
-      return 3;
+    case ENAMETOOLONG: return 3;
     case EMFILE:
-    case ENFILE:
-      return 4;
+    case ENFILE: return 4;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ENOTEMPTY:
-      return 5;
-    case EBADF:
-      return 6;
-    case EROFS:
-      return 19;
-    case EWOULDBLOCK:
-      return 32;
-    case EEXIST:
-      return 80;
-    default:
-      return 31;
+    case ENOTEMPTY: return 5;
+    case EBADF: return 6;
+    case EROFS: return 19;
+    case EWOULDBLOCK: return 32;
+    case EEXIST: return 80;
+    default: return 31;
   }
 }
 

@@ -84,9 +84,10 @@ void ReportUnmappedDrive(char letter, const char* dosPath) {
     if (c == '\\') c = '/';
   }
   std::string within = rest.empty() ? "" : ", the folder in which " + rest + " is found";
-  ErrorLine("%s is on drive %c:, which has no folder: set SYSMIG_DRIVE_%c to the host folder "
-            "that stands for %c:\\%s",
-            dosPath, letter, letter, letter, within.c_str());
+  ErrorLine(
+      "%s is on drive %c:, which has no folder: set SYSMIG_DRIVE_%c to the host folder "
+      "that stands for %c:\\%s",
+      dosPath, letter, letter, letter, within.c_str());
 }
 
 }  // namespace

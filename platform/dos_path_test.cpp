@@ -57,7 +57,7 @@ TEST_F(DosPathTest, DriveLettersSeparatorsAndCase) {
       {"c:/vbbs/database.cfg", root_ + "/c/VBBS/Database.CFG"},
       {"C:\\PCB/GEN\\dir1", root_ + "/c/pcb/gen/DIR1"},
       {"D:\\FILES\\A.ZIP", root_ + "/d/files/a.zip"},
-      {"d:files\\A.ZIP", root_ + "/d/files/a.zip"},  // other drive: from its root
+      {"d:files\\A.ZIP", root_ + "/d/files/a.zip"},      // other drive: from its root
       {"C:\\VBBS\\NEW.DAT", root_ + "/c/VBBS/NEW.DAT"},  // a new name keeps its case
       {"C:\\NOWHERE\\X.DAT", root_ + "/c/NOWHERE/X.DAT"},
       {"C:\\VBBS\\..\\PCB\\.\\GEN", root_ + "/c/pcb/gen"},

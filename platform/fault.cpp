@@ -35,7 +35,8 @@ void ReadEnvironment() {
     if (*end != ':') return;
     long code = strtol(end + 1, &end, 10);
     bool sticky = *end == ':' && strncmp(end + 1, "sticky", 6) == 0;
-    InjectFault(static_cast<FaultKind>(kind), static_cast<int>(nth), static_cast<int>(code), sticky);
+    InjectFault(static_cast<FaultKind>(kind), static_cast<int>(nth), static_cast<int>(code),
+                sticky);
   }
 }
 

@@ -71,8 +71,8 @@ void EmptyFolder(int handle, int depth) {
     if (unlinkat(handle, name.c_str(), 0) == 0) continue;
     if (errno != EISDIR && errno != EPERM) continue;
     if (depth < kMaxDepth) {
-      const int below = openat(handle, name.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int below =
+          openat(handle, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (below >= 0) {
         // A folder made without search permission (mode 0) is opened anyway.
         fchmod(below, 0700);

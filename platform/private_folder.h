@@ -30,8 +30,7 @@ int MakeHostPrivateFolder(const std::string& parentHost, PrivateFolder* folder);
 // to case) inside the folder into buffer; a link, a FIFO, a device or a
 // folder of that name is never opened. Returns the bytes read, or -1 when
 // there is no such regular file.
-long ReadPrivateFile(const PrivateFolder& folder, const char* name, void* buffer,
-                     std::size_t size);
+long ReadPrivateFile(const PrivateFolder& folder, const char* name, void* buffer, std::size_t size);
 
 // Deletes everything inside the folder, folders below included; links are
 // deleted, never followed.

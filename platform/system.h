@@ -53,8 +53,8 @@ void SleepMilliseconds(int milliseconds);
 // the program (an outside program's run, input) must not be bounded by this
 // clock: on the simulated clock it moves only while the program pauses.
 struct Clock {
-  int64_t (*wallMicroseconds)();       // since 1970, UTC
-  int64_t (*monotonicMicroseconds)();  // never goes back; any origin
+  int64_t (*wallMicroseconds)();                // since 1970, UTC
+  int64_t (*monotonicMicroseconds)();           // never goes back; any origin
   void (*sleepMilliseconds)(int milliseconds);  // a pause; called with > 0 only
 };
 

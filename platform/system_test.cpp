@@ -1,12 +1,11 @@
 // Tests of the environment, clock, exit hooks and outside programs.
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <ctime>
 #include <filesystem>
@@ -54,9 +53,9 @@ TEST(ClockTest, SimulatedClockMovesByThePausesAlone) {
   EXPECT_EQ(NowSeconds(), 1767225600);
   uint32_t start = BiosTicks();
   const struct {
-    int sleep;             // milliseconds asked for
-    int64_t elapsed;       // the clock's milliseconds since the start
-    uint32_t ticks;        // BIOS ticks since the start
+    int sleep;        // milliseconds asked for
+    int64_t elapsed;  // the clock's milliseconds since the start
+    uint32_t ticks;   // BIOS ticks since the start
   } steps[] = {
       {0, 0, 0}, {-20, 0, 0}, {220, 220, 4}, {780, 1000, 18}, {9000, 10000, 182},
   };
@@ -134,9 +133,8 @@ TEST(ClockChild, PauseTenSeconds) {
 TEST(ClockTest, TheEnvironmentChoosesTheSimulatedClock) {
   testing::ProcessOptions options;
   options.env = {"CLOCK_CHILD=1", "SYSMIG_TEST_CLOCK=simulated"};
-  testing::ProcessResult result =
-      testing::RunProcess(ExecutableDirectory() + "/platform_test",
-                          {"--gtest_filter=ClockChild.*"}, options);
+  testing::ProcessResult result = testing::RunProcess(ExecutableDirectory() + "/platform_test",
+                                                      {"--gtest_filter=ClockChild.*"}, options);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("paused 10000\n"), std::string::npos) << result.out;
 
@@ -257,8 +255,8 @@ TEST(SystemTest, BoundedProgramsStayInTheirBounds) {
   ProgramBounds bounds;
   bounds.timeoutMilliseconds = 300;
   // A grandchild in the background and the child itself, both asleep.
-  const std::string script = "sleep 600 & echo $! > '" + (dir / "pids") + "'; echo $$ >> '" +
-                             (dir / "pids") + "'; wait";
+  const std::string script =
+      "sleep 600 & echo $! > '" + (dir / "pids") + "'; echo $$ >> '" + (dir / "pids") + "'; wait";
   EXPECT_EQ(RunBoundedProgram("/bin/sh", {"-c", script}, out, bounds), kProgramTimedOut);
   // What the script started before its time was up has ended with it.
   const std::string pids = ReadHostFile(dir / "pids");

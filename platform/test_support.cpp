@@ -39,9 +39,8 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string item = *entry;
     std::string name = item.substr(0, item.find('='));
-    if (options.cleanEnvironment &&
-        (name.rfind("SYSMIG_", 0) == 0 || name == "INIT" || name.rfind("PCB", 0) == 0 ||
-         name == "COMSPEC")) {
+    if (options.cleanEnvironment && (name.rfind("SYSMIG_", 0) == 0 || name == "INIT" ||
+                                     name.rfind("PCB", 0) == 0 || name == "COMSPEC")) {
       continue;
     }
     env.push_back(item);
@@ -206,7 +205,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (int i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == inputFd) {
-        ssize_t n = write(inputFd, options.input.data() + inputDone, options.input.size() - inputDone);
+        ssize_t n =
+            write(inputFd, options.input.data() + inputDone, options.input.size() - inputDone);
         if (n > 0) inputDone += static_cast<std::size_t>(n);
         if (n < 0 || inputDone == options.input.size()) {
           close(inputFd);
@@ -232,7 +232,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 }
 
 TerminalScreen::TerminalScreen(int rows, int columns)
-    : rows_(rows), columns_(columns),
+    : rows_(rows),
+      columns_(columns),
       cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, " ")) {}
 
 void TerminalScreen::LineFeed() {
@@ -326,11 +327,11 @@ namespace {
 // output, played on a screen that answers position queries when asked to;
 // once ready(output so far, time since start) says so, writes keys to the
 // terminal and then sends signalNumber (when not 0) to the program.
-ProcessResult RunTerminalSession(const std::string& program, const std::vector<std::string>& args,
-                                 const ProcessOptions& options, const TerminalOptions& terminal,
-                                 const std::function<bool(const std::string&, Clock::duration)>& ready,
-                                 const std::string& keys, int signalNumber,
-                                 TerminalScreen* screen) {
+ProcessResult RunTerminalSession(
+    const std::string& program, const std::vector<std::string>& args, const ProcessOptions& options,
+    const TerminalOptions& terminal,
+    const std::function<bool(const std::string&, Clock::duration)>& ready, const std::string& keys,
+    int signalNumber, TerminalScreen* screen) {
   std::vector<std::string> env = ChildEnvironment(options);
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(terminal.rows);
@@ -379,8 +380,7 @@ ProcessResult RunTerminalSession(const std::string& program, const std::vector<s
 ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const ProcessOptions& options, const std::string& keys,
                             int delayMilliseconds) {
-  return RunInTerminal(program, args, options, TerminalOptions{}, keys, nullptr,
-                       delayMilliseconds);
+  return RunInTerminal(program, args, options, TerminalOptions{}, keys, nullptr, delayMilliseconds);
 }
 
 ProcessResult RunInTerminal(const std::string& program, const std::vector<std::string>& args,

@@ -52,18 +52,18 @@ std::map<std::string, std::string> FolderTree(const std::string& root);
 
 // The outcome of a finished child process.
 struct ProcessResult {
-  int status = -1;       // exit status, or 128 + signal number
-  std::string out;       // standard output
-  std::string err;       // error output
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;  // standard output
+  std::string err;  // error output
 };
 
 // How to run a child process.
 struct ProcessOptions {
-  std::string workingDirectory;   // "" = the test's own
-  std::string input;              // fed to standard input, then end of input
-  std::vector<std::string> env;   // "NAME=value" entries set (or "NAME" to unset)
-  bool cleanEnvironment = true;   // drop SYSMIG_*, INIT, PCB* and COMSPEC first
-  int timeoutSeconds = 60;        // killed after this long
+  std::string workingDirectory;  // "" = the test's own
+  std::string input;             // fed to standard input, then end of input
+  std::vector<std::string> env;  // "NAME=value" entries set (or "NAME" to unset)
+  bool cleanEnvironment = true;  // drop SYSMIG_*, INIT, PCB* and COMSPEC first
+  int timeoutSeconds = 60;       // killed after this long
 };
 
 // Runs program with args (through no shell), standard output and error

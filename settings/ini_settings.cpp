@@ -211,7 +211,8 @@ int ReadSettingsKey(const char* section, const char* key, const char* defaultVal
   if (fileLength > 0) {
     // The second half takes the text with its line ends made CR LF.
     block.reset(new (std::nothrow) unsigned char[3 * fileLength]);
-    if (block) length = platform::FileRead(handle, block.get(), static_cast<std::size_t>(fileLength));
+    if (block)
+      length = platform::FileRead(handle, block.get(), static_cast<std::size_t>(fileLength));
   }
   platform::FileClose(handle);
   if (length <= 0) {

@@ -12,8 +12,8 @@
 // NUL-terminated; at most size - 1 characters). fileName is tried as given,
 // then in each directory listed in the environment variable "INIT".
 // Returns 0 when the value came from the file, 1 when dest holds defaultValue.
-int16_t GetIniSetting(const char* section, const char* key, const char* defaultValue,
-                      char* dest, int16_t size, const char* fileName);
+int16_t GetIniSetting(const char* section, const char* key, const char* defaultValue, char* dest,
+                      int16_t size, const char* fileName);
 
 // Returns "" when the settings file fileName is found where GetIniSetting
 // looks for it (as given, then in each INIT directory) and opens, else one

@@ -63,7 +63,8 @@ struct TextCase {
 
 // Each row is one rule of the search, over a small settings text.
 const TextCase kTextCases[] = {
-    {"plain key", "[AREAXFER]\r\nMainVBBSDir=C:\\VBBS\r\n", "AREAXFER", "MainVBBSDir", "C:\\VBBS", 0},
+    {"plain key", "[AREAXFER]\r\nMainVBBSDir=C:\\VBBS\r\n", "AREAXFER", "MainVBBSDir", "C:\\VBBS",
+     0},
     {"names case-blind, blanks after [", "[  areaxfer]\r\nmainvbbsdir=D:\\X\r\n", "AREAXFER",
      "MainVBBSDir", "D:\\X", 0},
     {"section name matches as a prefix", "[AREAXFERX]\r\nKey=1\r\n", "AREAXFER", "Key", "1", 0},
@@ -76,10 +77,13 @@ const TextCase kTextCases[] = {
     {"key must be followed by = or space", "[S]\r\nKeyX=1\r\nKey=2\r\n", "S", "Key", "2", 0},
     {"key matches inside a longer key", "[S]\r\nDirListPath=C:\\PCB\r\nListPath=D:\\X\r\n", "S",
      "ListPath", "C:\\PCB", 0},
-    {"key with space and no = takes the next =", "[S]\r\nKey value\r\nOther=5\r\n", "S", "Key",
-     "5", 0},
+    {"key with space and no = takes the next =", "[S]\r\nKey value\r\nOther=5\r\n", "S", "Key", "5",
+     0},
     {"empty value takes the next line", "[S]\r\nKey=\r\nNext=5\r\n", "S", "Key", "Next=5", 0},
-    {"non-printable value is empty", "[S]\r\nKey=\x01" "abc\r\n", "S", "Key", "", 0},
+    {"non-printable value is empty",
+     "[S]\r\nKey=\x01"
+     "abc\r\n",
+     "S", "Key", "", 0},
     {"high byte value is empty", "[S]\r\nKey=\xC9xyz\r\n", "S", "Key", "", 0},
     {"first matching header wins", "[S]\r\nA=1\r\n[S]\r\nKey=2\r\n", "S", "Key", "DEF", 1},
     {"later section found after others", "[T]\r\nKey=1\r\n[S]\r\nKey=2\r\n", "S", "Key", "2", 0},
@@ -92,13 +96,13 @@ const TextCase kTextCases[] = {
     {"comment skipped, later key found", "[S]\r\n# Key=1\r\nKey=2\r\n", "S", "Key", "2", 0},
     {"comment hides a header", "x\r\n# [S]\r\nKey=7\r\n", "S", "Key", "DEF", 1},
     {"first line is never a comment", "# [S]\r\nKey=7\r\n", "S", "Key", "7", 0},
-    {"comment right after a skipped header is not seen", "[OTHER]\r\n#[S]\r\nKey=1\r\n", "S",
-     "Key", "1", 0},
+    {"comment right after a skipped header is not seen", "[OTHER]\r\n#[S]\r\nKey=1\r\n", "S", "Key",
+     "1", 0},
     {"comment after a normal line is seen", "[T]\r\nx=1\r\n#[S]\r\nKey=1\r\n", "S", "Key", "DEF",
      1},
     {"comment without a line end ends the search", "x\r\n# [S] Key=1", "S", "Key", "DEF", 1},
-    {"comment line ending in a bracket ends the section", "[S]\r\n# see [\r\nKey=1\r\n", "S",
-     "Key", "DEF", 1},
+    {"comment line ending in a bracket ends the section", "[S]\r\n# see [\r\nKey=1\r\n", "S", "Key",
+     "DEF", 1},
     // Brackets and the end of a section.
     {"header anywhere, not only at a line start", "junk [S]\r\nKey=3\r\n", "S", "Key", "3", 0},
     {"bracket in a value ends the section", "[S]\r\nA=x[1]\r\nKey=2\r\n", "S", "Key", "DEF", 1},
@@ -311,8 +315,7 @@ TEST_F(SettingsTest, InitPieces) {
       {"candidate of 79 characters is used", fitDir + ";D:\\CFG", "fit"},
       {"only the first 360 characters count", "D:\\NONE" + std::string(353, ';') + "D:\\CFG",
        "DEF"},
-      {"a piece within 360 characters counts", "D:\\NONE" + std::string(347, ';') + "D:\\CFG",
-       "d"},
+      {"a piece within 360 characters counts", "D:\\NONE" + std::string(347, ';') + "D:\\CFG", "d"},
   };
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,23 +27,42 @@ TEST(ReadDecimalTest, EachRangeSaturatesItsOwnWay) {
     int64_t value;
   } cases[] = {
       // Settings numbers: 16 bits, saturated at both ends.
-      {"0", k16, kTab, 0},          {"12", k16, kTab, 12},         {" \t+12x", k16, kTab, 12},
-      {"-5", k16, kTab, -5},        {"", k16, kTab, 0},            {"abc", k16, kTab, 0},
-      {"-", k16, kTab, 0},          {"--5", k16, kTab, 0},         {"\n5", k16, kTab, 0},
-      {"32767", k16, kTab, 32767},  {"32768", k16, kTab, 32767},   {"99999", k16, kTab, 32767},
-      {"-32768", k16, kTab, -32768}, {"-32769", k16, kTab, -32768}, {"-99999", k16, kTab, -32768},
-      {"99999999999999999999999", k16, kTab, 32767},               {"007", k16, kTab, 7},
+      {"0", k16, kTab, 0},
+      {"12", k16, kTab, 12},
+      {" \t+12x", k16, kTab, 12},
+      {"-5", k16, kTab, -5},
+      {"", k16, kTab, 0},
+      {"abc", k16, kTab, 0},
+      {"-", k16, kTab, 0},
+      {"--5", k16, kTab, 0},
+      {"\n5", k16, kTab, 0},
+      {"32767", k16, kTab, 32767},
+      {"32768", k16, kTab, 32767},
+      {"99999", k16, kTab, 32767},
+      {"-32768", k16, kTab, -32768},
+      {"-32769", k16, kTab, -32768},
+      {"-99999", k16, kTab, -32768},
+      {"99999999999999999999999", k16, kTab, 32767},
+      {"007", k16, kTab, 7},
       // PCBOARD.DAT lines and the PCB switches: the magnitude within 32 bits.
-      {"2400", k32, kTab, 2400},    {" -1", k32, kTab, -1},        {"+7", k32, kTab, 7},
+      {"2400", k32, kTab, 2400},
+      {" -1", k32, kTab, -1},
+      {"+7", k32, kTab, 7},
       {"2147483647", k32, kTab, 2147483647},
       {"99999999999", k32, kTab, 2147483647},
       {"-2147483648", k32, kTab, -2147483647},
       {"-99999999999", k32, kTab, -2147483647},
       {"- 5", k32, kTab, 0},
       // As the C library reads numbers: every white space skipped, long range.
-      {"12", kLong, kAll, 12},      {" \t7", kLong, kAll, 7},      {"+5", kLong, kAll, 5},
-      {"-3x", kLong, kAll, -3},     {"x3", kLong, kAll, 0},        {"", kLong, kAll, 0},
-      {"-", kLong, kAll, 0},        {"007", kLong, kAll, 7},       {"1 2", kLong, kAll, 1},
+      {"12", kLong, kAll, 12},
+      {" \t7", kLong, kAll, 7},
+      {"+5", kLong, kAll, 5},
+      {"-3x", kLong, kAll, -3},
+      {"x3", kLong, kAll, 0},
+      {"", kLong, kAll, 0},
+      {"-", kLong, kAll, 0},
+      {"007", kLong, kAll, 7},
+      {"1 2", kLong, kAll, 1},
       {"\n\v\f\r5", kLong, kAll, 5},
       {"99999999999999999999999", kLong, kAll, LONG_MAX},
       {"-99999999999999999999999", kLong, kAll, LONG_MIN},
@@ -69,11 +88,23 @@ TEST(IsWholeDecimalTest, TheNumberAndNothingElse) {
     LeadingBlanks blanks;
     bool whole;
   } cases[] = {
-      {"12", kTab, true},    {" \t-12", kTab, true}, {"+0", kTab, true},   {"007", kTab, true},
-      {"", kTab, false},     {"-", kTab, false},     {"+", kTab, false},   {"12x", kTab, false},
-      {"1 2", kTab, false},  {"12 ", kTab, false},   {"x", kTab, false},   {"--1", kTab, false},
-      {"\n5", kTab, false},  {"\n5", kAll, true},    {"\v\f\r 5", kAll, true},
-      {" ", kAll, false},    {"5\n", kAll, false},
+      {"12", kTab, true},
+      {" \t-12", kTab, true},
+      {"+0", kTab, true},
+      {"007", kTab, true},
+      {"", kTab, false},
+      {"-", kTab, false},
+      {"+", kTab, false},
+      {"12x", kTab, false},
+      {"1 2", kTab, false},
+      {"12 ", kTab, false},
+      {"x", kTab, false},
+      {"--1", kTab, false},
+      {"\n5", kTab, false},
+      {"\n5", kAll, true},
+      {"\v\f\r 5", kAll, true},
+      {" ", kAll, false},
+      {"5\n", kAll, false},
       {"99999999999999999999999", kTab, true},  // saturated when read, whole all the same
   };
   for (const auto& c : cases) {
@@ -90,7 +121,7 @@ TEST(FieldTextTest, UpToTheFirstNulOrTheEndOfTheField) {
     std::string withoutBlanks;
   } cases[] = {
       {std::string("ABC\0DEF", 7), 7, "ABC", "ABC", "ABC"},
-      {"ABCDEF", 4, "ABCD", "ABCD", "ABCD"},          // no NUL within the width
+      {"ABCDEF", 4, "ABCD", "ABCD", "ABCD"},  // no NUL within the width
       {std::string("\0ABC", 4), 4, "", "", ""},
       {"NAME  \t ", 8, "NAME  \t ", "NAME  \t", "NAME"},
       {"  ", 2, "  ", "", ""},
@@ -132,7 +163,10 @@ TEST(CopyBoundedTest, ATextViewEndsAtItsEndOrAtANul) {
     std::size_t size;
     const char* copy;
   } cases[] = {
-      {"ABCDEFGH", 6, "ABCDE"}, {"AB", 6, "AB"}, {"", 6, ""}, {"ABC", 1, ""},
+      {"ABCDEFGH", 6, "ABCDE"},
+      {"AB", 6, "AB"},
+      {"", 6, ""},
+      {"ABC", 1, ""},
       {std::string("AB\0CD", 5), 6, "AB"},  // a NUL ends the text as in the C string form
   };
   for (const auto& c : cases) {
@@ -158,10 +192,10 @@ TEST(PutFieldTest, CutToTheWidthAndPadded) {
     std::string field;
   } cases[] = {
       {"John", 6, ' ', kAsGiven, "John  "},
-      {"john smith", 6, ' ', kUpper, "JOHN S"},           // cut to the width
+      {"john smith", 6, ' ', kUpper, "JOHN S"},  // cut to the width
       {"", 3, ' ', kAsGiven, "   "},
       {"abc", 5, '\0', kAsGiven, std::string("abc\0\0", 5)},
-      {"a\x84-z", 5, '.', kUpper, "A\x84-Z."},            // ASCII letters only
+      {"a\x84-z", 5, '.', kUpper, "A\x84-Z."},  // ASCII letters only
       {"exact", 5, ' ', kUpper, "EXACT"},
       {"abc", 0, ' ', kAsGiven, ""},
   };
@@ -187,11 +221,15 @@ TEST(NoCaseTest, AsciiLettersOnly) {
     bool equal;
     bool startsWith;
   } cases[] = {
-      {"PKWARE", "pkware", true, true},  {"MainVBBSDir", "MAINVBBSDIR", true, true},
-      {"FILES.ZIP", "files", false, true}, {"FILE", "FILES", false, false},
+      {"PKWARE", "pkware", true, true},
+      {"MainVBBSDir", "MAINVBBSDIR", true, true},
+      {"FILES.ZIP", "files", false, true},
+      {"FILE", "FILES", false, false},
       {"\x84x", "\x8Ex", false, false},  // no case outside ASCII
-      {"", "", true, true},              {"ABC", "", false, true},
-      {"A-B", "a-b", true, true},        {"A_B", "a-b", false, false},
+      {"", "", true, true},
+      {"ABC", "", false, true},
+      {"A-B", "a-b", true, true},
+      {"A_B", "a-b", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texttools::EqualNoCase(c.a, c.b), c.equal) << c.a << " " << c.b;
@@ -207,9 +245,15 @@ TEST(FindNoCaseTest, FirstPlaceWithoutRegardToCase) {
     std::size_t position;
   } cases[] = {
       // Date formats.
-      {"MM/DD/YY", "MM", 0},   {"mm/dd/yy", "DD", 3},   {"DD-MMM-YY", "MM", 3},
-      {"YYYYMMDD", "YYYY", 0}, {"YYYYMMDD", "YY", 0},   {"MM/YY", "DD", kNone},
-      {"", "MM", kNone},       {"M", "MM", kNone},      {"xYy", "YY", 1},
+      {"MM/DD/YY", "MM", 0},
+      {"mm/dd/yy", "DD", 3},
+      {"DD-MMM-YY", "MM", 3},
+      {"YYYYMMDD", "YYYY", 0},
+      {"YYYYMMDD", "YY", 0},
+      {"MM/YY", "DD", kNone},
+      {"", "MM", kNone},
+      {"M", "MM", kNone},
+      {"xYy", "YY", 1},
       // Signatures in the head of a file, NUL bytes and all.
       {std::string("MZ\0\0pkWARE", 10), "PKWARE", 4},
       {std::string("\0JSX", 4), "JSX", 1},
@@ -235,9 +279,9 @@ TEST(MonthTest, AbbreviationsBothWays) {
     texttools::MonthLetters letters;
     int month;
   } cases[] = {
-      {"JAN", kAny, 1},     {"jan", kAny, 1},    {"Dec 05", kAny, 12}, {"SEPT", kAny, 9},
-      {"JA", kAny, 0},      {"XYZ", kAny, 0},    {"", kAny, 0},        {"NOV", kUpper, 11},
-      {"Nov", kUpper, 0},   {"DEC", kUpper, 12}, {"dec", kUpper, 0},
+      {"JAN", kAny, 1},   {"jan", kAny, 1},    {"Dec 05", kAny, 12}, {"SEPT", kAny, 9},
+      {"JA", kAny, 0},    {"XYZ", kAny, 0},    {"", kAny, 0},        {"NOV", kUpper, 11},
+      {"Nov", kUpper, 0}, {"DEC", kUpper, 12}, {"dec", kUpper, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texttools::MonthFromAbbreviation(c.text, c.letters), c.month) << c.text;

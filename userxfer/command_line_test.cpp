@@ -52,11 +52,10 @@ class UserxferCommandLine : public ::testing::Test {
     vbbsfixture::WriteSysPaths(vbbs_);
     // Five users: levels 10, 10, 20, 300 (counted as 255) and 10; one date
     // that is not a date.
-    vbbsfixture::WriteUserFile(vbbs_, {User("Ann", "ann", 10, "12/31/95"),
-                                       User("Bob", "bob", 10, "13/45/95"),
-                                       User("Cy", "cy", 20, "01/15/96"),
-                                       User("Di", "di", 300, ""),
-                                       User("Ed", "ed", 10, "06/30/97")});
+    vbbsfixture::WriteUserFile(
+        vbbs_, {User("Ann", "ann", 10, "12/31/95"), User("Bob", "bob", 10, "13/45/95"),
+                User("Cy", "cy", 20, "01/15/96"), User("Di", "di", 300, ""),
+                User("Ed", "ed", 10, "06/30/97")});
     // A settings file with nothing set: every setting takes its default.
     WriteHostFile(work_ / "SYSMIG.INI", "; userxfer's tests\r\n[USERXFER]\r\n");
   }
@@ -96,12 +95,17 @@ TEST_F(UserxferCommandLine, HelpAndVersionReadAndWriteNoFile) {
     std::string out;
   };
   const Case cases[] = {
-      {{"--help"}, 0, UsageText()},          {{"--HELP", "/PU=X"}, 0, UsageText()},
+      {{"--help"}, 0, UsageText()},
+      {{"--HELP", "/PU=X"}, 0, UsageText()},
       {{"--version"}, 0, "userxfer (sysmig) 1.0\n"},
-      {{"/?"}, 1, UsageText()},              {{"-?"}, 1, UsageText()},
-      {{"/H"}, 1, UsageText()},              {{"-h"}, 1, UsageText()},
-      {{"/HELP"}, 1, UsageText()},           {{"?"}, 1, UsageText()},
-      {{"help"}, 1, UsageText()},            {{"/pu=X", "HeLp", "--help"}, 1, UsageText()},
+      {{"/?"}, 1, UsageText()},
+      {{"-?"}, 1, UsageText()},
+      {{"/H"}, 1, UsageText()},
+      {{"-h"}, 1, UsageText()},
+      {{"/HELP"}, 1, UsageText()},
+      {{"?"}, 1, UsageText()},
+      {{"help"}, 1, UsageText()},
+      {{"/pu=X", "HeLp", "--help"}, 1, UsageText()},
       {{"--help", "/?"}, 0, UsageText()},
   };
   for (const Case& c : cases) {
@@ -119,10 +123,11 @@ TEST_F(UserxferCommandLine, HelpAndVersionReadAndWriteNoFile) {
 TEST_F(UserxferCommandLine, UsageTextNamesEverySwitchKeyAndExitCode) {
   const std::string usage = UsageText();
   for (const char* word :
-       {"/PU=", "/VE=", "/VF=", "/VM=", "/Rpt=", "/NOEXP", "/PE=", "/HC=", "--dry-run", "--quiet",
-        "--help", "--version", "[ACCTKEEP]", "[USERXFER]", "[COMMON]", "MainVBBSDir",
-        "ExpiresExtraVar", "DateFormat", "PCBuser", "Report", "INIT", "SYSMIG_DRIVE_X", "Ctrl-C",
-        "  0 ", "  1 ", "  6 ", "  9 ", "129, 143", "157, 159, 245"}) {
+       {"/PU=",       "/VE=",       "/VF=",      "/VM=",           "/Rpt=",           "/NOEXP",
+        "/PE=",       "/HC=",       "--dry-run", "--quiet",        "--help",          "--version",
+        "[ACCTKEEP]", "[USERXFER]", "[COMMON]",  "MainVBBSDir",    "ExpiresExtraVar", "DateFormat",
+        "PCBuser",    "Report",     "INIT",      "SYSMIG_DRIVE_X", "Ctrl-C",          "  0 ",
+        "  1 ",       "  6 ",       "  9 ",      "129, 143",       "157, 159, 245"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   for (std::size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
@@ -180,17 +185,42 @@ TEST_F(UserxferCommandLine, DryRunEndsWithTheRealRunsExitCode) {
                                            User("Cy", "cy", 20)};
   const Case cases[] = {
       {"done", {}, {User("Ann", "ann", 10)}, false, 0, "Users to convert:   1\n"},
-      {"USERS exists", {}, {User("Ann", "ann", 10)}, true, 0,
-       "USERS file:         USERS (exists: the real run asks before it replaces it and USERS.INF)\n"},
-      {"users after an empty alias", {}, gap, false, 9,
+      {"USERS exists",
+       {},
+       {User("Ann", "ann", 10)},
+       true,
+       0,
+       "USERS file:         USERS (exists: the real run asks before it replaces it and "
+       "USERS.INF)\n"},
+      {"users after an empty alias",
+       {},
+       gap,
+       false,
+       9,
        " *** Record 2 has an empty alias: 1 user after it would not be converted *** \n"},
-      {"conference too high", {"/HC=14207"}, {User("Ann", "ann", 10)}, false, 9,
+      {"conference too high",
+       {"/HC=14207"},
+       {User("Ann", "ann", 10)},
+       false,
+       9,
        " *** Highest conference 14207 is not valid: USERS.INF holds conferences 0 to 14206 *** \n"},
-      {"no folder for USERS", {"/PU=NODIR\\USERS"}, {User("Ann", "ann", 10)}, false, 9,
+      {"no folder for USERS",
+       {"/PU=NODIR\\USERS"},
+       {User("Ann", "ann", 10)},
+       false,
+       9,
        "USERS file:         NODIR\\USERS (its folder does not exist: cannot be created)\n"},
-      {"a folder for USERS", {"/PU=."}, {User("Ann", "ann", 10)}, false, 9,
+      {"a folder for USERS",
+       {"/PU=."},
+       {User("Ann", "ann", 10)},
+       false,
+       9,
        "USERS file:         . (a folder of that name: cannot be created)\n"},
-      {"format not valid", {"/VE=3", "/VF=DD/YY"}, {User("Ann", "ann", 10)}, false, 0,
+      {"format not valid",
+       {"/VE=3", "/VF=DD/YY"},
+       {User("Ann", "ann", 10)},
+       false,
+       0,
        "Expiration dates:   not converted: Extra3 with the format DD/YY is not valid\n"},
   };
   for (const Case& c : cases) {
@@ -276,8 +306,8 @@ TEST_F(UserxferCommandLine, SummaryGivesTheFiguresOfTheRun) {
   EXPECT_EQ(quiet.err, "");
 
   // Users left after an empty alias, no report, the date format not valid.
-  vbbsfixture::WriteUserFile(vbbs_, {User("Ann", "ann", 10), User("", "", 0), User("Cy", "cy", 20),
-                                     User("Di", "di", 20)});
+  vbbsfixture::WriteUserFile(
+      vbbs_, {User("Ann", "ann", 10), User("", "", 0), User("Cy", "cy", 20), User("Di", "di", 20)});
   r = Run({"/VE=3", "/VF=DD/YY", "/Rpt=NONE"}, "y\n");
   EXPECT_EQ(r.status, 9);
   EXPECT_EQ(r.err,

@@ -72,18 +72,18 @@ int DryRun(UserxferRun& run) {
   Print(FormatText("VBBS user file:     %s\n", UserFilePath().c_str()));
   if (run.conversion.extraNumber != 0) {
     Print(FormatText("Expiration dates:   from Extra%d, format %s\n", run.conversion.extraNumber,
-               settings.DateFormat));
+                     settings.DateFormat));
   } else if (run.formatNotValid) {
     Print(FormatText("Expiration dates:   not converted: Extra%d with the format %s is not valid\n",
-               extraNumber, settings.DateFormat));
+                     extraNumber, settings.DateFormat));
   } else {
     Print("Expiration dates:   not converted\n");
   }
   Print(FormatText("Expired security level: %d\n", settings.ExpiredSecurityLevel));
-  Print(FormatText("Highest conference: %ld (USERS.INF records of %ld bytes)\n\n",
-             settings.HighestConference,
-             static_cast<long>(InfRecordSize(
-                 static_cast<std::size_t>(InfConfAreaSize(settings.HighestConference))))));
+  Print(FormatText(
+      "Highest conference: %ld (USERS.INF records of %ld bytes)\n\n", settings.HighestConference,
+      static_cast<long>(
+          InfRecordSize(static_cast<std::size_t>(InfConfAreaSize(settings.HighestConference))))));
 
   std::string dates;
   std::string warnings;
@@ -94,9 +94,10 @@ int DryRun(UserxferRun& run) {
       if (left < 0) {
         warnings += " *** Users after number 32767 cannot be converted *** \n";
       } else if (left > 0) {
-        warnings += FormatText(" *** Record %d has an empty alias: %d %s after it would not be converted"
-                         " *** \n",
-                         n, left, left == 1 ? "user" : "users");
+        warnings += FormatText(
+            " *** Record %d has an empty alias: %d %s after it would not be converted"
+            " *** \n",
+            n, left, left == 1 ? "user" : "users");
       }
       if (left != 0) exitCode = kExitNotWritten;
       break;
@@ -109,9 +110,10 @@ int DryRun(UserxferRun& run) {
     if (run.conversion.extraNumber == 0) continue;
     const std::string_view name =
         texttools::TrimTrailingBlanks(texttools::FieldText(pcb.name, sizeof pcb.name));
-    dates += FormatText("  %-5d %-25.*s %-12s -> %.6s%s\n", n, static_cast<int>(name.size()), name.data(),
-                  PrintableFieldText(VBBSUserExtra(record, run.conversion.extraNumber), 12).c_str(),
-                  pcb.expirationDate, notADate ? "  warning: not a date" : "");
+    dates += FormatText(
+        "  %-5d %-25.*s %-12s -> %.6s%s\n", n, static_cast<int>(name.size()), name.data(),
+        PrintableFieldText(VBBSUserExtra(record, run.conversion.extraNumber), 12).c_str(),
+        pcb.expirationDate, notADate ? "  warning: not a date" : "");
     if (notADate) ++run.dateWarnings;
   }
 
@@ -119,12 +121,12 @@ int DryRun(UserxferRun& run) {
   Print(warnings);
   if (run.conversion.extraNumber != 0) {
     Print(FormatText("\nExpiration dates (%d not dates, written as an empty field is):\n",
-               run.dateWarnings));
+                     run.dateWarnings));
     Print(dates);
   }
   Print(FormatSecurityTable(run.securityCounts));
-  Print(FormatText("\nExit code of the real run: %d%s\n", exitCode,
-             users.replaced && exitCode == 0 ? " (6 when the overwrite question is not answered Y)"
-                                          : ""));
+  Print(FormatText(
+      "\nExit code of the real run: %d%s\n", exitCode,
+      users.replaced && exitCode == 0 ? " (6 when the overwrite question is not answered Y)" : ""));
   return exitCode;
 }

@@ -33,8 +33,8 @@ std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field
 
 // An Extra field's date as written into a USERS record.
 struct ExpirationDate {
-  std::string yymmdd;        // the six characters of expirationDate
-  bool notADate = false;     // month, day or year out of range: yymmdd is that of an empty field
+  std::string yymmdd;     // the six characters of expirationDate
+  bool notADate = false;  // month, day or year out of range: yymmdd is that of an empty field
 };
 
 // Returns the date that layout reads from an Extra field (see

@@ -56,8 +56,11 @@ class UserxferFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     vbbsfixture::WriteSysPaths(vbbs_);
-    VBBSUserRecord second = vbbsfixture::MakeUser(
-        {.alias = "Bob", .realName = "bob jones", .city = "Rome", .state = "X", .securityLevel = 10});
+    VBBSUserRecord second = vbbsfixture::MakeUser({.alias = "Bob",
+                                                   .realName = "bob jones",
+                                                   .city = "Rome",
+                                                   .state = "X",
+                                                   .securityLevel = 10});
     VBBSUserRecord third = vbbsfixture::MakeUser(
         {.alias = "Eve", .realName = "eve adams", .city = "Oslo", .securityLevel = 20});
     vbbsfixture::WriteUserFile(vbbs_, {userxferfixture::SampleVBBSUser(), second, third, second});
@@ -85,8 +88,7 @@ class UserxferFaults : public ::testing::Test {
 
   // Checks a disturbed run against the undisturbed one; returns true when it
   // is the same run.
-  bool CheckRun(const ProcessResult& result, const Files& clean,
-                const std::string& what) {
+  bool CheckRun(const ProcessResult& result, const Files& clean, const std::string& what) {
     SCOPED_TRACE(what);
     const auto files = Outputs();
     ExpectWholeRecords(files, clean, infRecordSize_);
@@ -105,7 +107,8 @@ class UserxferFaults : public ::testing::Test {
     if (WithoutInfWarnings(files.at("USERXFER.RPT")) != clean.at("USERXFER.RPT")) {
       EXPECT_TRUE(Shows(result, "\n\n***  ERROR opening USERXFER.RPT ***\n") ||
                   Shows(result, "\n\n***  ERROR writing USERXFER.RPT ***\n"))
-          << "report short without a message:\n" << result.out;
+          << "report short without a message:\n"
+          << result.out;
     }
     return false;
   }
@@ -142,15 +145,18 @@ class UserxferFaults : public ::testing::Test {
 
   // A run that ended early: its status and the message that goes with it.
   static void ExpectDocumentedFailure(const ProcessResult& result) {
-    faultsweep::ExpectOneOf(result, {
-        {9, "\n\n***  ERROR opening USERS ***\n", nullptr},
-        {9, "\n\n***  ERROR writing USERS ***\n", nullptr},
-        {9, kInfNotWritten, nullptr},
-        {9, kInfHeaderNotWritten, nullptr},
-        {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
-        {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
-        {159, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", nullptr},
-    });
+    faultsweep::ExpectOneOf(
+        result,
+        {
+            {9, "\n\n***  ERROR opening USERS ***\n", nullptr},
+            {9, "\n\n***  ERROR writing USERS ***\n", nullptr},
+            {9, kInfNotWritten, nullptr},
+            {9, kInfHeaderNotWritten, nullptr},
+            {157, "\n *** Error -99, Opening File:  V:\\VBBS\\", "File Open Error :\n: "},
+            {157, "\n *** Error -99, Reading from: V:\\VBBS\\", nullptr},
+            {159, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n",
+             nullptr},
+        });
   }
 
   // Runs the undisturbed conversion and keeps its files and screen.
@@ -191,8 +197,12 @@ TEST_F(UserxferFaults, LostReportAndInfTextIsShownOnTheScreen) {
   } cases[] = {
       // The report is written last, after the 4 USERS.INF headers, the
       // block of USERS.INF records and the block of USERS records.
-      {"report not written", {}, {"SYSMIG_FAULT=write:7:29"}, -1,
-       "\n\n***  ERROR writing USERXFER.RPT ***\n", 0},
+      {"report not written",
+       {},
+       {"SYSMIG_FAULT=write:7:29"},
+       -1,
+       "\n\n***  ERROR writing USERXFER.RPT ***\n",
+       0},
       // USERS.INF records of 537 bytes fill the disk before USERS does.
       {"USERS.INF full, no report", {"/HC=100", "/Rpt=NONE"}, {}, 4 * 400, kInfNotWritten, 9},
       {"USERS.INF record block fails", {}, {"SYSMIG_FAULT=write:5:29"}, -1, kInfNotWritten, 9},
@@ -262,8 +272,8 @@ class UserxferFaultSweep : public UserxferFaults,
 TEST_P(UserxferFaultSweep, EveryFailedCallTakesItsDocumentedPath) {
   const SweepCase& c = GetParam();
   const auto clean = CleanRun(c.args);
-  const faultsweep::Sweep sweep = faultsweep::SweepCalls(
-      c.kind, c.dosError, c.sticky, 1, [&](const std::string& fault) {
+  const faultsweep::Sweep sweep =
+      faultsweep::SweepCalls(c.kind, c.dosError, c.sticky, 1, [&](const std::string& fault) {
         return CheckRun(Run(c.args, {"SYSMIG_FAULT=" + fault}), clean, fault);
       });
   EXPECT_TRUE(sweep.finished) << "the sweep did not get past the calls of a run";
@@ -299,7 +309,8 @@ TEST_F(UserxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
     const auto clean = CleanRun(scenario.args);
     int disturbed = 0;
     for (long limit : faultsweep::LimitsFor(clean, 37)) {
-      if (!CheckRun(Run(scenario.args, {}, limit), clean, "disk full at " + std::to_string(limit))) {
+      if (!CheckRun(Run(scenario.args, {}, limit), clean,
+                    "disk full at " + std::to_string(limit))) {
         ++disturbed;
       }
     }

@@ -193,7 +193,8 @@ class UserxferInterrupts : public ::testing::Test {
     const std::string last = std::to_string(k) + std::string(5 - std::to_string(k).size(), ' ') +
                              " " + std::string(25 - RealName(k).size(), ' ') + RealName(k) + " ";
     EXPECT_NE(report.find("\n" + last), std::string::npos) << "line of user " << k;
-    const std::string next = std::to_string(k + 1) + std::string(5 - std::to_string(k + 1).size(), ' ');
+    const std::string next =
+        std::to_string(k + 1) + std::string(5 - std::to_string(k + 1).size(), ' ');
     EXPECT_EQ(report.find("\n" + next + " "), std::string::npos) << "line of user " << k + 1;
     EXPECT_EQ(report.find("SEC   No. of Users"), std::string::npos);
     return k;
@@ -207,7 +208,8 @@ TEST_F(UserxferInterrupts, CtrlCInTheLoopAbortsWithSixAfterClosingTheOutputsWhol
   TerminalRun run(Args(), work_.path(), Env());
   ASSERT_TRUE(run.ReadUntil(" " + RealName(5) + " ")) << run.out();
   run.WithProgramStopped(SIGINT, [&] { run.Type("\x03"); });
-  EXPECT_EQ(run.Finish(), 6) << run.out().substr(run.out().size() > 500 ? run.out().size() - 500 : 0);
+  EXPECT_EQ(run.Finish(), 6) << run.out().substr(run.out().size() > 500 ? run.out().size() - 500
+                                                                        : 0);
   EXPECT_NE(run.out().find("\r\nConversion Aborted by User\r\n"), std::string::npos);
   const int k = ConvertedUsers();
   EXPECT_GE(k, 5);
@@ -262,7 +264,8 @@ TEST_F(UserxferInterrupts, CtrlCAtTheQuestionIsTheAnswerNo) {
     EXPECT_EQ(Out("USERS.INF"), "old info");
     const std::string report = Out("USERXFER.RPT");
     if (c.signalNumber == SIGINT) {
-      EXPECT_NE(run.out().find("\r\nConversion Aborted by User\r\n"), std::string::npos) << run.out();
+      EXPECT_NE(run.out().find("\r\nConversion Aborted by User\r\n"), std::string::npos)
+          << run.out();
       EXPECT_EQ(report.substr(report.size() - std::string(kAborted).size()), kAborted);
     } else {
       EXPECT_NE(report.find("Conversion stopped by SIGTERM after 0 users"), std::string::npos);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/live_files_fixture.h"
+#include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -68,8 +68,9 @@ TEST_F(LiveUserFile, UsersAppendedDuringTheRunAreConvertedWholeOrNotAtAll) {
   const std::string file = vbbs_.DataFile("USERFILE.DAT");
   platform::testing::WriteHostFile(file, UserBytes(1, kAtStart));
 
-  livefiles::BoardAppender board(file, work_ / "USERS", [](int n) { return UserBytes(n, n); },
-                                 kAtStart + 1, kAtStart + kAppended);
+  livefiles::BoardAppender board(
+      file, work_ / "USERS", [](int n) { return UserBytes(n, n); }, kAtStart + 1,
+      kAtStart + kAppended);
   ProcessResult result = Run();
   board.Stop();
 

@@ -84,19 +84,20 @@ std::string FormatReportDate(const platform::LocalDateTime& when) {
   int weekday = when.weekday >= 0 && when.weekday < 7 ? when.weekday : 0;
   int month = when.month >= 1 && when.month <= 12 ? when.month : 1;
   return FormatText("%s %s %02d %02d:%02d:%02d %04d", kDays[weekday],
-                    texttools::MonthAbbreviation(month), when.day % 100,
-                when.hour % 100, when.minute % 100, when.second % 100, when.year % 10000);
+                    texttools::MonthAbbreviation(month), when.day % 100, when.hour % 100,
+                    when.minute % 100, when.second % 100, when.year % 10000);
 }
 
 std::string FormatReportBanner(const char* usersPath, const char* infPath, int extraNumber,
                                const char* dateFormat, const char* mainDir,
                                int expiredSecurityLevel, const platform::LocalDateTime& when) {
   std::string banner = FormatText("\nUSERXFER  Conversion                    %s\n\n",
-                              FormatReportDate(when).c_str());
+                                  FormatReportDate(when).c_str());
   banner += FormatText("PCBoard User file output: %s\n", usersPath);
   banner += FormatText("PCBoard User Info file output: %s\n", infPath);
   if (extraNumber != 0) {
-    banner += FormatText("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
+    banner +=
+        FormatText("VBBS expiration date is in Extra%i,  Format is %s \n", extraNumber, dateFormat);
   } else {
     banner += "No Expiration information will be converted\n";
   }
@@ -105,12 +106,11 @@ std::string FormatReportBanner(const char* usersPath, const char* infPath, int e
   return banner;
 }
 
-void WriteReportBanner(Report& report, const char* usersPath, const char* infPath,
-                       int extraNumber, const char* dateFormat, const char* mainDir,
-                       int expiredSecurityLevel) {
+void WriteReportBanner(Report& report, const char* usersPath, const char* infPath, int extraNumber,
+                       const char* dateFormat, const char* mainDir, int expiredSecurityLevel) {
   WriteReport(report, FormatReportBanner(usersPath, infPath, extraNumber, dateFormat, mainDir,
-                                 expiredSecurityLevel, platform::LocalNow())
-                  .c_str());
+                                         expiredSecurityLevel, platform::LocalNow())
+                          .c_str());
 }
 
 std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord) {
@@ -118,7 +118,7 @@ std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord)
       texttools::TrimTrailingBlanks(texttools::FieldText(pcbRecord.name, sizeof pcbRecord.name));
   std::string_view city = texttools::FieldText(pcbRecord.city, sizeof pcbRecord.city);
   return FormatText("%-5i %25.*s %24.*s\n", userNumber, static_cast<int>(name.size()), name.data(),
-                static_cast<int>(city.size()), city.data());
+                    static_cast<int>(city.size()), city.data());
 }
 
 void WriteReportUserLine(Report& report, int userNumber, const PcbUserRecord& pcbRecord) {

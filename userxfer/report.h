@@ -50,9 +50,8 @@ std::string FormatReportBanner(const char* usersPath, const char* infPath, int e
                                int expiredSecurityLevel, const platform::LocalDateTime& when);
 
 // Writes the heading lines, dated now, into the report (nothing on screen).
-void WriteReportBanner(Report& report, const char* usersPath, const char* infPath,
-                       int extraNumber, const char* dateFormat, const char* mainDir,
-                       int expiredSecurityLevel);
+void WriteReportBanner(Report& report, const char* usersPath, const char* infPath, int extraNumber,
+                       const char* dateFormat, const char* mainDir, int expiredSecurityLevel);
 
 // Returns the report line of user n: number, name right-aligned, city.
 std::string FormatReportUserLine(int userNumber, const PcbUserRecord& pcbRecord);

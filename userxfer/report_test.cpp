@@ -8,8 +8,8 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
-#include "userxfer/userxfer_fixture.h"
 #include "userxfer/user_record.h"
+#include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 namespace {
@@ -101,13 +101,15 @@ TEST_F(SecurityTableTest, RowsForLevelsInUseInAscendingOrder) {
   securityCounts[0] = 3;
   securityCounts[255] = 40000;
   EXPECT_EQ(FormatSecurityTable(securityCounts), std::string(kTableHead) +
-                                       "0         3\n"
-                                       "10        2\n"
-                                       "20        1\n"
-                                       "255       40000\n");
+                                                     "0         3\n"
+                                                     "10        2\n"
+                                                     "20        1\n"
+                                                     "255       40000\n");
 }
 
-TEST_F(SecurityTableTest, NoUsersNoRows) { EXPECT_EQ(FormatSecurityTable(securityCounts), kTableHead); }
+TEST_F(SecurityTableTest, NoUsersNoRows) {
+  EXPECT_EQ(FormatSecurityTable(securityCounts), kTableHead);
+}
 
 TEST_F(SecurityTableTest, ScreenAndReportGetTheSameLines) {
   platform::testing::TempDir dir;
@@ -200,7 +202,8 @@ TEST_F(ReportFileTest, BannerGoesIntoTheReportOnly) {
   platform::testing::TempDir dir;
   const std::string report = dir / "USERXFER.RPT";
   ASSERT_TRUE(OpenReport(report_, report.c_str()));
-  std::string screen = CaptureScreen([&] { WriteReportBanner(report_, "USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
+  std::string screen = CaptureScreen(
+      [&] { WriteReportBanner(report_, "USERS", "USERS.INF", 0, "~", "\\VBBS", 20); });
   CloseReport(report_);
   EXPECT_EQ(screen, "");
   std::string text = ReadHostFile(report);

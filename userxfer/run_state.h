@@ -19,8 +19,8 @@ struct UserxferRun {
   UserConversion conversion;
   bool formatNotValid = false;  // dates were asked for, but the format is not valid
   SecurityCounts securityCounts{};
-  platform::BlockWriter users;  // USERS records not yet written; handle 0: not open
-  std::string usersPath;  // for the message of a failed write; "" until USERS is created
+  platform::BlockWriter users;   // USERS records not yet written; handle 0: not open
+  std::string usersPath;         // for the message of a failed write; "" until USERS is created
   bool usersIncomplete = false;  // a USERS write failed
   InfFile inf;
   std::string infPath;
@@ -28,8 +28,8 @@ struct UserxferRun {
   bool infIncomplete = false;  // USERS.INF was created but not written completely
   Report report;
   bool reportOpened = false;
-  bool converting = false;     // inside the user loop
-  int converted = 0;           // users whose records were made
-  int dateWarnings = 0;        // expiration dates that were not dates
-  int usersLeft = 0;           // users not converted (see UserToConvert; -1: past 32767)
+  bool converting = false;  // inside the user loop
+  int converted = 0;        // users whose records were made
+  int dateWarnings = 0;     // expiration dates that were not dates
+  int usersLeft = 0;        // users not converted (see UserToConvert; -1: past 32767)
 };

@@ -24,8 +24,9 @@ bool MoreUsersThanNumbers() {
   int handle = OpenUserFile();
   if (handle < 0) return false;
   char first = 0;
-  bool more = platform::FileSeek(handle, int64_t{kHighestUserNumber} * sizeof(VBBSUserRecord), 0) >= 0 &&
-              platform::FileRead(handle, &first, 1) == 1 && first != '\0';
+  bool more =
+      platform::FileSeek(handle, int64_t{kHighestUserNumber} * sizeof(VBBSUserRecord), 0) >= 0 &&
+      platform::FileRead(handle, &first, 1) == 1 && first != '\0';
   platform::FileClose(handle);
   return more;
 }
@@ -44,10 +45,11 @@ int UsersAfter(int emptyRecord) {
   // The record itself first: when it is no whole record with an empty
   // alias now, the loop met the end of a file that has grown since, as on a
   // running board, and no user was left behind.
-  bool gap = platform::FileSeek(handle, int64_t{emptyRecord - 1} * sizeof(VBBSUserRecord), 0) >= 0 &&
-             platform::FileRead(handle, block.data(), sizeof block[0]) ==
-                 static_cast<long>(sizeof block[0]) &&
-             block[0].alias[0] == '\0';
+  bool gap =
+      platform::FileSeek(handle, int64_t{emptyRecord - 1} * sizeof(VBBSUserRecord), 0) >= 0 &&
+      platform::FileRead(handle, block.data(), sizeof block[0]) ==
+          static_cast<long>(sizeof block[0]) &&
+      block[0].alias[0] == '\0';
   for (int n = emptyRecord + 1; gap && n <= kHighestUserNumber;) {
     const long got = platform::FileRead(handle, block.data(), static_cast<std::size_t>(blockBytes));
     if (got <= 0) break;

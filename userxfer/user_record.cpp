@@ -37,7 +37,8 @@ char* JoinCityState(char city[32], const char state[3]) {
     if (!IsFieldBlank(city[i])) last = static_cast<int>(i);
     if (city[i] == ',') {
       // The state goes right behind the comma; a shorter state leaves NULs.
-      for (std::size_t k = 0; k < 2; ++k) city[i + 1 + k] = k < stateText.size() ? stateText[k] : '\0';
+      for (std::size_t k = 0; k < 2; ++k)
+        city[i + 1 + k] = k < stateText.size() ? stateText[k] : '\0';
       for (std::size_t k = i + 3; k <= 22; ++k) city[k] = ' ';
       return city;
     }
@@ -100,7 +101,8 @@ PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
   const char* extra =
       conversion.extraNumber != 0 ? VBBSUserExtra(record, conversion.extraNumber) : nullptr;
   if (extra != nullptr) {
-    std::size_t available = sizeof record - static_cast<std::size_t>(extra - reinterpret_cast<const char*>(&record));
+    std::size_t available =
+        sizeof record - static_cast<std::size_t>(extra - reinterpret_cast<const char*>(&record));
     const ExpirationDate date = ConvertExpirationDate(conversion.layout, extra, available);
     std::memcpy(pcb.expirationDate, date.yymmdd.data(), 6);
     if (dateNotADate != nullptr) *dateNotADate = date.notADate;

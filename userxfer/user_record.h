@@ -16,40 +16,40 @@ static_assert(std::endian::native == std::endian::little,
 // One record of PCBoard's USERS file; record n describes user n. Text fields
 // are padded with spaces to their width and carry no terminator.
 struct PcbUserRecord {
-  char name[25];                     //   0 real name, upper case
-  char city[24];                     //  25 city and state, upper case
-  char password[12];                 //  49 8 characters upper case, then 4 spaces
-  char businessPhone[13];            //  61 12 characters, then a space
-  char homePhone[13];                //  74 12 characters, then a space
-  char lastDateOn[6];                //  87 YYMMDD
-  char lastTimeOn[5];                //  93 HH:MM
-  char expertMode;                   //  98 'N'
-  char protocol;                     //  99 ' '
-  uint8_t packedFlags;               // 100 0
-  char lastDirScanDate[6];           // 101 "940101"
-  uint8_t securityLevel;             // 107 0 to 255
-  uint16_t timesOn;                  // 108 calls
-  uint8_t pageLength;                // 110 lines per page
-  uint16_t uploads;                  // 111
-  uint16_t downloads;                // 113
-  uint8_t dailyDownloadBytes[8];     // 115 MBF double
-  char userComment[30];              // 123 spaces
-  char sysopComment[30];             // 153 "Converted from VBBS", spaces
-  uint16_t elapsedTimeOn;            // 183 0
-  char expirationDate[6];            // 185 YYMMDD
-  uint8_t expiredSecurityLevel;      // 191
-  uint8_t lastConference;            // 192 0
-  uint8_t confRegisteredFlags[5];    // 193 conferences 0 to 39, one bit each
-  uint8_t confExpiredFlags[5];       // 198
-  uint8_t confSelectedFlags[5];      // 203
-  uint8_t totalDownloadBytes[8];     // 208 MBF double
-  uint8_t totalUploadBytes[8];       // 216 MBF double
-  char deleteFlag;                   // 224 'N'
-  uint8_t lastMessageRead[160];      // 225 40 message numbers of 4 bytes
-  int32_t infRecordNumber;           // 385 record number in USERS.INF
-  uint8_t flags;                     // 389 0
-  uint8_t reserved[8];               // 390 0
-  uint16_t lastConference16;         // 398 0
+  char name[25];                   //   0 real name, upper case
+  char city[24];                   //  25 city and state, upper case
+  char password[12];               //  49 8 characters upper case, then 4 spaces
+  char businessPhone[13];          //  61 12 characters, then a space
+  char homePhone[13];              //  74 12 characters, then a space
+  char lastDateOn[6];              //  87 YYMMDD
+  char lastTimeOn[5];              //  93 HH:MM
+  char expertMode;                 //  98 'N'
+  char protocol;                   //  99 ' '
+  uint8_t packedFlags;             // 100 0
+  char lastDirScanDate[6];         // 101 "940101"
+  uint8_t securityLevel;           // 107 0 to 255
+  uint16_t timesOn;                // 108 calls
+  uint8_t pageLength;              // 110 lines per page
+  uint16_t uploads;                // 111
+  uint16_t downloads;              // 113
+  uint8_t dailyDownloadBytes[8];   // 115 MBF double
+  char userComment[30];            // 123 spaces
+  char sysopComment[30];           // 153 "Converted from VBBS", spaces
+  uint16_t elapsedTimeOn;          // 183 0
+  char expirationDate[6];          // 185 YYMMDD
+  uint8_t expiredSecurityLevel;    // 191
+  uint8_t lastConference;          // 192 0
+  uint8_t confRegisteredFlags[5];  // 193 conferences 0 to 39, one bit each
+  uint8_t confExpiredFlags[5];     // 198
+  uint8_t confSelectedFlags[5];    // 203
+  uint8_t totalDownloadBytes[8];   // 208 MBF double
+  uint8_t totalUploadBytes[8];     // 216 MBF double
+  char deleteFlag;                 // 224 'N'
+  uint8_t lastMessageRead[160];    // 225 40 message numbers of 4 bytes
+  int32_t infRecordNumber;         // 385 record number in USERS.INF
+  uint8_t flags;                   // 389 0
+  uint8_t reserved[8];             // 390 0
+  uint16_t lastConference16;       // 398 0
 };
 static_assert(sizeof(PcbUserRecord) == 400);
 static_assert(offsetof(PcbUserRecord, name) == 0);

@@ -44,8 +44,8 @@ TEST_F(ConvertUserTest, WholeRecordMatchesTheTable) {
 }
 
 TEST_F(ConvertUserTest, CallerRecordStaysAsItWas) {
-  VBBSUserRecord user = vbbsfixture::MakeUser({.realName = "ann", .city = "rome", .state = "IT",
-                                               .password = "pw"});
+  VBBSUserRecord user =
+      vbbsfixture::MakeUser({.realName = "ann", .city = "rome", .state = "IT", .password = "pw"});
   VBBSUserRecord before = user;
   Convert(1, user);
   EXPECT_EQ(std::memcmp(&before, &user, sizeof user), 0);
@@ -81,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         CityCase{"InnerSpace", "New York", '\0', "NY", "NEW YORK, NY" + Spaces(12)},
         CityCase{"OneLetterState", "Rome", ' ', "X", "ROME,  X" + Spaces(16)},
         CityCase{"OneLetterStateNul", "Rome", '\0', "X", "ROME,  X" + Spaces(16)},
-        CityCase{"TwentyCharacters", "ABCDEFGHIJKLMNOPQRST", '\0', "IL", "ABCDEFGHIJKLMNOPQRST, IL"},
-        CityCase{"LongCityCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", '\0', "IL", "ABCDEFGHIJKLMNOPQRSTU, I"},
+        CityCase{"TwentyCharacters", "ABCDEFGHIJKLMNOPQRST", '\0', "IL",
+                 "ABCDEFGHIJKLMNOPQRST, IL"},
+        CityCase{"LongCityCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", '\0', "IL",
+                 "ABCDEFGHIJKLMNOPQRSTU, I"},
         CityCase{"CommaPastTheScan", "ABCDEFGHIJKLMNOPQRSTUV,W", '\0', "IL",
                  "ABCDEFGHIJKLMNOPQRSTU, I"},
         CityCase{"CommaFirst", ",x", '\0', "IL", ",IL" + Spaces(21)},
@@ -124,10 +126,10 @@ TEST(LongToBasicDoubleTest, EncodesWholeNumbersExactly) {
       {1024, Zeros(7) + "\x8B"s},
       {5120, Zeros(6) + "\x20\x8D"s},
       {0x7FFFFFFF, Zeros(3) + "\xFE\xFF\xFF\x7F\x9F"s},
-      {int64_t{1} << 31, Zeros(7) + "\xA0"s},                 // 2,097,152 KB
+      {int64_t{1} << 31, Zeros(7) + "\xA0"s},  // 2,097,152 KB
       {int64_t{0x7FFFFFFF} * 1024, Zeros(3) + "\xFE\xFF\xFF\x7F\xA9"s},
       {0x123456789AB, "\x00\x80\xD5\xC4\xB3\xA2\x11\xA9"s},  // bits in every byte
-      {-5, Zeros(7) + "\x80"s},                               // negative: zero
+      {-5, Zeros(7) + "\x80"s},                              // negative: zero
   };
   for (const MbfCase& c : cases) {
     uint8_t out[8];
@@ -142,10 +144,15 @@ TEST_F(ConvertUserTest, KilobyteCountersBecomeByteCounts) {
     int32_t kbytes;
     double bytes;
   };
-  const Case cases[] = {{0, 0}, {5, 5120}, {2097151, 2147482624.0}, {2097152, 2147483648.0},
-                        {0x7FFFFFFF, 0x7FFFFFFF * 1024.0}, {-1, 0}};
+  const Case cases[] = {{0, 0},
+                        {5, 5120},
+                        {2097151, 2147482624.0},
+                        {2097152, 2147483648.0},
+                        {0x7FFFFFFF, 0x7FFFFFFF * 1024.0},
+                        {-1, 0}};
   for (const Case& c : cases) {
-    VBBSUserRecord user = vbbsfixture::MakeUser({.uploadKBytes = c.kbytes, .downloadKBytes = c.kbytes});
+    VBBSUserRecord user =
+        vbbsfixture::MakeUser({.uploadKBytes = c.kbytes, .downloadKBytes = c.kbytes});
     PcbUserRecord pcb = Convert(1, user);
     EXPECT_EQ(DecodeBasicDouble(pcb.totalDownloadBytes), c.bytes) << c.kbytes;
     EXPECT_EQ(DecodeBasicDouble(pcb.totalUploadBytes), c.bytes) << c.kbytes;
@@ -157,8 +164,8 @@ TEST_F(ConvertUserTest, SecurityLevelsAreHeldToOneByte) {
     int16_t vbbs;
     int written;
   };
-  const Case cases[] = {{10, 10}, {10, 10}, {20, 20}, {255, 255}, {300, 255},
-                        {1000, 255}, {-5, 0}, {-32768, 0}};
+  const Case cases[] = {{10, 10},   {10, 10},    {20, 20}, {255, 255},
+                        {300, 255}, {1000, 255}, {-5, 0},  {-32768, 0}};
   for (const Case& c : cases) {
     PcbUserRecord pcb = Convert(1, vbbsfixture::MakeUser({.securityLevel = c.vbbs}));
     EXPECT_EQ(pcb.securityLevel, c.written) << c.vbbs;
@@ -189,7 +196,8 @@ TEST_F(ConvertUserTest, TextsAreCutToTheirWidthsAndPaddedWithSpaces) {
 }
 
 TEST_F(ConvertUserTest, ShortTextsLeaveNoZeroBytes) {
-  VBBSUserRecord user = vbbsfixture::MakeUser({.realName = "Al", .password = "a", .lastCallDate = "95"});
+  VBBSUserRecord user =
+      vbbsfixture::MakeUser({.realName = "Al", .password = "a", .lastCallDate = "95"});
   PcbUserRecord pcb = Convert(1, user);
   std::string texts = std::string(pcb.name, 25) + std::string(pcb.password, 12) +
                       std::string(pcb.businessPhone, 26) + std::string(pcb.lastDateOn, 11);
@@ -232,15 +240,18 @@ TEST_F(ConvertUserTest, AnyBytesGiveADefinedRecord) {
     VBBSUserRecord user;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(&user);
     // Every third record is mostly NUL, so short texts and early ends occur.
-    for (std::size_t i = 0; i < sizeof user; ++i) bytes[i] = (round % 3 == 0 && next() < 200) ? 0 : next();
+    for (std::size_t i = 0; i < sizeof user; ++i)
+      bytes[i] = (round % 3 == 0 && next() < 200) ? 0 : next();
     conversion_.extraNumber = 1 + round % 53;
-    conversion_.layout = ExpirationLayout{round % 11, round % 2 ? -1 : (round / 2) % 11, (round / 3) % 11};
+    conversion_.layout =
+        ExpirationLayout{round % 11, round % 2 ? -1 : (round / 2) % 11, (round / 3) % 11};
     PcbUserRecord pcb = Convert(round, user);
     std::string texts = std::string(pcb.name, 25) + std::string(pcb.city, 24) +
                         std::string(pcb.password, 12) + std::string(pcb.businessPhone, 26) +
                         std::string(pcb.lastDateOn, 6);
     ASSERT_EQ(texts.find('\0'), std::string::npos) << round;
-    for (char c : std::string(pcb.name, 25) + std::string(pcb.city, 24) + std::string(pcb.password, 8)) {
+    for (char c :
+         std::string(pcb.name, 25) + std::string(pcb.city, 24) + std::string(pcb.password, 8)) {
       ASSERT_FALSE(c >= 'a' && c <= 'z') << round;
     }
     ASSERT_EQ(std::string(pcb.password + 8, 4), "    ");

@@ -14,7 +14,8 @@ const char kSettingsFile[] = "SYSMIG.INI";
 template <std::size_t N>
 void ReadKey(const char* section, const char* key, char (&dest)[N], std::size_t size) {
   std::string defaultValue(dest);
-  GetIniSetting(section, key, defaultValue.c_str(), dest, static_cast<int16_t>(size), kSettingsFile);
+  GetIniSetting(section, key, defaultValue.c_str(), dest, static_cast<int16_t>(size),
+                kSettingsFile);
 }
 
 // Copies at most most characters of value into dest and terminates it.
@@ -54,7 +55,8 @@ std::string NumberNote(std::string_view arg, std::string_view value, std::size_t
   const std::string_view used = counted != 0 ? value.substr(0, counted) : value;
   const std::string readAs = std::to_string(ReadLeadingDecimal(used));
   const std::string quoted = "'" + std::string(arg) + "'";
-  if (!IsDecimalText(used)) return "userxfer: " + quoted + ": the value is not a number, read as " + readAs;
+  if (!IsDecimalText(used))
+    return "userxfer: " + quoted + ": the value is not a number, read as " + readAs;
   if (used.size() < value.size()) {
     return "userxfer: " + quoted + ": only the first " + std::to_string(counted) +
            " characters count, read as " + readAs;
@@ -110,10 +112,10 @@ std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int
     Target target;
   };
   static const Switch kSwitches[] = {
-      {"PU=", kPcbUser},   {"PU:", kPcbUser},   {"VE=", kExtraVar}, {"VE:", kExtraVar},
-      {"VF=", kDateFormat}, {"VF:", kDateFormat}, {"VM=", kMainDir}, {"VM:", kMainDir},
-      {"Rpt=", kReport},   {"Rpt:", kReport},   {"NOEXP", kNoExp},  {"PE=", kExpired},
-      {"PE:", kExpired},   {"HC=", kHighest},   {"HC:", kHighest},
+      {"PU=", kPcbUser},    {"PU:", kPcbUser},    {"VE=", kExtraVar}, {"VE:", kExtraVar},
+      {"VF=", kDateFormat}, {"VF:", kDateFormat}, {"VM=", kMainDir},  {"VM:", kMainDir},
+      {"Rpt=", kReport},    {"Rpt:", kReport},    {"NOEXP", kNoExp},  {"PE=", kExpired},
+      {"PE:", kExpired},    {"HC=", kHighest},    {"HC:", kHighest},
   };
   std::vector<std::string> notes;
   for (int a = 1; a < argc; ++a) {

@@ -6,13 +6,13 @@
 
 // The values of one run. Paths hold at most 63 characters.
 struct UserConversionSettings {
-  char MainVBBSDir[64] = "\\VBBS";     // VBBS main directory
-  char ExpiresExtraVar[3] = "0";       // Extra field number of the date, as text
-  char DateFormat[13] = "~";           // layout of the date; '~' = not set
-  char PCBuser[64] = "USERS";          // USERS file to write
-  char Report[64] = "USERXFER.RPT";    // report file, or NONE...
-  int ExpiredSecurityLevel = 20;       // written into every user's record
-  long HighestConference = 0;          // highest PCBoard conference in use
+  char MainVBBSDir[64] = "\\VBBS";   // VBBS main directory
+  char ExpiresExtraVar[3] = "0";     // Extra field number of the date, as text
+  char DateFormat[13] = "~";         // layout of the date; '~' = not set
+  char PCBuser[64] = "USERS";        // USERS file to write
+  char Report[64] = "USERXFER.RPT";  // report file, or NONE...
+  int ExpiredSecurityLevel = 20;     // written into every user's record
+  long HighestConference = 0;        // highest PCBoard conference in use
 };
 
 // Returns the settings read from "SYSMIG.INI": MainVBBSDir, ExpiresExtraVar
@@ -26,8 +26,7 @@ UserConversionSettings ReadUserSettings();
 // no switch name matches (the long options and usage requests of
 // ReadRunOptions aside), and a number switch whose value is not a number or
 // is cut to the characters that count.
-std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int argc,
-                                           char** argv);
+std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int argc, char** argv);
 
 // Returns the lines for the error output about the settings file: where
 // SYSMIG.INI was looked for when none was found.

@@ -87,7 +87,7 @@ TEST(UserSwitchesTest, NamesValuesAndOrder) {
       {{"/HC=120"}, d, e, f, m, r, 20, 120},
       {{"/hc:-1"}, d, e, f, m, r, 20, -1},
       {{"/HC=70000"}, d, e, f, m, r, 20, 70000},
-      {{"/PU=A", "/PU=B"}, "B", e, f, m, r, 20, 0},           // the later switch wins
+      {{"/PU=A", "/PU=B"}, "B", e, f, m, r, 20, 0},                   // the later switch wins
       {{"PU=A", "VE=3", "/XX=1", "/PU", "/"}, d, e, f, m, r, 20, 0},  // all ignored
       {{"/PU=" + std::string(70, 'P')}, std::string(63, 'P'), e, f, m, r, 20, 0},
   };
@@ -125,9 +125,11 @@ TEST(ReadLeadingDecimalTest, AsTheCLibraryReadsNumbers) {
     const char* text;
     long value;
   };
-  const Case cases[] = {{"12", 12},  {" \t7", 7},  {"+5", 5},   {"-3x", -3}, {"x3", 0},
-                        {"", 0},     {"-", 0},     {"007", 7},  {"1 2", 1},
-                        {"99999999999999999999999", 9223372036854775807L}};
+  const Case cases[] = {{"12", 12}, {" \t7", 7},
+                        {"+5", 5},  {"-3x", -3},
+                        {"x3", 0},  {"", 0},
+                        {"-", 0},   {"007", 7},
+                        {"1 2", 1}, {"99999999999999999999999", 9223372036854775807L}};
   for (const Case& c : cases) EXPECT_EQ(ReadLeadingDecimal(c.text), c.value) << c.text;
 }
 

@@ -59,7 +59,8 @@ int WriteInfHeader(InfFile& inf, Report& report, int file, long highestConferenc
   } catch (const std::bad_alloc&) {
     ShowAndReport(report,
                   "\nWarning, Unable to create sufficient dynamic conference space in INF file.\n");
-    ShowAndReport(report, "Run PCBSM to reallocate conference information in the USER INFO file.\n");
+    ShowAndReport(report,
+                  "Run PCBSM to reallocate conference information in the USER INFO file.\n");
     extended = 0;
     areaSize = 10;
     inf.confArea.assign(10, 0);

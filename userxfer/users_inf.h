@@ -53,9 +53,9 @@ static_assert(offsetof(InfAppHeader, appOffset) == 30);
 
 // The fixed part of a user record (33 bytes).
 struct InfUserStatic {
-  char name[25];          //  0 the USERS record's name
-  int32_t messagesRead;   // 25
-  int32_t messagesLeft;   // 29
+  char name[25];         //  0 the USERS record's name
+  int32_t messagesRead;  // 25
+  int32_t messagesLeft;  // 29
 };
 static_assert(sizeof(InfUserStatic) == 33);
 static_assert(offsetof(InfUserStatic, name) == 0);
@@ -64,14 +64,14 @@ static_assert(offsetof(InfUserStatic, messagesLeft) == 29);
 
 // The application data that follows the conference area (210 bytes).
 struct InfUserApps {
-  char alias[25];         //   0 PCBALIAS
-  char street1[50];       //  25 PCBADDRESS
-  char street2[50];       //  75
-  char city[25];          // 125
-  char state[10];         // 150
-  char zipCode[10];       // 160
-  char country[15];       // 170
-  char verify[25];        // 185 PCBVERIFY
+  char alias[25];    //   0 PCBALIAS
+  char street1[50];  //  25 PCBADDRESS
+  char street2[50];  //  75
+  char city[25];     // 125
+  char state[10];    // 150
+  char zipCode[10];  // 160
+  char country[15];  // 170
+  char verify[25];   // 185 PCBVERIFY
 };
 static_assert(sizeof(InfUserApps) == 210);
 static_assert(offsetof(InfUserApps, alias) == 0);

@@ -15,8 +15,8 @@
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
-#include "userxfer/userxfer_fixture.h"
 #include "userxfer/report.h"
+#include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 using namespace std::string_literals;
@@ -38,8 +38,8 @@ TEST(InfConfAreaSizeTest, SizeOfTheConferenceArea) {
     long extended;
     long size;
   };
-  const Case cases[] = {{0, 0, 10},    {39, 0, 10},   {40, 1, 19},          {47, 8, 47},
-                        {48, 9, 56},   {100, 61, 294}, {14206, 14167, 65533}, {14207, 14168, 65537}};
+  const Case cases[] = {{0, 0, 10},  {39, 0, 10},    {40, 1, 19},           {47, 8, 47},
+                        {48, 9, 56}, {100, 61, 294}, {14206, 14167, 65533}, {14207, 14168, 65537}};
   for (const Case& c : cases) {
     EXPECT_EQ(InfExtendedConferences(c.highest), c.extended) << c.highest;
     EXPECT_EQ(InfConfAreaSize(c.highest), c.size) << c.highest;
@@ -84,23 +84,23 @@ class InfFileTest : public ::testing::Test {
 // size and the data offsets of one highest conference.
 std::string Headers(std::string extended, std::string areaSize, std::string recordSize,
                     std::string aliasAt, std::string addressAt, std::string verifyAt) {
-  return "\x91\x00"s +                                    // version 145
-         extended +                                       // extendedConferences
-         "\x21\x00"s +                                    // staticSize 33
-         areaSize +                                       // confAreaSize
-         "\x03\x00"s +                                    // appCount 3
-         recordSize +                                     // recordSize
-         "PCBALIAS"s + Zeros(7) +                         // appName
-         "\x0A\x00"s + "\x19\x00"s + "\x00\x00"s +        // version 10, data 25, conf 0
-         Zeros(9) +                                       // appKeyword
-         aliasAt +                                        // appOffset
-         "PCBADDRESS"s + Zeros(5) +                       //
-         "\x0A\x00"s + "\xA0\x00"s + "\x00\x00"s +        // version 10, data 160, conf 0
-         Zeros(9) +                                       //
-         addressAt +                                      //
-         "PCBVERIFY"s + Zeros(6) +                        //
-         "\x0A\x00"s + "\x19\x00"s + "\x00\x00"s +        // version 10, data 25, conf 0
-         Zeros(9) +                                       //
+  return "\x91\x00"s +                              // version 145
+         extended +                                 // extendedConferences
+         "\x21\x00"s +                              // staticSize 33
+         areaSize +                                 // confAreaSize
+         "\x03\x00"s +                              // appCount 3
+         recordSize +                               // recordSize
+         "PCBALIAS"s + Zeros(7) +                   // appName
+         "\x0A\x00"s + "\x19\x00"s + "\x00\x00"s +  // version 10, data 25, conf 0
+         Zeros(9) +                                 // appKeyword
+         aliasAt +                                  // appOffset
+         "PCBADDRESS"s + Zeros(5) +                 //
+         "\x0A\x00"s + "\xA0\x00"s + "\x00\x00"s +  // version 10, data 160, conf 0
+         Zeros(9) +                                 //
+         addressAt +                                //
+         "PCBVERIFY"s + Zeros(6) +                  //
+         "\x0A\x00"s + "\x19\x00"s + "\x00\x00"s +  // version 10, data 25, conf 0
+         Zeros(9) +                                 //
          verifyAt;
 }
 
@@ -193,7 +193,8 @@ TEST_F(InfFileTest, FailedHeaderWriteWarnsOnScreenAndInReport) {
     ASSERT_GT(Create(), 0);
     platform::InjectFault(platform::FaultKind::kWrite, failing, 29);
     int result = 0;
-    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(inf_, report_, file_, 0); }), kWarning) << failing;
+    EXPECT_EQ(CaptureScreen([&] { result = WriteInfHeader(inf_, report_, file_, 0); }), kWarning)
+        << failing;
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReportText(), kWarning);
     EXPECT_EQ(ReadHostFile(InfPath()), "") << "no piece of a header stays";
@@ -227,7 +228,8 @@ TEST_F(InfFileTest, FailedRecordWriteLeavesWholeRecordsAndTakesNoMore) {
     ASSERT_GT(Create(), 0);
     ASSERT_EQ(WriteInfHeader(inf_, report_, file_, 0), 0);
     OpenTestReport();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(WriteInfUser(inf_, SampleVBBSUser(), SamplePcbRecord()));
     bool flushed = true;
     std::string screen;
     if (c.room < 0) {

@@ -98,8 +98,8 @@ int InterruptedEnd(UserxferRun& run, int signalNumber) {
     return kExitAborted;
   }
   ShowAndReport(run.report, ("\n *** Conversion stopped by " +
-                             std::string(signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") + " after " +
-                             Users(run.converted) + " *** \n")
+                             std::string(signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") +
+                             " after " + Users(run.converted) + " *** \n")
                                 .c_str());
   return 128 + signalNumber;
 }
@@ -292,7 +292,8 @@ std::string FormatSummary(const UserxferRun& run, int exitCode) {
                                        : "userxfer: report " + run.report.path + "\n";
   }
   std::vector<std::string> warnings;
-  if (run.formatNotValid) warnings.push_back("expiration date format not valid, no dates converted");
+  if (run.formatNotValid)
+    warnings.push_back("expiration date format not valid, no dates converted");
   if (run.dateWarnings > 0) {
     warnings.push_back(std::to_string(run.dateWarnings) +
                        (run.dateWarnings == 1 ? " expiration date" : " expiration dates") +
@@ -328,8 +329,7 @@ void RunUserxfer(int argc, char** argv) {
   UserxferRun* run = new UserxferRun;
   const int exitCode = ConvertUsers(*run, argc, argv);
   FlushReport(run->report);
-  if (run->options.request == RunRequest::kConvert && !run->options.dryRun &&
-      !run->options.quiet) {
+  if (run->options.request == RunRequest::kConvert && !run->options.dryRun && !run->options.quiet) {
     platform::ErrorWrite(FormatSummary(*run, exitCode).c_str());
   }
   platform::ExitProgram(exitCode);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/fault_sweep_fixture.h"
 #include "vbbsdata/program_fixture.h"
-#include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
 using namespace std::string_literals;
@@ -28,7 +28,6 @@ using userxferfixture::SampleInfRecord;
 using userxferfixture::SampleUsersRecord;
 using userxferfixture::SampleVBBSUser;
 using userxferfixture::Spaces;
-
 
 const std::string kQuestion =
     "\n\nWARNING, USERS file already exists!\n\n"
@@ -63,8 +62,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 VBBSUserRecord Named(const std::string& alias, const std::string& realName, int16_t level) {
-  return vbbsfixture::MakeUser({.alias = alias, .realName = realName, .city = "Rome", .state = "X",
-                                .password = "topsecret", .securityLevel = level});
+  return vbbsfixture::MakeUser({.alias = alias,
+                                .realName = realName,
+                                .city = "Rome",
+                                .state = "X",
+                                .password = "topsecret",
+                                .securityLevel = level});
 }
 
 TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
@@ -84,8 +87,9 @@ TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
   ASSERT_EQ(inf.size(), 118u + 2 * 253);
   EXPECT_EQ(inf.substr(118, 253), SampleInfRecord(10));
 
-  const std::string lines = "1                    JOHN SMITH SPRINGFIELD, IL         \n"
-                            "2                     BOB JONES ROME,  X                \n";
+  const std::string lines =
+      "1                    JOHN SMITH SPRINGFIELD, IL         \n"
+      "2                     BOB JONES ROME,  X                \n";
   const std::string table = std::string(kTable) + "10        1\n100       1\n";
   EXPECT_EQ(r.out, lines + table);
   std::string report = Out("USERXFER.RPT");
@@ -94,22 +98,25 @@ TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
             "PCBoard User file output: USERS\n"
             "PCBoard User Info file output: USERS.INF\n"
             "VBBS expiration date is in Extra3,  Format is MM/DD/YY \n"
-            "VBBS main directory specification: " + vbbs_.mainDir + "\n"
-            "Default Expired security level is: 30\n\n\n" + lines + table);
+            "VBBS main directory specification: " +
+                vbbs_.mainDir +
+                "\n"
+                "Default Expired security level is: 30\n\n\n" +
+                lines + table);
   EXPECT_EQ(report.find("SECRET"), std::string::npos);
   EXPECT_EQ(r.out.find("TOPSECRE"), std::string::npos);
 }
 
 TEST_F(UserxferRunTest, UsersAfterAnEmptyAliasAreNotDroppedSilently) {
-  vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser(), Named("", "a gap", 10),
-                                     Named("Eve", "eve", 10), Named("", "", 0),
-                                     Named("Max", "max", 10)});
+  vbbsfixture::WriteUserFile(
+      vbbs_, {SampleVBBSUser(), Named("", "a gap", 10), Named("Eve", "eve", 10), Named("", "", 0),
+              Named("Max", "max", 10)});
   ProcessResult r = Run({});
   EXPECT_EQ(r.status, 9);
   const std::string message =
       "\n *** Record 2 has an empty alias: 2 users after it were not converted *** \n";
-  EXPECT_EQ(r.out, "1                    JOHN SMITH SPRINGFIELD, IL         \n" + message +
-                       kTable + "100       1\n");
+  EXPECT_EQ(r.out, "1                    JOHN SMITH SPRINGFIELD, IL         \n" + message + kTable +
+                       "100       1\n");
   EXPECT_TRUE(EndsWith(Out("USERXFER.RPT"), message + kTable + "100       1\n"));
   EXPECT_EQ(Out("USERS"), SampleUsersRecord(1));
   EXPECT_EQ(Out("USERS.INF").size(), 118u + 253);
@@ -132,14 +139,14 @@ TEST_F(UserxferRunTest, ExpirationDatesThatAreNotDatesAreWarnedOfAndWrittenAsNon
   };
   const Case cases[] = {
       {"MM/DD/YY", "12/31/95", "951231", false},
-      {"MM/DD/YY", "13/45/95", "000000", true},   // month and day out of range
-      {"MM/DD/YY", "02/30/95", "000000", true},   // no such day in February
+      {"MM/DD/YY", "13/45/95", "000000", true},  // month and day out of range
+      {"MM/DD/YY", "02/30/95", "000000", true},  // no such day in February
       {"MM/DD/YY", "02/29/96", "960229", false},
       {"MM/DD/YY", "00/12/95", "000000", true},
       {"MM/DD/YY", "-1/05/95", "000000", true},
-      {"MM/DD/YY", "", "000000", false},          // no date at all
+      {"MM/DD/YY", "", "000000", false},  // no date at all
       {"MM/DD/YY", "00/00/00", "000000", false},
-      {"MM/YY", "13/95", "000101", true},         // as an empty field without a day
+      {"MM/YY", "13/95", "000101", true},  // as an empty field without a day
       {"MM/YY", "12/95", "960101", false},
       {"DD-MMM-YY", "31-Dec-95", "951231", false},  // no match among JAN to NOV: 12
   };
@@ -200,8 +207,8 @@ TEST_F(UserxferRunTest, OverwriteQuestion) {
     std::string input;
     int status;
   };
-  const Case cases[] = {{"y\n", 0}, {"Yes please\n", 0}, {"Y", 0},  {"n\n", 6},
-                        {"\n", 6},  {"", 6},             {" y\n", 6}, {"x\n", 6}};
+  const Case cases[] = {{"y\n", 0}, {"Yes please\n", 0}, {"Y", 0},  {"n\n", 6}, {"\n", 6},
+                        {"", 6},    {" y\n", 6},         {"x\n", 6}};
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
   for (const Case& c : cases) {
     WriteHostFile(out_ / "USERS", "old users");
@@ -217,8 +224,9 @@ TEST_F(UserxferRunTest, OverwriteQuestion) {
       EXPECT_EQ(Out("USERS"), "old users");
       EXPECT_EQ(Out("USERS.INF"), "old info");
       std::string report = Out("USERXFER.RPT");
-      EXPECT_NE(report.find("Default Expired security level is: 20\n\n\n\nConversion Aborted by User\n"),
-                std::string::npos);
+      EXPECT_NE(
+          report.find("Default Expired security level is: 20\n\n\n\nConversion Aborted by User\n"),
+          std::string::npos);
     }
   }
 }
@@ -349,7 +357,8 @@ TEST_F(UserxferRunTest, FullDiskLeavesWholeRecordsAndSaysWhichWriteFailed) {
     ProcessResult r = faultsweep::RunWithDiskSize(
         c.limit, vbbsfixture::kUserxfer, {"/VM=" + vbbs_.mainDir, c.hc, "/Rpt=NONE"}, options);
     EXPECT_EQ(r.status, 9);
-    EXPECT_EQ(r.out.find(usersError) != std::string::npos, c.usersFailed) << r.out.substr(r.out.size() - 300);
+    EXPECT_EQ(r.out.find(usersError) != std::string::npos, c.usersFailed)
+        << r.out.substr(r.out.size() - 300);
     EXPECT_EQ(r.out.find(infError) != std::string::npos, c.infFailed);
     const std::string usersFile = Out("USERS");
     ASSERT_EQ(usersFile.size(), c.usersRecords * 400);
@@ -357,7 +366,8 @@ TEST_F(UserxferRunTest, FullDiskLeavesWholeRecordsAndSaysWhichWriteFailed) {
       // Record n + 1 in its place: its name first, its number at 385.
       ASSERT_EQ(usersFile.substr(n * 400, 10), "JOHN SMITH") << n;
       const uint32_t number = static_cast<uint8_t>(usersFile[n * 400 + 385]) |
-                              static_cast<uint32_t>(static_cast<uint8_t>(usersFile[n * 400 + 386])) << 8;
+                              static_cast<uint32_t>(static_cast<uint8_t>(usersFile[n * 400 + 386]))
+                                  << 8;
       ASSERT_EQ(number, n + 1);
     }
     EXPECT_EQ(Out("USERS.INF").size(), 118 + c.infRecords * c.infRecordSize);
@@ -379,8 +389,8 @@ TEST_F(UserxferRunTest, FailedInfHeaderLeavesUsersWholeAndEndsWithNine) {
 
 TEST_F(UserxferRunTest, FormatNotValidConvertsNoDates) {
   vbbsfixture::WriteUserFile(vbbs_, {SampleVBBSUser()});
-  for (std::vector<std::string> args : {std::vector<std::string>{"/VE=3", "/VF=DD/YY"},
-                                        {"/VE=3"}, {"/VE=54", "/VF=MM/DD/YY"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"/VE=3", "/VF=DD/YY"}, {"/VE=3"}, {"/VE=54", "/VF=MM/DD/YY"}}) {
     ProcessResult r = Run(args, "y\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\n *** Expiration date format not valid *** \n"), std::string::npos);

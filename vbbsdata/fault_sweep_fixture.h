@@ -8,10 +8,9 @@
 // (which inherits it) and put back at once.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -43,8 +42,8 @@ inline platform::testing::ProcessResult RunWithDiskSize(
 
 // What a sweep did.
 struct Sweep {
-  int disturbed = 0;       // runs that did not end as the undisturbed run
-  bool finished = false;   // the sweep got past the calls of a run
+  int disturbed = 0;      // runs that did not end as the undisturbed run
+  bool finished = false;  // the sweep got past the calls of a run
 };
 
 // Calls run with the fault "kind:N:dosError[:sticky]" for N = first, first
@@ -53,13 +52,13 @@ struct Sweep {
 // The calls before the first disturbed run (a settings file looked for in
 // vain, say) do not count. Gives up after most runs.
 inline Sweep SweepCalls(const std::string& kind, int dosError, bool sticky, int first,
-                        const std::function<bool(const std::string& fault)>& run,
-                        int streak = 10, int most = 300) {
+                        const std::function<bool(const std::string& fault)>& run, int streak = 10,
+                        int most = 300) {
   Sweep sweep;
   int undisturbed = 0;
   for (int n = first; n < first + most; ++n) {
-    const std::string fault = kind + ":" + std::to_string(n) + ":" + std::to_string(dosError) +
-                              (sticky ? ":sticky" : "");
+    const std::string fault =
+        kind + ":" + std::to_string(n) + ":" + std::to_string(dosError) + (sticky ? ":sticky" : "");
     if (run(fault)) {
       if (sweep.disturbed > 0 && ++undisturbed == streak) {
         sweep.finished = true;
@@ -99,9 +98,8 @@ inline Files ReadOutputs(const std::string& folder, const std::vector<std::strin
   Files files;
   for (const std::string& output : outputs) {
     const std::string path = folder + "/" + output;
-    files[output] = platform::testing::HostPathExists(path)
-                        ? platform::testing::ReadHostFile(path)
-                        : std::string(kMissing);
+    files[output] = platform::testing::HostPathExists(path) ? platform::testing::ReadHostFile(path)
+                                                            : std::string(kMissing);
   }
   return files;
 }

@@ -28,7 +28,8 @@ void Append(const std::string& hostPath, const std::string& bytes) {
 
 VBBSFileRecord FileRecord(int n) {
   const std::string name = "FILE" + std::to_string(n) + ".ZIP";
-  return vbbsfixture::MakeFileRecord({.fileName = name, .description = "Number " + std::to_string(n)});
+  return vbbsfixture::MakeFileRecord(
+      {.fileName = name, .description = "Number " + std::to_string(n)});
 }
 
 std::vector<VBBSFileRecord> FileRecords(int first, int last) {
@@ -105,18 +106,22 @@ TEST_F(LiveFiles, UsersAppendedWhileTheUserFileIsRead) {
     SetVBBSAccessMode(1, kVBBSReadOnly);  // open once for the whole scan, as the converter does
 
     int n = 1;
-    for (; n <= g.readBefore; ++n) ASSERT_EQ(Bytes(*GetVBBSUser(static_cast<int16_t>(n))), Bytes(User(n)));
-    Append(file, Bytes(Users(4, 3 + g.appended)) + Bytes(User(4 + g.appended)).substr(0, g.partial));
+    for (; n <= g.readBefore; ++n)
+      ASSERT_EQ(Bytes(*GetVBBSUser(static_cast<int16_t>(n))), Bytes(User(n)));
+    Append(file,
+           Bytes(Users(4, 3 + g.appended)) + Bytes(User(4 + g.appended)).substr(0, g.partial));
 
     for (; n <= 3 + g.appended; ++n) {
       ASSERT_EQ(Bytes(*GetVBBSUser(static_cast<int16_t>(n))), Bytes(User(n))) << n;
     }
     if (g.partial == 0) {
-      EXPECT_EQ(Bytes(*GetVBBSUser(static_cast<int16_t>(n))), std::string(sizeof(VBBSUserRecord), '\0'));
+      EXPECT_EQ(Bytes(*GetVBBSUser(static_cast<int16_t>(n))),
+                std::string(sizeof(VBBSUserRecord), '\0'));
     } else {
       ExitResult result = CatchExit([n] { GetVBBSUser(static_cast<int16_t>(n)); });
       EXPECT_EQ(result.status, 157);
-      EXPECT_EQ(result.out, "\n *** Error -99, Reading from: V:\\VBBS\\DATA\\USERFILE.DAT   *** \n");
+      EXPECT_EQ(result.out,
+                "\n *** Error -99, Reading from: V:\\VBBS\\DATA\\USERFILE.DAT   *** \n");
     }
     CloseVBBSDb(0);
   }

@@ -40,8 +40,9 @@ std::string LongText(const std::string& db, int n) {
 std::vector<FileEntry> Entries(const std::string& db, int count) {
   std::vector<FileEntry> entries;
   for (int n = 1; n <= count; ++n) {
-    entries.push_back(
-        {.fileName = Name(n), .description = "File " + std::to_string(n), .longDescription = LongText(db, n)});
+    entries.push_back({.fileName = Name(n),
+                       .description = "File " + std::to_string(n),
+                       .longDescription = LongText(db, n)});
   }
   return entries;
 }
@@ -99,7 +100,8 @@ TEST_F(ReadAheadTest, KeptOpenFilesAreReadABlockAtATime) {
     const char* what;
     FaultKind kind;
     int most;  // calls of that kind the reading may make
-  } cases[] = {{"reads", FaultKind::kRead, 20}, {"seeks", FaultKind::kSeek, 20},
+  } cases[] = {{"reads", FaultKind::kRead, 20},
+               {"seeks", FaultKind::kSeek, 20},
                {"opens", FaultKind::kOpen, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,7 +129,8 @@ TEST_F(ReadAheadTest, KeptOpenFilesAreReadABlockAtATime) {
 TEST_F(ReadAheadTest, ARecordCutShortBehindABlockIsNeverReturnedTorn) {
   // A block holds 112 whole records: record 113 ends the second block read,
   // and the 100 bytes after it are a record still being written.
-  const std::string whole = Bytes(vbbsfixture::MakeFileRecord({.fileName = "X.ZIP", .description = "x"}));
+  const std::string whole =
+      Bytes(vbbsfixture::MakeFileRecord({.fileName = "X.ZIP", .description = "x"}));
   std::string dat;
   for (int n = 0; n < 113; ++n) dat += whole;
   WriteHostFile(vbbs.DatabaseFile("FILES.DAT"), dat + whole.substr(0, 100));

@@ -293,8 +293,7 @@ int16_t PutVBBSDbFileRecord(const char* dbName, char* fileName, VBBSFileRecord r
   BuildDbFilePath(dbName, ".DAT", "Bad filename or path in PutVBBSDbFileRecord", path);
   switch (mode) {
     case 1:
-    case 3:
-      return ReplaceLastRecord(path, fileName, record);
+    case 3: return ReplaceLastRecord(path, fileName, record);
     case 2: {
       VBBSFileRecord found = *GetVBBSDbFileRecord(dbName, fileName);
       // A search with keep open leaves the .DAT current; the replacement
@@ -309,7 +308,6 @@ int16_t PutVBBSDbFileRecord(const char* dbName, char* fileName, VBBSFileRecord r
       CloseVBBSDb(handle);
       return 0;
     }
-    default:
-      ReportVBBSError(98, "Illegal call to PutVBBSDbFileRecord", "");
+    default: ReportVBBSError(98, "Illegal call to PutVBBSDbFileRecord", "");
   }
 }

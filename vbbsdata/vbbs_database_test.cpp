@@ -83,8 +83,8 @@ TEST_F(VBBSDatabaseTest, AnEmptyConfigurationGivesZeroEntriesOnly) {
 }
 
 TEST_F(VBBSDatabaseTest, ConfigurationFailures) {
-  std::string two = Bytes(std::vector<VBBSDbConfig>{MakeDbConfig({.name = "ONE"}),
-                                                    MakeDbConfig({.name = "TWO"})});
+  std::string two = Bytes(
+      std::vector<VBBSDbConfig>{MakeDbConfig({.name = "ONE"}), MakeDbConfig({.name = "TWO"})});
   vbbsfixture::WriteMainFile(vbbs, "DATABASE.CFG", two + std::string(50, 'x'));
   GetNextVBBSDbConfig();
   GetNextVBBSDbConfig();
@@ -117,8 +117,8 @@ TEST_F(VBBSDatabaseTest, KeptOpenFileIsReadByTheNextReaderWhateverItIs) {
 // --- DBGROUP.CFG ---
 
 TEST_F(VBBSDatabaseTest, GroupTypes) {
-  std::string twoGroups = Bytes(std::vector<VBBSDbGroup>{MakeDbGroup('F', 'A'),
-                                                         MakeDbGroup('M', 'B')});
+  std::string twoGroups =
+      Bytes(std::vector<VBBSDbGroup>{MakeDbGroup('F', 'A'), MakeDbGroup('M', 'B')});
   // More than 64 KiB of entries, the one sought at the very end.
   std::vector<VBBSDbGroup> many(600, MakeDbGroup('M', 'x'));
   many.back() = MakeDbGroup('F', 'z');
@@ -308,7 +308,11 @@ TEST_F(VBBSDatabaseTest, UnusablePathsEndTheProgramWithTheReadersMessage) {
        "Bad filename or path in GetVBBSDbFirstFileRecord"},
       {"count", [](const char* db) { GetVBBSDbRecordCount(db); },
        "Bad filename or path in GetVBBSDbFileRecord"},
-      {"long description", [](const char* db) { char d[4]; GetVBBSDbBinRecord(db, d, 4, 0); },
+      {"long description",
+       [](const char* db) {
+         char d[4];
+         GetVBBSDbBinRecord(db, d, 4, 0);
+       },
        "Bad filename or path in GetVBBSDbBinRecord"},
       {"search", [&](const char* db) { GetVBBSDbFileRecord(db, name); },
        "Bad filename or path in GetVBBSDbFileRecord"},
@@ -335,7 +339,8 @@ TEST_F(VBBSDatabaseTest, AnUnterminatedDatabasePathIsRefusedNotOverrun) {
   SetVBBSMainDir(vbbs.mainDir.c_str());
   ExitResult result = CatchExit([] { GetVBBSDbFirstFileRecord("FILES"); });
   EXPECT_EQ(result.status, 157);
-  EXPECT_EQ(result.out, "\n *** Error -99, Bad filename or path in GetVBBSDbFirstFileRecord  *** \n");
+  EXPECT_EQ(result.out,
+            "\n *** Error -99, Bad filename or path in GetVBBSDbFirstFileRecord  *** \n");
 }
 
 // --- Long descriptions ---
@@ -367,9 +372,10 @@ TEST_F(VBBSDatabaseTest, LongDescriptions) {
 }
 
 TEST_F(VBBSDatabaseTest, LongDescriptionBetweenKeptOpenRecords) {
-  vbbsfixture::WriteDatabase(vbbs, "FILES",
-                             {{.fileName = "A.ZIP", .description = "a", .longDescription = "Long A"},
-                              {.fileName = "B.ZIP", .description = "b", .longDescription = "Long B"}});
+  vbbsfixture::WriteDatabase(
+      vbbs, "FILES",
+      {{.fileName = "A.ZIP", .description = "a", .longDescription = "Long A"},
+       {.fileName = "B.ZIP", .description = "b", .longDescription = "Long B"}});
   SetVBBSAccessMode(1, kVBBSReadOnly);
   std::vector<std::string> longTexts;
   const VBBSFileRecord* record = GetVBBSDbFirstFileRecord("FILES");
@@ -419,7 +425,7 @@ TEST_F(VBBSDatabaseTest, SearchIgnoresCaseAndCutsAtTheFirstSpace) {
   char name[] = "foo.zip extra";
   const VBBSFileRecord* found = GetVBBSDbFileRecord("FILES", name);
   EXPECT_EQ(VBBSFieldText(found->description), "foo");
-  EXPECT_STREQ(name, "foo.zip");                    // the caller's name is cut
+  EXPECT_STREQ(name, "foo.zip");                         // the caller's name is cut
   EXPECT_EQ(VBBSFieldText(found->fileName), "FOO.ZIP");  // and so is the record's
   // The sequence goes on after the record found.
   EXPECT_EQ(VBBSFieldText(GetVBBSDbNextFileRecord()->fileName), "C.ZIP");
@@ -484,15 +490,16 @@ TEST_F(VBBSDatabaseTest, GarbageInEveryFieldIsReadWithoutHarm) {
   SetVBBSAccessMode(1, kVBBSReadOnly);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    const VBBSFileRecord* record = i == 0 ? GetVBBSDbFirstFileRecord("FILES") : GetVBBSDbNextFileRecord();
+    const VBBSFileRecord* record =
+        i == 0 ? GetVBBSDbFirstFileRecord("FILES") : GetVBBSDbNextFileRecord();
     EXPECT_EQ(Bytes(*record), dat.substr(i * sizeof(VBBSFileRecord), sizeof(VBBSFileRecord)));
     // A long description at a garbage place ends the program at worst, and
     // never writes more than length - 1 bytes.
     VBBSFileRecord copy = *record;
     auto length = static_cast<uint16_t>(copy.binLength);
     std::string dest(70000, '#');
-    ExitResult bin = CatchExit(
-        [&] { GetVBBSDbBinRecord("FILES", dest.data(), length, copy.binOffset); });
+    ExitResult bin =
+        CatchExit([&] { GetVBBSDbBinRecord("FILES", dest.data(), length, copy.binOffset); });
     std::size_t wanted = length >= 2 ? length - 1u : 0u;
     EXPECT_EQ(dest.find_first_not_of('#', wanted), std::string::npos);
     if (bin.exited) {  // take up the sequence again where it was
@@ -554,7 +561,8 @@ TEST_F(VBBSPutTest, ReplacingARecordThatChangedMeanwhile) {
 TEST_F(VBBSPutTest, FindingAndReplacing) {
   std::string before = DatFile();
   char name[] = "C.ZIP";
-  VBBSFileRecord record = vbbsfixture::MakeFileRecord({.fileName = "C.ZIP", .description = "New C"});
+  VBBSFileRecord record =
+      vbbsfixture::MakeFileRecord({.fileName = "C.ZIP", .description = "New C"});
   EXPECT_EQ(PutVBBSDbFileRecord("FILES", name, record, 2), 0);
   EXPECT_EQ(DatFile(), WithRecord(before, 2, record));
 

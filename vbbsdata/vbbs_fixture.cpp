@@ -153,7 +153,8 @@ void WriteDatabase(const VBBSInstall& vbbs, const std::string& dbName,
     FileEntry placed = entry;
     if (!entry.longDescription.empty()) {
       if (!placed.binOffset) placed.binOffset = static_cast<int32_t>(bin.size());
-      if (!placed.binLength) placed.binLength = static_cast<int32_t>(entry.longDescription.size() + 1);
+      if (!placed.binLength)
+        placed.binLength = static_cast<int32_t>(entry.longDescription.size() + 1);
       bin += entry.longDescription;
       bin += '\0';
     }

@@ -5,15 +5,17 @@
 //   vbbsfixture::VBBSInstall vbbs;            // V:\VBBS with DATA and DB below it
 //   vbbsfixture::MapDrive(vbbs);              // this process sees drive V:
 //   vbbsfixture::WriteSysPaths(vbbs);         // dataPath V:\VBBS\DATA, databasePath V:\VBBS\DB
-//   vbbsfixture::WriteDatabaseCfg(vbbs, {vbbsfixture::MakeDbConfig({.name = "FILES", .group = 'A'})});
-//   vbbsfixture::WriteDbGroupCfg(vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
-//   vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "An archive"}});
-//   vbbsfixture::WriteUserFile(vbbs, {vbbsfixture::MakeUser({.alias = "SYSOP"})});
+//   vbbsfixture::WriteDatabaseCfg(vbbs, {vbbsfixture::MakeDbConfig({.name = "FILES", .group =
+//   'A'})}); vbbsfixture::WriteDbGroupCfg(vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
+//   vbbsfixture::WriteDatabase(vbbs, "FILES", {{.fileName = "A.ZIP", .description = "An
+//   archive"}}); vbbsfixture::WriteUserFile(vbbs, {vbbsfixture::MakeUser({.alias = "SYSOP"})});
 //   SetVBBSMainDir(vbbs.mainDir.c_str());
 //
 // A child process run through platform::testing::RunProcess gets the drive
 // with options.env.push_back(vbbsfixture::DriveEnv(vbbs)).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -23,8 +25,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/test_support.h"
 #include "vbbsdata/vbbsdata.h"
@@ -60,8 +60,8 @@ struct DbConfigFields {
   std::string name{};         // up to 8 characters, no NUL when 8 long
   std::string filePath{};     // download directory
   std::string description{};  // title
-  char group = 'A';         // group identifier
-  int16_t cdRom = 0;        // 1 = CD-ROM
+  char group = 'A';           // group identifier
+  int16_t cdRom = 0;          // 1 = CD-ROM
 };
 
 // Returns a DATABASE.CFG entry with the given fields, every other byte zero.
@@ -82,7 +82,7 @@ struct FileEntry {
   std::string description{};
   int32_t fileSize = 0;
   std::string uploadDate{};            // whole field text, see UploadDate
-  int16_t status = 0;                // 0 = listed
+  int16_t status = 0;                  // 0 = listed
   std::string longDescription{};       // "" = none
   std::optional<int32_t> binOffset{};  // overrides the computed offset
   std::optional<int32_t> binLength{};  // overrides the computed length
@@ -135,9 +135,9 @@ struct VBBSInstall {
 
   platform::testing::TempDir root;  // the host folder of the drive
   char drive;                       // the drive letter
-  std::string mainDir{};              // "V:\VBBS"
-  std::string dataDir{};              // "V:\VBBS\DATA"
-  std::string databaseDir{};          // "V:\VBBS\DB"
+  std::string mainDir{};            // "V:\VBBS"
+  std::string dataDir{};            // "V:\VBBS\DATA"
+  std::string databaseDir{};        // "V:\VBBS\DB"
 
   // Returns the host path of a DOS path on this drive ("V:\VBBS\X" or "\VBBS\X").
   std::string Host(const std::string& dosPath) const;
@@ -187,8 +187,8 @@ void ResetVBBSLibrary();
 struct ExitResult {
   bool exited = false;  // the body ended the program
   int status = -1;      // the exit status it ended with (low 8 bits)
-  std::string out{};      // what it wrote on standard output
-  std::string err{};      // what it wrote on the error output
+  std::string out{};    // what it wrote on standard output
+  std::string err{};    // what it wrote on the error output
 };
 
 // Runs body in this process with the program's end intercepted and both

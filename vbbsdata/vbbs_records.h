@@ -52,9 +52,9 @@ static_assert(offsetof(VBBSDbConfig, reserved2) == 103);
 
 // One entry of "DBGROUP.CFG" (128 bytes).
 struct VBBSDbGroup {
-  char type;               // 0 type letter; 'F' marks file databases
-  char group;              // 1 group identifier, as in VBBSDbConfig::group
-  uint8_t reserved[126];   // 2
+  char type;              // 0 type letter; 'F' marks file databases
+  char group;             // 1 group identifier, as in VBBSDbConfig::group
+  uint8_t reserved[126];  // 2
 };
 static_assert(sizeof(VBBSDbGroup) == 128);
 static_assert(offsetof(VBBSDbGroup, type) == 0);
@@ -92,34 +92,34 @@ constexpr std::size_t kVBBSDateYearAt = 14;  // last two digits of the year, dec
 // One user record of "USERFILE.DAT" (1048 bytes); user n starts at
 // (n - 1) * 1048. A zero first byte of alias ends the user list.
 struct VBBSUserRecord {
-  char alias[40];           //   0 name on the board
-  char realName[40];        //  40 real name
-  char street[40];          //  80 street address
-  char city[32];            // 120 city
-  char state[3];            // 152 state code
-  char zipCode[10];         // 155 postal code
-  char voicePhone[12];      // 165 home telephone
-  char dataPhone[12];       // 177 business or data telephone
-  char password[146];       // 189 password, first 8 characters used
-  uint8_t screenLines;      // 335 lines per screen page
-  uint8_t reserved1;        // 336
-  int16_t userDate[3];      // 337 a date as three numbers, the last the year
-  uint8_t reserved2[30];    // 343
-  int16_t securityLevel;    // 373 security level
-  char lastCallDate[10];    // 375 last call as YYMMDD
-  uint16_t callCount;       // 385 number of calls
-  uint8_t reserved3[19];    // 387
-  char extra[416];          // 406 Extra1, Extra2, ... 12 bytes each (see VBBSUserExtra)
-  uint16_t uploadCount;     // 822 number of uploads
-  uint8_t reserved4[2];     // 824
-  int32_t uploadKBytes;     // 826 kilobytes uploaded
-  uint16_t downloadCount;   // 830 number of downloads
-  uint8_t reserved5[2];     // 832
-  int32_t downloadKBytes;   // 834 kilobytes downloaded
-  int32_t messagesLeft1;    // 838 messages left, first counter
-  int32_t messagesLeft2;    // 842 messages left, second counter
-  int32_t messagesRead;     // 846 messages read
-  uint8_t reserved6[198];   // 850
+  char alias[40];          //   0 name on the board
+  char realName[40];       //  40 real name
+  char street[40];         //  80 street address
+  char city[32];           // 120 city
+  char state[3];           // 152 state code
+  char zipCode[10];        // 155 postal code
+  char voicePhone[12];     // 165 home telephone
+  char dataPhone[12];      // 177 business or data telephone
+  char password[146];      // 189 password, first 8 characters used
+  uint8_t screenLines;     // 335 lines per screen page
+  uint8_t reserved1;       // 336
+  int16_t userDate[3];     // 337 a date as three numbers, the last the year
+  uint8_t reserved2[30];   // 343
+  int16_t securityLevel;   // 373 security level
+  char lastCallDate[10];   // 375 last call as YYMMDD
+  uint16_t callCount;      // 385 number of calls
+  uint8_t reserved3[19];   // 387
+  char extra[416];         // 406 Extra1, Extra2, ... 12 bytes each (see VBBSUserExtra)
+  uint16_t uploadCount;    // 822 number of uploads
+  uint8_t reserved4[2];    // 824
+  int32_t uploadKBytes;    // 826 kilobytes uploaded
+  uint16_t downloadCount;  // 830 number of downloads
+  uint8_t reserved5[2];    // 832
+  int32_t downloadKBytes;  // 834 kilobytes downloaded
+  int32_t messagesLeft1;   // 838 messages left, first counter
+  int32_t messagesLeft2;   // 842 messages left, second counter
+  int32_t messagesRead;    // 846 messages read
+  uint8_t reserved6[198];  // 850
 };
 static_assert(sizeof(VBBSUserRecord) == 1048);
 static_assert(offsetof(VBBSUserRecord, alias) == 0);
@@ -165,9 +165,9 @@ constexpr long VBBSUserExtraOffset(int n) {
 
 // The first 360 bytes of "SYSPATHS.CFG".
 struct VBBSPaths {
-  uint8_t reserved[80];    //   0
-  char dataPath[200];      //  80 directory of "USERFILE.DAT"
-  char databasePath[80];   // 280 directory of the databases' .DAT and .BIN files
+  uint8_t reserved[80];   //   0
+  char dataPath[200];     //  80 directory of "USERFILE.DAT"
+  char databasePath[80];  // 280 directory of the databases' .DAT and .BIN files
 };
 static_assert(sizeof(VBBSPaths) == 360);
 static_assert(offsetof(VBBSPaths, reserved) == 0);

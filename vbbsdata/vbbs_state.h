@@ -24,25 +24,25 @@ struct VBBSReadAhead {
 
 // The one process-wide state of the library.
 struct VBBSLibraryState {
-  std::string mainDir;                  // as given; paths built from it must fit kVBBSMaxPath
-  int16_t pathsLoaded = 0;              // nonzero once `paths` holds SYSPATHS.CFG
-  VBBSPaths paths{};                    // the stored system paths
-  int16_t keepOpen = 0;                 // nonzero: readers leave their file open
-  uint16_t openFlags = kVBBSReadOnly;   // open mode of the readers
-  int16_t currentHandle = 0;            // file left open by a reader; 0 = none
-  int16_t lastHandle = 0;               // handle OpenVBBSFile returned last (0 once closed)
-  std::string lastPath;                 // its path, whole, for error messages
+  std::string mainDir;                     // as given; paths built from it must fit kVBBSMaxPath
+  int16_t pathsLoaded = 0;                 // nonzero once `paths` holds SYSPATHS.CFG
+  VBBSPaths paths{};                       // the stored system paths
+  int16_t keepOpen = 0;                    // nonzero: readers leave their file open
+  uint16_t openFlags = kVBBSReadOnly;      // open mode of the readers
+  int16_t currentHandle = 0;               // file left open by a reader; 0 = none
+  int16_t lastHandle = 0;                  // handle OpenVBBSFile returned last (0 once closed)
+  std::string lastPath;                    // its path, whole, for error messages
   char lastDbPath[kVBBSMaxPath + 1] = {};  // ".DAT" opened last by the record readers
-  int32_t recordStart = -1;             // start of the file record read last
-  int32_t nextRecord = -1;              // position after it
-  int32_t configPos = -1;               // DATABASE.CFG position after the entry read last
+  int32_t recordStart = -1;                // start of the file record read last
+  int32_t nextRecord = -1;                 // position after it
+  int32_t configPos = -1;                  // DATABASE.CFG position after the entry read last
   alignas(8) unsigned char result[kVBBSResultSize] = {};  // the shared result buffer
-  std::size_t resultLength = 0;         // bytes of it stored last; those after are zero
-  VBBSReadAhead records;                // records read ahead of the current handle
-  int16_t binHandle = 0;                // ".BIN" kept open while keep open is set; 0 = none
-  char binPath[kVBBSMaxPath + 1] = {};  // its path
+  std::size_t resultLength = 0;           // bytes of it stored last; those after are zero
+  VBBSReadAhead records;                  // records read ahead of the current handle
+  int16_t binHandle = 0;                  // ".BIN" kept open while keep open is set; 0 = none
+  char binPath[kVBBSMaxPath + 1] = {};    // its path
   char binDbName[kVBBSMaxPath + 1] = {};  // the database name it was opened for
-  VBBSReadAhead bin;                    // long descriptions read ahead of binHandle
+  VBBSReadAhead bin;                      // long descriptions read ahead of binHandle
 };
 
 // Returns the library state.

@@ -98,7 +98,7 @@ TEST_F(VBBSUserTest, EveryFieldComesBack) {
   EXPECT_EQ(VBBSFieldText(VBBSUserExtra(*read, 3), kVBBSExtraSize), "THREE");
   // Multi-byte numbers are little-endian in the file.
   std::string bytes = Bytes(user);
-  EXPECT_EQ(bytes.substr(385, 2), "\x40\x9c");                    // callCount 40000
+  EXPECT_EQ(bytes.substr(385, 2), "\x40\x9c");                          // callCount 40000
   EXPECT_EQ(bytes.substr(826, 4), std::string("\xa0\x86\x01\x00", 4));  // uploadKBytes 100000
 }
 
@@ -131,8 +131,7 @@ TEST_F(VBBSUserTest, KeepOpenHoldsTheFileAfterTheZeroRecord) {
   platform::FileDelete((vbbs.dataDir + "\\USERFILE.DAT").c_str());
   EXPECT_EQ(VBBSFieldText(GetVBBSUser(2)->alias), "SECOND");
   CloseVBBSDb(0);
-  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }),
-                                 "V:\\VBBS\\DATA\\USERFILE.DAT");
+  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }), "V:\\VBBS\\DATA\\USERFILE.DAT");
 }
 
 TEST_F(VBBSUserTest, WithoutKeepOpenEveryCallOpensTheFile) {
@@ -145,8 +144,7 @@ TEST_F(VBBSUserTest, WithoutKeepOpenEveryCallOpensTheFile) {
   EXPECT_EQ(VBBSFieldText(GetVBBSUser(1)->alias), "NEWER");
   // Nothing is held open: once the file is gone, the next call cannot open it.
   platform::FileDelete((vbbs.dataDir + "\\USERFILE.DAT").c_str());
-  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }),
-                                 "V:\\VBBS\\DATA\\USERFILE.DAT");
+  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }), "V:\\VBBS\\DATA\\USERFILE.DAT");
 }
 
 TEST_F(VBBSUserTest, Failures) {
@@ -156,8 +154,7 @@ TEST_F(VBBSUserTest, Failures) {
   EXPECT_EQ(zero.out, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n");
 
   platform::FileDelete((vbbs.dataDir + "\\USERFILE.DAT").c_str());
-  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }),
-                                 "V:\\VBBS\\DATA\\USERFILE.DAT");
+  vbbsfixture::ExpectOpenFailure(CatchExit([] { GetVBBSUser(1); }), "V:\\VBBS\\DATA\\USERFILE.DAT");
 
   // A data directory too long for the library's paths.
   vbbsfixture::WriteSysPaths(vbbs, "V:\\" + std::string(60, 'D'), vbbs.databaseDir);

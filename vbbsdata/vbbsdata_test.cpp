@@ -135,10 +135,9 @@ TEST_F(VBBSAccessTest, FailuresNameTheLastOpenedFileOnly) {
       {"short read of the last opened file",
        [&](int16_t, int16_t h) { ReadVBBSFile(h, buffer, 4); }, 157,
        "\n *** Error -99, Reading from: V:\\VBBS\\SECOND.DAT   *** \n"},
-      {"short read of another file", [&](int16_t h, int16_t) { ReadVBBSFile(h, buffer, 11); },
-       157, "\n *** Error -99, Reading File: Unknown   *** \n"},
-      {"write to a read-only file",
-       [&](int16_t, int16_t h) { WriteVBBSFile(h, "x", 1); }, 157,
+      {"short read of another file", [&](int16_t h, int16_t) { ReadVBBSFile(h, buffer, 11); }, 157,
+       "\n *** Error -99, Reading File: Unknown   *** \n"},
+      {"write to a read-only file", [&](int16_t, int16_t h) { WriteVBBSFile(h, "x", 1); }, 157,
        "\n *** Error -99, Writing to: V:\\VBBS\\SECOND.DAT  *** \n"},
       {"write to another file", [&](int16_t h, int16_t) { WriteVBBSFile(h, "x", 1); }, 157,
        "\n *** Error -99, Writing to: Unknown  *** \n"},
@@ -204,7 +203,8 @@ TEST_F(VBBSAccessTest, OpenFilesStayShareable) {
   std::string path = MainFile("SHARED.DAT", "abc");
   int16_t handle = OpenVBBSFile(path.c_str(), kVBBSReadWrite);
   // Another program opening with deny-none gets in while the library holds it.
-  int other = platform::FileOpen(path.c_str(), platform::kAccessReadWrite | platform::kShareDenyNone);
+  int other =
+      platform::FileOpen(path.c_str(), platform::kAccessReadWrite | platform::kShareDenyNone);
   EXPECT_GT(other, 0);
   if (other > 0) platform::FileClose(other);
   CloseVBBSDb(handle);
@@ -227,8 +227,8 @@ TEST_F(VBBSAccessTest, ErrorLineAndLowEightBitsOfTheCode) {
   struct Case {
     int16_t code;
     int status;
-  } cases[] = {{-99, 157}, {-97, 159}, {-101, 155}, {-11, 245}, {-20, 236}, {-1, 255},
-               {90, 90},   {98, 98},   {8, 8}};
+  } cases[] = {{-99, 157}, {-97, 159}, {-101, 155}, {-11, 245}, {-20, 236},
+               {-1, 255},  {90, 90},   {98, 98},    {8, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     ExitResult result = CatchExit([&] { ReportVBBSError(c.code, "first", "second"); });
@@ -256,7 +256,8 @@ TEST(VBBSErrorDeathTest, AFailedOpenExplainsItselfOnTheErrorOutput) {
 // The pause before the end, measured on the simulated clock: an exit hook
 // writes how long the program paused.
 void WritePauseTaken() {
-  std::fprintf(stderr, "paused %lld ms\n", static_cast<long long>(platform::SimulatedMilliseconds()));
+  std::fprintf(stderr, "paused %lld ms\n",
+               static_cast<long long>(platform::SimulatedMilliseconds()));
 }
 
 TEST(VBBSErrorDeathTest, TheErrorPauseLastsFourSeconds) {
@@ -288,8 +289,12 @@ TEST_F(VBBSAccessTest, FailingFileServicesEndTheProgramWithTheirCodes) {
   } cases[] = {
       {"end test of a database", FaultKind::kSeek, [] { GetVBBSDbFirstFileRecord("FILES"); }, 159,
        "\n *** Error -97, Seeking record in: V:\\VBBS\\DB\\FILES.DAT  *** \n"},
-      {"end test of the user file", FaultKind::kSeek, [] { GetVBBSUser(1); GetVBBSUser(2); }, 159,
-       "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", 2},
+      {"end test of the user file", FaultKind::kSeek,
+       [] {
+         GetVBBSUser(1);
+         GetVBBSUser(2);
+       },
+       159, "\n *** Error -97, Seeking record in: V:\\VBBS\\DATA\\USERFILE.DAT  *** \n", 2},
       {"group file unreadable", FaultKind::kRead, [] { GetDBType('A'); }, 236,
        "\n *** Error -20, Reading DBGroup configuration  *** \n"},
       {"group file not opened", FaultKind::kOpen, [] { GetDBType('A'); }, 157,
