@@ -47,27 +47,9 @@ std::string RandomName() {
   return name;
 }
 
-// Returns the names of the entries of the folder open at handle.
-std::vector<std::string> Entries(int handle) {
-  std::vector<std::string> names;
-  const int copy = openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return names;
-  DIR* dir = fdopendir(copy);
-  if (dir == nullptr) {
-    close(copy);
-    return names;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
 // Deletes everything inside the folder open at handle.
 void EmptyFolder(int handle, int depth) {
-  for (const std::string& name : Entries(handle)) {
+  for (const std::string& name : FolderEntryNames(handle)) {
     if (unlinkat(handle, name.c_str(), 0) == 0) continue;
     if (errno != EISDIR && errno != EPERM) continue;
     if (depth < kMaxDepth) {
@@ -105,6 +87,23 @@ long ReadRegular(int handle, const char* name, void* buffer, std::size_t size) {
 }
 
 }  // namespace
+
+std::vector<std::string> FolderEntryNames(int handle) {
+  std::vector<std::string> names;
+  const int copy = openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return names;
+  DIR* dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
 
 int MakePrivateFolder(const char* dosParent, PrivateFolder* folder) {
   *folder = PrivateFolder();
@@ -149,7 +148,7 @@ long ReadPrivateFile(const PrivateFolder& folder, const char* name, void* buffer
   const long got = ReadRegular(folder.handle, name, buffer, size);
   if (got >= 0) return got;
   // An archiver may have left the member in another case.
-  for (const std::string& entry : Entries(folder.handle)) {
+  for (const std::string& entry : FolderEntryNames(folder.handle)) {
     if (strcasecmp(entry.c_str(), name) == 0) {
       const long found = ReadRegular(folder.handle, entry.c_str(), buffer, size);
       if (found >= 0) return found;

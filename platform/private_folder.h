@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,10 @@ struct PrivateFolder {
   std::string name;       // its name inside the parent
   std::string hostPath;   // its host path, for outside programs
 };
+
+// Returns the names of the entries of the folder open at handle, but "."
+// and "..", in the order the file system gives them.
+std::vector<std::string> FolderEntryNames(int handle);
 
 // Makes a new private folder inside the folder at dosParent (a link at
 // dosParent itself is followed, none below). Returns 0, or -1 when it cannot

@@ -1,0 +1,453 @@
+// The undo journal over POSIX calls. The journal and entry folders are
+// opened with O_NOFOLLOW and used through their descriptors; each note is
+// written and flushed to the disk before the change it announces.
+#include "platform/undo_journal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "platform/private_folder.h"
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+constexpr char kManifestName[] = "MANIFEST";
+constexpr char kHeader[] = "sysmig undo journal 1";
+constexpr mode_t kPrivateMode = 0700;
+constexpr std::size_t kCopyBlock = 64 * 1024;
+// A manifest is a few lines a file; one far longer was not written by us.
+constexpr off_t kMaxManifestBytes = 16 * 1024 * 1024;
+
+std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Writes all of bytes to handle. Returns false on a failed write.
+bool WriteAll(int handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(handle, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies everything from one open file to another and flushes the copy.
+bool CopyOpenFile(int from, int to) {
+  char block[kCopyBlock];
+  for (;;) {
+    const ssize_t n = read(from, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    if (!WriteAll(to, block, static_cast<std::size_t>(n))) return false;
+  }
+  return fdatasync(to) == 0;
+}
+
+// Returns the bytes of the file at path (through a link), or false.
+bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* bytes) {
+  const int handle = openat(dirHandle, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+  if (handle < 0) return false;
+  struct stat info;
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(handle);
+    return false;
+  }
+  bytes->clear();
+  char block[kCopyBlock];
+  for (;;) {
+    const ssize_t n = read(handle, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(handle);
+      return n == 0;
+    }
+    bytes->append(block, static_cast<std::size_t>(n));
+  }
+}
+
+std::string EscapePath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '%') {
+      out += "%25";
+    } else if (c == '\n') {
+      out += "%0A";
+    } else if (c == '\r') {
+      out += "%0D";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapePath(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const std::string code = text.substr(i + 1, 2);
+      if (code == "25") out += '%';
+      if (code == "0A") out += '\n';
+      if (code == "0D") out += '\r';
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Opens the folder name inside dirHandle, making it when missing; never
+// through a link. Returns the descriptor or -1.
+int OpenOrMakeFolder(int dirHandle, const char* name) {
+  if (mkdirat(dirHandle, name, kPrivateMode) != 0 && errno != EEXIST) return -1;
+  return openat(dirHandle, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::string EntryName(const std::string& program) {
+  const LocalDateTime now = LocalNow();
+  char name[96];
+  std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%s-%010ld", now.year, now.month,
+                now.day, now.hour, now.minute, now.second, program.c_str(),
+                static_cast<long>(getpid()));
+  return name;
+}
+
+}  // namespace
+
+std::string JournalDigest(const std::string& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+UndoJournal::~UndoJournal() {
+  if (manifest_ >= 0) close(manifest_);
+  if (folder_ >= 0) close(folder_);
+}
+
+bool UndoJournal::Begin(const std::string& journalHost, const std::string& program,
+                        std::string* error) {
+  const int journal = OpenOrMakeFolder(AT_FDCWD, journalHost.c_str());
+  if (journal < 0) {
+    *error = SystemError("the undo journal " + journalHost + " cannot be written");
+    return false;
+  }
+  std::string name = EntryName(program);
+  int folder = -1;
+  for (int attempt = 0; attempt < 100 && folder < 0; ++attempt) {
+    const std::string tried = attempt == 0 ? name : name + "-" + std::to_string(attempt);
+    if (mkdirat(journal, tried.c_str(), kPrivateMode) == 0) {
+      folder = openat(journal, tried.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      name = tried;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  close(journal);
+  if (folder < 0) {
+    *error = SystemError("the undo journal " + journalHost + " cannot be written");
+    return false;
+  }
+  folder_ = folder;
+  manifest_ = openat(folder_, kManifestName,
+                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  entryPath_ = journalHost + "/" + name;
+  if (manifest_ < 0 || !Note(std::string(kHeader) + "\nprogram " + program)) {
+    *error = SystemError("the undo journal " + journalHost + " cannot be written");
+    if (manifest_ >= 0) close(manifest_);
+    manifest_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool UndoJournal::Note(const std::string& line) {
+  const std::string text = line + "\n";
+  return WriteAll(manifest_, text.data(), text.size()) && fdatasync(manifest_) == 0;
+}
+
+bool UndoJournal::Noted(const std::string& hostPath) const {
+  return std::find(paths_.begin(), paths_.end(), hostPath) != paths_.end();
+}
+
+std::string UndoJournal::NextSavedName() {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", ++saved_);
+  return name;
+}
+
+bool UndoJournal::WillCreate(const std::string& hostPath) {
+  if (!active()) return false;
+  if (Noted(hostPath)) return true;
+  // A file that is there after all is kept as a replaced one.
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) == 0) return WillReplace(hostPath);
+  paths_.push_back(hostPath);
+  return Note("create " + EscapePath(hostPath));
+}
+
+bool UndoJournal::WillAppend(const std::string& hostPath) {
+  if (!active()) return false;
+  if (Noted(hostPath)) return true;
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0) {
+    if (errno != ENOENT) return false;
+    return WillCreate(hostPath);
+  }
+  if (!S_ISREG(info.st_mode)) return false;
+  paths_.push_back(hostPath);
+  return Note("append " + std::to_string(static_cast<long long>(info.st_size)) + " " +
+              EscapePath(hostPath));
+}
+
+bool UndoJournal::WillReplace(const std::string& hostPath) {
+  if (!active()) return false;
+  if (Noted(hostPath)) return true;
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) != 0) {
+    if (errno != ENOENT) return false;
+    return WillCreate(hostPath);
+  }
+  const bool link = S_ISLNK(info.st_mode);
+  if (!link && !S_ISREG(info.st_mode)) return false;
+  const std::string saved = NextSavedName();
+  if (!link) {
+    if (!Note("replace " + saved + " " + EscapePath(hostPath))) return false;
+    paths_.push_back(hostPath);
+    if (renameat(AT_FDCWD, hostPath.c_str(), folder_, saved.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+  } else {
+    if (!Note("copy " + saved + " " + EscapePath(hostPath))) return false;
+    paths_.push_back(hostPath);
+  }
+  // A link keeps its place (the run writes through it); a file on another
+  // file system is copied, then removed so the run makes a new one.
+  const int from = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (from < 0) return false;
+  const int to =
+      openat(folder_, saved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const bool copied = to >= 0 && CopyOpenFile(from, to);
+  close(from);
+  if (to >= 0) close(to);
+  if (!copied) return false;
+  return link || unlink(hostPath.c_str()) == 0;
+}
+
+bool UndoJournal::Finish() {
+  if (!active()) return false;
+  for (const std::string& path : paths_) {
+    std::string bytes;
+    if (!ReadWhole(AT_FDCWD, path, 0, &bytes)) {
+      if (!Note("final - - " + EscapePath(path))) return false;
+      continue;
+    }
+    if (!Note("final " + std::to_string(bytes.size()) + " " + JournalDigest(bytes) + " " +
+              EscapePath(path)))
+      return false;
+  }
+  return Note("complete");
+}
+
+namespace {
+
+// One line of a manifest that names a file.
+struct ManifestStep {
+  std::string verb;   // append, create, replace, copy
+  std::string value;  // old length or saved name
+  std::string path;
+};
+
+// One file as the run left it.
+struct FinalState {
+  std::string size;  // "-" when it was not there
+  std::string digest;
+  std::string path;
+};
+
+struct Manifest {
+  std::string program;
+  std::vector<ManifestStep> steps;
+  std::vector<FinalState> finals;
+  bool undone = false;
+  bool valid = false;
+};
+
+Manifest ParseManifest(const std::string& text) {
+  Manifest manifest;
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || line != kHeader) return manifest;
+  while (std::getline(lines, line)) {
+    if (line.rfind("program ", 0) == 0) {
+      manifest.program = line.substr(8);
+    } else if (line == "undone") {
+      manifest.undone = true;
+    } else if (line == "complete") {
+    } else if (line.rfind("create ", 0) == 0) {
+      manifest.steps.push_back({"create", "", UnescapePath(line.substr(7))});
+    } else if (line.rfind("final ", 0) == 0) {
+      std::istringstream words(line.substr(6));
+      FinalState state;
+      words >> state.size >> state.digest;
+      std::getline(words, state.path);
+      if (!state.path.empty() && state.path[0] == ' ') state.path.erase(0, 1);
+      state.path = UnescapePath(state.path);
+      manifest.finals.push_back(state);
+    } else {
+      const std::size_t first = line.find(' ');
+      const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+      if (second == std::string::npos) return manifest;  // a torn last line
+      manifest.steps.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                                UnescapePath(line.substr(second + 1))});
+    }
+  }
+  manifest.valid = true;
+  return manifest;
+}
+
+// Returns the entry names of the journal open at handle, newest first.
+std::vector<std::string> EntriesNewestFirst(int handle) {
+  std::vector<std::string> names = FolderEntryNames(handle);
+  // Names begin with the time; a number after the process number orders
+  // two entries of one second and process.
+  std::sort(names.begin(), names.end(), std::greater<>());
+  return names;
+}
+
+std::string StatusOf(const FinalState& state) {
+  std::string bytes;
+  if (!ReadWhole(AT_FDCWD, state.path, 0, &bytes)) return "-";
+  return std::to_string(bytes.size()) + " " + JournalDigest(bytes);
+}
+
+// Writes bytes as the whole of the file at path: through a link when one
+// stands there, else as a new file.
+bool WriteBack(const std::string& path, const std::string& bytes, bool throughLink) {
+  if (!throughLink) unlink(path.c_str());
+  const int handle =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW),
+           0644);
+  if (handle < 0) return false;
+  const bool written = WriteAll(handle, bytes.data(), bytes.size()) && fdatasync(handle) == 0;
+  close(handle);
+  return written;
+}
+
+bool RestoreStep(int entry, const ManifestStep& step, std::vector<std::string>& lines) {
+  if (step.verb == "append") {
+    const int handle = open(step.path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool cut = handle >= 0 && ftruncate(handle, std::stoll(step.value)) == 0;
+    if (handle >= 0) close(handle);
+    lines.push_back((cut ? "cut back to " + step.value + " bytes: " : "could not cut back: ") +
+                    step.path);
+    return cut;
+  }
+  if (step.verb == "create") {
+    struct stat info;
+    if (lstat(step.path.c_str(), &info) != 0) return true;
+    const bool removed = unlink(step.path.c_str()) == 0;
+    lines.push_back((removed ? "removed: " : "could not remove: ") + step.path);
+    return removed;
+  }
+  struct stat info;
+  if (fstatat(entry, step.value.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Noted, then stopped before the file was moved: it is still in place.
+    return true;
+  }
+  bool restored = false;
+  if (step.verb == "replace" &&
+      renameat(entry, step.value.c_str(), AT_FDCWD, step.path.c_str()) == 0) {
+    restored = true;
+  } else {
+    std::string bytes;
+    restored = ReadWhole(entry, step.value, O_NOFOLLOW, &bytes) &&
+               WriteBack(step.path, bytes, step.verb == "copy");
+  }
+  lines.push_back((restored ? "restored: " : "could not restore: ") + step.path);
+  return restored;
+}
+
+}  // namespace
+
+UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& program, bool force,
+                        bool dryRun) {
+  UndoOutcome outcome;
+  const int journal = open(journalHost.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (journal < 0) return outcome;
+  for (const std::string& name : EntriesNewestFirst(journal)) {
+    const int entry =
+        openat(journal, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0) continue;
+    struct stat info;
+    std::string text;
+    if (fstatat(entry, kManifestName, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        info.st_size > kMaxManifestBytes || !ReadWhole(entry, kManifestName, O_NOFOLLOW, &text)) {
+      close(entry);
+      continue;
+    }
+    const Manifest manifest = ParseManifest(text);
+    if (!manifest.valid || manifest.program != program || manifest.undone) {
+      close(entry);
+      continue;
+    }
+    outcome.entry = journalHost + "/" + name;
+    for (const FinalState& state : manifest.finals) {
+      const std::string now = StatusOf(state);
+      const std::string then = state.size == "-" ? "-" : state.size + " " + state.digest;
+      if (now != then) outcome.lines.push_back("changed since the run: " + state.path);
+    }
+    if (!outcome.lines.empty() && !force) {
+      outcome.status = UndoOutcome::Status::kChanged;
+      close(entry);
+      close(journal);
+      return outcome;
+    }
+    outcome.lines.clear();
+    outcome.status = UndoOutcome::Status::kUndone;
+    for (auto step = manifest.steps.rbegin(); step != manifest.steps.rend(); ++step) {
+      if (dryRun) {
+        const char* what = step->verb == "append"   ? "would cut back to "
+                           : step->verb == "create" ? "would remove: "
+                                                    : "would restore: ";
+        outcome.lines.push_back(step->verb == "append"
+                                    ? std::string(what) + step->value + " bytes: " + step->path
+                                    : what + step->path);
+        continue;
+      }
+      if (!RestoreStep(entry, *step, outcome.lines)) outcome.status = UndoOutcome::Status::kFailed;
+    }
+    if (!dryRun && outcome.status == UndoOutcome::Status::kUndone) {
+      const int handle = openat(entry, kManifestName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+      if (handle < 0 || !WriteAll(handle, "undone\n", 7) || fdatasync(handle) != 0)
+        outcome.status = UndoOutcome::Status::kFailed;
+      if (handle >= 0) close(handle);
+    }
+    close(entry);
+    close(journal);
+    return outcome;
+  }
+  close(journal);
+  return outcome;
+}
+
+}  // namespace platform

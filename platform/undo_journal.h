@@ -1,0 +1,110 @@
+// The undo journal: before a run first changes or creates a file it writes
+// down what undo needs (an appended file's old length, a replaced file moved
+// aside, a created file's name), so that every run can be put back exactly,
+// also after SIGKILL or a power cut.
+//
+// The journal is a folder (SYSMIG.UNDO in the working folder) with one
+// entry folder per run, named by time, program and process number, holding
+// a plain-text MANIFEST and the files moved aside (0001, 0002, ...):
+//
+//   sysmig undo journal 1
+//   program <name>
+//   append <old length> <path>        the run appends to path
+//   create <path>                     path did not exist; undo removes it
+//   replace <saved> <path>            path was moved to <saved>; undo moves it back
+//   copy <saved> <path>               path is a link: its bytes were copied to <saved>
+//   final <size> <digest> <path>      path as the run left it
+//   complete                          the run ended (its finals are written)
+//   undone                            undo has put this run back
+//
+// Paths are host paths, last on their line; '%' and line breaks in them are
+// written as %25, %0A and %0D. The folders are made with mode 0700 (a
+// replaced USERS holds passwords) and used through descriptors, never
+// through a link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The journal folder's name inside the working folder.
+inline constexpr char kUndoFolderName[] = "SYSMIG.UNDO";
+
+// One run's journal entry while the run goes on.
+class UndoJournal {
+ public:
+  UndoJournal() = default;
+  UndoJournal(const UndoJournal&) = delete;
+  UndoJournal& operator=(const UndoJournal&) = delete;
+  ~UndoJournal();
+
+  // Makes the run's entry inside the journal folder journalHost (made when
+  // missing) for program. Returns true, or false with *error saying why (the
+  // folder named) when the journal cannot be written.
+  bool Begin(const std::string& journalHost, const std::string& program, std::string* error);
+
+  // Returns true once Begin succeeded.
+  bool active() const { return manifest_ >= 0; }
+
+  // Returns the host path of the run's entry folder ("" before Begin).
+  const std::string& entryPath() const { return entryPath_; }
+
+  // Before the run appends to hostPath: notes its length (through a link),
+  // or that it is created when missing. Returns false when the note could not
+  // be written (the run must not go on).
+  bool WillAppend(const std::string& hostPath);
+
+  // Before the run replaces hostPath with a new file: moves the file into the
+  // entry (a copy of its bytes when it is a link, which the run then writes
+  // through, or when it lies on another file system), or notes that it is
+  // created when missing. Returns false when that failed.
+  bool WillReplace(const std::string& hostPath);
+
+  // Before the run creates hostPath, which is not there: notes it.
+  bool WillCreate(const std::string& hostPath);
+
+  // Notes the size and digest of every file noted so far, as the run leaves
+  // them, and that the run ended. Returns false when they could not be
+  // written.
+  bool Finish();
+
+ private:
+  bool Note(const std::string& line);
+  bool Noted(const std::string& hostPath) const;
+  std::string NextSavedName();
+
+  int folder_ = -1;    // the entry folder
+  int manifest_ = -1;  // its MANIFEST, open for appending
+  int saved_ = 0;      // files saved so far
+  std::string entryPath_;
+  std::vector<std::string> paths_;  // every path noted, in order
+};
+
+// What UndoLastRun did or found.
+struct UndoOutcome {
+  enum class Status {
+    kUndone,         // the run was put back (or would be, in a dry run)
+    kNothingToUndo,  // no run of the program is left to undo
+    kChanged,        // files changed since the run: nothing restored
+    kFailed,         // the journal could not be read, or a restore failed
+  };
+  Status status = Status::kNothingToUndo;
+  std::string entry;               // the entry undone or looked at
+  std::vector<std::string> lines;  // one line for each file restored, removed or changed
+};
+
+// Undoes the last run of program in the journal folder journalHost that is
+// not undone yet: restores every file byte for byte, removes those the run
+// created and marks the entry undone. A file whose size or digest differs
+// from what the run left stops the undo before anything is restored unless
+// force is set; dryRun says what would be done and changes nothing.
+UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& program, bool force,
+                        bool dryRun);
+
+// Returns the digest the journal keeps of bytes (64-bit FNV-1a, 16 hex
+// digits).
+std::string JournalDigest(const std::string& bytes);
+
+}  // namespace platform
