@@ -29,7 +29,6 @@ constexpr int16_t kNoMember = -7;
 constexpr int16_t kNoArchiver = -8;
 constexpr int16_t kNoArchive = kArchiveNotFound;
 constexpr int16_t kTempNotCreated = 8;
-constexpr std::size_t kLoadBufferSize = 2048;
 constexpr std::size_t kSettingSize = 64;
 constexpr std::size_t kArchivePathSize = 260;
 
@@ -177,7 +176,7 @@ std::vector<std::string> Arguments(Archiver archiver, const std::string& archive
 // read, or -7 when there is no regular FILE_ID.DIZ, the archiver ran out of
 // time or the run was interrupted.
 int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const char* archivePath,
-                            char* buffer) {
+                            DizBuffer buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
   std::string archiveHost;
   // A run that is ending (an interrupt is pending) starts no archiver.
@@ -196,7 +195,7 @@ int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const
       folder.hostPath + "/" + kOutputName, bounds);
   long got = -1;
   if (status != platform::kProgramTimedOut && platform::PendingInterrupt() == 0) {
-    got = platform::ReadPrivateFile(folder, kDizName, buffer, kLoadBufferSize);
+    got = platform::ReadPrivateFile(folder, kDizName, buffer.data(), buffer.size());
   }
   platform::EmptyPrivateFolder(folder);
   return got < 0 ? kNoMember : static_cast<int16_t>(got);
@@ -205,12 +204,12 @@ int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const
 // Reads FILE_ID.DIZ of a ZIP or LHA archive inside the program. Returns the
 // bytes read, -7 when the archive reads fine and holds no such member, or
 // -1 when the built-in reader cannot read it.
-int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, char* buffer) {
+int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, DizBuffer buffer) {
   const ArchiveFormat format =
       archiver == Archiver::kLharc ? ArchiveFormat::kLzh : ArchiveFormat::kZip;
   const int handle = platform::FileOpenRegular(archivePath);
   if (handle < 0) return -1;
-  const MemberRead read = ReadDizMember(handle, format, buffer, kLoadBufferSize);
+  const MemberRead read = ReadDizMember(handle, format, buffer);
   platform::FileClose(handle);
   switch (read.outcome) {
     case ReadOutcome::kMember: return static_cast<int16_t>(read.length);
@@ -222,9 +221,9 @@ int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, char* buffer)
 
 // Returns true when the text holds a character that shows: not a blank, a
 // NUL, a control character, DEL or CP437's non-breaking space.
-bool HasPrintable(const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+bool HasPrintable(std::span<const char> text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c > 0x20 && c < 0x7F) || (c >= 0x80 && c < 0xFF)) return true;
   }
   return false;
@@ -233,7 +232,7 @@ bool HasPrintable(const char* text, std::size_t length) {
 // Takes FILE_ID.DIZ from the archive with the chosen archiver: an
 // operator's own program of the DOS name wins; else ZIP and LHA are read
 // inside the program; else, or when that reader cannot, the stand-in runs.
-int16_t ExtractMember(Archiver archiver, const char* archivePath, char* buffer) {
+int16_t ExtractMember(Archiver archiver, const char* archivePath, DizBuffer buffer) {
   const FoundArchiver& programs = ArchiverPrograms(archiver);
   if (!programs.operatorProgram.empty()) {
     return ExtractWithArchiver(programs.operatorProgram, archiver, archivePath, buffer);
@@ -280,7 +279,8 @@ void SetArchiverTimeoutForTesting(int milliseconds) {
   scratch.timeoutMilliseconds = milliseconds > 0 ? milliseconds : kArchiverTimeoutMilliseconds;
 }
 
-int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
+int16_t ExtractArchiveDescription(const char* archivePath, char* loadBuffer) {
+  const DizBuffer buffer(loadBuffer, kDizBufferSize);
   if (!scratch.ready) return kNoMember;
 
   // A missing archive is looked for once more on the drive of MainVBBSDir.
@@ -298,14 +298,14 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
   const int16_t result = ExtractMember(archiver, path.c_str(), buffer);
   // A member of blanks, NULs and control characters only describes nothing;
   // the listing keeps the first 2047 bytes as its text, so they must show.
-  const std::size_t kept = result < static_cast<int16_t>(kLoadBufferSize)
+  const std::size_t kept = result < static_cast<int16_t>(buffer.size())
                                ? static_cast<std::size_t>(result)
-                               : kLoadBufferSize - 1;
-  if (result >= 0 && !HasPrintable(buffer, kept)) return kNoMember;
+                               : buffer.size() - 1;
+  if (result >= 0 && !HasPrintable(buffer.first(kept))) return kNoMember;
   return result;
 }
 
-int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer) {
+int16_t ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer) {
   // The name as MakeFilePath takes it: up to its first blank.
   const std::size_t nameLength = std::strcspn(fileName, " ");
   const char* separator = std::strpbrk(fileName, "\\/:");
@@ -316,5 +316,5 @@ int16_t ExtractFileDescription(const char* directory, const char* fileName, char
   if (length < 0 || static_cast<std::size_t>(length) >= kArchivePathSize) return kNoArchiver;
   char archivePath[kArchivePathSize];
   if (MakeFilePath(directory, fileName, archivePath) != 0) return kNoArchiver;
-  return ExtractArchiveDescription(archivePath, buffer);
+  return ExtractArchiveDescription(archivePath, buffer.data());
 }

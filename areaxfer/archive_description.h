@@ -3,9 +3,17 @@
 // an outside archiver into a private folder inside the scratch directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "areaxfer/converter_settings.h"
+
+// Size of the buffer a FILE_ID.DIZ is read into.
+inline constexpr std::size_t kDizBufferSize = 2048;
+
+// The buffer a FILE_ID.DIZ is read into.
+using DizBuffer = std::span<char, kDizBufferSize>;
 
 // Remembers TEMP and MainVBBSDir for ExtractArchiveDescription and, when
 // UseDIZ begins with Y or y, makes sure the scratch directory TEMP exists
@@ -18,8 +26,8 @@ void SetUpScratchDirectory(const ConverterSettings& settings);
 // SetUpScratchDirectory made it (run step 12); a failure is not reported.
 void RemoveScratchDirectory();
 
-// Extracts FILE_ID.DIZ of the archive at archivePath into buffer (2048
-// bytes). Returns the number of bytes read (1 or more), -7 when there is no
+// Extracts FILE_ID.DIZ of the archive at archivePath into buffer
+// (kDizBufferSize bytes). Returns the number of bytes read (1 or more), -7 when there is no
 // FILE_ID.DIZ (also one without a printable character in its first 2047
 // bytes, or no scratch directory set up), -8 when no archiver serves the file, -9 when the
 // archive is not found (or is not a regular file).
@@ -33,7 +41,7 @@ inline constexpr int16_t kArchiveNotFound = -9;
 // A fileName holding a backslash, a slash or a colon (a folder or a drive)
 // is not handed to any archiver: returns -8 for it, and for a name that
 // MakeFilePath refuses.
-int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer);
+int16_t ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer);
 
 // Tests only: sets the time an outside archiver may run, in milliseconds
 // (0 puts back the minute).

@@ -638,7 +638,7 @@ TEST_F(ArchiveDescriptionTest, BuiltInReaderAgreesWithTheStandIns) {
     const int handle = platform::FileOpenRegular(path.c_str());
     ASSERT_GT(handle, 0);
     char direct[2048];
-    const MemberRead read = ReadDizMember(handle, format, direct, sizeof direct);
+    const MemberRead read = ReadDizMember(handle, format, direct);
     platform::FileClose(handle);
     if (read.outcome == ReadOutcome::kUndecodable) {
       fellBack.push_back(c.name);
@@ -736,7 +736,7 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
     const int handle = platform::FileOpenRegular(path.c_str());
     char buffer[2048];
     std::memset(buffer, 'x', sizeof buffer);
-    const MemberRead read = ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer);
+    const MemberRead read = ReadDizMember(handle, ArchiveFormat::kZip, buffer);
     platform::FileClose(handle);
     EXPECT_EQ(read.outcome, ReadOutcome::kMember);
     EXPECT_EQ(read.length, 2048u);
@@ -752,7 +752,7 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
   {
     const int handle = platform::FileOpenRegular(streamedPath.c_str());
     char buffer[2048];
-    EXPECT_EQ(ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer).outcome,
+    EXPECT_EQ(ReadDizMember(handle, ArchiveFormat::kZip, buffer).outcome,
               ReadOutcome::kUndecodable);
     platform::FileClose(handle);
   }

@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/dos_file.h"
 #include "settings/text_tools.h"
@@ -18,8 +19,9 @@ constexpr const char* kDizName = "FILE_ID.DIZ";
 
 // The source of one read: an open file handle with its block buffer.
 struct HandleSource {
+  explicit HandleSource(int fileHandle) : handle(fileHandle) {}
   int handle;
-  char block[kReadBlock];
+  char block[kReadBlock] = {};
 };
 
 la_ssize_t ReadBlock(struct archive* archive, void* data, const void** buffer) {
@@ -56,12 +58,13 @@ bool IsDizName(const char* name) {
   return name != nullptr && texttools::EqualNoCase(name, kDizName);
 }
 
-// Reads the member under the current header: up to size bytes, then one
-// more read for the end of a shorter member (where the checksum is tested).
-MemberRead ReadMember(struct archive* archive, char* buffer, std::size_t size) {
+// Reads the member under the current header: up to buffer.size() bytes,
+// then one more read for the end of a shorter member (where the checksum is
+// tested).
+MemberRead ReadMember(struct archive* archive, std::span<char> buffer) {
   std::size_t total = 0;
-  while (total < size) {
-    const la_ssize_t got = archive_read_data(archive, buffer + total, size - total);
+  while (total < buffer.size()) {
+    const la_ssize_t got = archive_read_data(archive, buffer.data() + total, buffer.size() - total);
     if (got < 0) return {ReadOutcome::kUndecodable, 0};
     if (got == 0) break;
     total += static_cast<std::size_t>(got);
@@ -70,7 +73,7 @@ MemberRead ReadMember(struct archive* archive, char* buffer, std::size_t size) {
 }
 
 // Walks the headers of an opened archive.
-MemberRead FindMember(struct archive* archive, char* buffer, std::size_t size) {
+MemberRead FindMember(struct archive* archive, std::span<char> buffer) {
   bool damagedHeader = false;
   for (;;) {
     struct archive_entry* entry = nullptr;
@@ -88,42 +91,45 @@ MemberRead FindMember(struct archive* archive, char* buffer, std::size_t size) {
         archive_entry_symlink(entry) != nullptr) {
       continue;
     }
-    return ReadMember(archive, buffer, size);
+    return ReadMember(archive, buffer);
   }
   return {damagedHeader ? ReadOutcome::kUndecodable : ReadOutcome::kNoMember, 0};
 }
 
-// Returns a reader for the format only: the extension chose it. A ZIP is
-// read through its central directory (as unzip reads it): members are then
-// passed over by seeking, never by decoding them to find their end, which
-// a member of gigabytes of zeros would cost in time. One without a central
-// directory is left to the stand-in.
-struct archive* NewReader(ArchiveFormat format) {
-  struct archive* archive = archive_read_new();
+// Frees a libarchive reader.
+struct ArchiveFree {
+  void operator()(struct archive* archive) const { archive_read_free(archive); }
+};
+
+// A libarchive reader, freed with its owner.
+using ArchiveReader = std::unique_ptr<struct archive, ArchiveFree>;
+
+// Returns a reader for the format only (null when libarchive has none): the
+// extension chose it. A ZIP is read through its central directory (as unzip
+// reads it): members are then passed over by seeking, never by decoding
+// them to find their end, which a member of gigabytes of zeros would cost
+// in time. One without a central directory is left to the stand-in.
+ArchiveReader NewReader(ArchiveFormat format) {
+  ArchiveReader archive(archive_read_new());
   if (archive == nullptr) return nullptr;
   const int status = format == ArchiveFormat::kZip
-                         ? archive_read_support_format_zip_seekable(archive)
-                         : archive_read_support_format_lha(archive);
-  if (status != ARCHIVE_OK) {
-    archive_read_free(archive);
-    return nullptr;
-  }
+                         ? archive_read_support_format_zip_seekable(archive.get())
+                         : archive_read_support_format_lha(archive.get());
+  if (status != ARCHIVE_OK) return nullptr;
   return archive;
 }
 
 }  // namespace
 
-MemberRead ReadDizMember(int handle, ArchiveFormat format, char* buffer, std::size_t size) {
-  struct archive* archive = NewReader(format);
+MemberRead ReadDizMember(int handle, ArchiveFormat format, std::span<char> buffer) {
+  // The source outlives the reader that reads through it.
+  const auto source = std::make_unique<HandleSource>(handle);
+  const ArchiveReader archive = NewReader(format);
   if (archive == nullptr) return {};
-  auto* source = new HandleSource{handle, {}};
-  archive_read_set_callback_data(archive, source);
-  archive_read_set_read_callback(archive, ReadBlock);
-  archive_read_set_seek_callback(archive, SeekTo);
-  archive_read_set_skip_callback(archive, SkipOver);
-  MemberRead result;
-  if (archive_read_open1(archive) == ARCHIVE_OK) result = FindMember(archive, buffer, size);
-  archive_read_free(archive);
-  delete source;
-  return result;
+  archive_read_set_callback_data(archive.get(), source.get());
+  archive_read_set_read_callback(archive.get(), ReadBlock);
+  archive_read_set_seek_callback(archive.get(), SeekTo);
+  archive_read_set_skip_callback(archive.get(), SkipOver);
+  if (archive_read_open1(archive.get()) != ARCHIVE_OK) return {};
+  return FindMember(archive.get(), buffer);
 }

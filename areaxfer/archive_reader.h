@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // The archive formats the built-in reader knows.
 enum class ArchiveFormat { kZip, kLzh };
@@ -22,11 +23,11 @@ struct MemberRead {
   std::size_t length = 0;  // bytes put into the buffer (kMember only)
 };
 
-// Reads the first size bytes of the member FILE_ID.DIZ (any case, at the top
-// level of the archive, a regular file: links, folders and devices are
-// passed over) from the open file handle into buffer. No more than size
-// bytes of the member are asked of the decoder; a member shorter than that
-// is read to its end so that its checksum is tested. Returns kMember with
-// the length, kNoMember when every header was read and none matched, or
-// kUndecodable for any failure.
-MemberRead ReadDizMember(int handle, ArchiveFormat format, char* buffer, std::size_t size);
+// Reads the first buffer.size() bytes of the member FILE_ID.DIZ (any case,
+// at the top level of the archive, a regular file: links, folders and
+// devices are passed over) from the open file handle into buffer. No more
+// than that is asked of the decoder; a shorter member is read to its end so
+// that its checksum is tested. Returns kMember with the length, kNoMember
+// when every header was read and none matched, or kUndecodable for any
+// failure.
+MemberRead ReadDizMember(int handle, ArchiveFormat format, std::span<char> buffer);

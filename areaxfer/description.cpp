@@ -11,7 +11,6 @@
 #include "areaxfer/archive_description.h"
 #include "areaxfer/fixed_field.h"
 #include "areaxfer/reflow.h"
-#include "areaxfer/run_state.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {
@@ -39,17 +38,18 @@ std::size_t DescriptionLength(const char (&field)[64]) {
   return TrimmedLength(field, sizeof field);
 #endif
 }
+
 }  // namespace
 
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source,
-                      std::size_t* textLength) {
+                      bool useDiz, DizBuffer loadBuffer, DescriptionText text,
+                      DescriptionSource* source, std::size_t* textLength) {
   DescriptionSource ignored;
   if (source == nullptr) source = &ignored;
   std::size_t ignoredLength;
   if (textLength == nullptr) textLength = &ignoredLength;
   *source = DescriptionSource{};
-  constexpr std::size_t kMaxText = kDescriptionBufferSize - 1;
+  constexpr std::size_t kMaxText = text.size() - 1;
   if (useDiz) {
     char directory[sizeof(VBBSDbConfig::filePath) + 1];
     char fileName[sizeof record.fileName + 1];
@@ -60,16 +60,16 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     if (k >= 1) {
       source->fromArchive = true;
       const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
-      CopyAt(text, 0, loadBuffer, n);
+      CopyAt(text.data(), 0, loadBuffer.data(), n);
       text[n] = '\0';
-      *textLength = std::strlen(text);
-      return LongestLineLength(text, *textLength) <= kDescriptionColumns;
+      *textLength = std::strlen(text.data());
+      return LongestLineLength(text.data(), *textLength) <= kDescriptionColumns;
     }
   }
   // The whole field is copied; the text ends after its first m characters.
-  static_assert(sizeof record.description < kDescriptionBufferSize);
+  static_assert(sizeof record.description < text.size());
   const std::size_t m = DescriptionLength(record.description);
-  std::memcpy(text, record.description, sizeof record.description);
+  std::memcpy(text.data(), record.description, sizeof record.description);
   std::size_t end = m;
   if (record.binLength > 1) {
     // The long description goes after one blank, as far as it fits in the
@@ -78,7 +78,7 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     std::size_t length = static_cast<std::size_t>(record.binLength) - 1;
     if (length > kMaxText - start) length = kMaxText - start;
     if (length > 0) {
-      char* longText = text + start;
+      char* longText = text.data() + start;
       GetVBBSDbBinRecord(dbName, longText, static_cast<uint16_t>(length + 1), record.binOffset);
       const void* nul = std::memchr(longText, '\0', length);
       const std::size_t got =

@@ -190,16 +190,17 @@ bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* 
   return true;
 }
 
-// Reads every record of the database and lists the files to be listed (in a
-// dry run, counts them). Returns how the conversion stopped.
+// Reads every record of the database, its files kept open meanwhile, and
+// lists the files to be listed (in a dry run, counts them). Returns how the
+// conversion stopped.
 Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathField, int row) {
+  const KeepVBBSFilesOpen keepOpen(kVBBSReadOnly);
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
-    // Used where the reader left it: nothing the loop calls before the next
-    // read stores another result or reads records (the long descriptions
-    // and the record count have their own buffers).
-    const VBBSFileRecord& record = *next;
+    // The reader's record lies in the library's buffers, which its next
+    // call may change: the loop works on its own copy.
+    const VBBSFileRecord record = *next;
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
     const bool zero = IsAllZero(record);
@@ -247,9 +248,7 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
     progress.failed = true;
     return RunEnd{};
   }
-  SetVBBSAccessMode(1, kVBBSReadOnly);
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
-  CloseVBBSDb(0);
   if (stop != Stop::kDone) return AbortedByUser(stop);
   PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
   return RunEnd{};
@@ -362,9 +361,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
-  SetVBBSAccessMode(1, kVBBSReadOnly);
   const Stop stop = ConvertRecords(run, name, config.filePath, row);
-  CloseVBBSDb(0);
   if (stop != Stop::kDone) {
     DirClose(dir);
     return AbortedByUser(stop);
@@ -394,8 +391,10 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   ConversionProgress& progress = run.progress;
   progress = ConversionProgress{};
   progress.terminal = platform::StdoutIsTerminal() && !run.options.dryRun;
+  // DATABASE.CFG is opened for every entry; each database keeps its own
+  // files open while it is read.
+  SetVBBSAccessMode(0, kVBBSReadOnly);
   for (;;) {
-    SetVBBSAccessMode(0, kVBBSReadOnly);
     VBBSDbConfig config;
     std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
     if (config.name[0] == '\0') break;

@@ -25,7 +25,7 @@ void ReadAs(const std::string& path, ArchiveFormat format) {
   Check(handle > 0, "the archive file opens");
   // Exactly the buffer's size on the heap: a byte beyond is an ASan report.
   std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  const MemberRead read = ReadDizMember(handle, format, buffer.get(), kBufferSize);
+  const MemberRead read = ReadDizMember(handle, format, {buffer.get(), kBufferSize});
   platform::FileClose(handle);
   Check(read.length <= kBufferSize, "no more than the buffer is read");
   Check(read.outcome == ReadOutcome::kMember || read.length == 0, "a length only with a member");
