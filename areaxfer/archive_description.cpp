@@ -3,6 +3,7 @@
 // folder inside the scratch directory where those work.
 #include "areaxfer/archive_description.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,9 +26,6 @@
 
 namespace {
 
-constexpr int16_t kNoMember = -7;
-constexpr int16_t kNoArchiver = -8;
-constexpr int16_t kNoArchive = kArchiveNotFound;
 constexpr int16_t kTempNotCreated = 8;
 constexpr std::size_t kSettingSize = 64;
 constexpr std::size_t kArchivePathSize = 260;
@@ -88,8 +86,8 @@ Archiver ChooseArchiver(const char* path) {
   if (HasExtension(path, ".LZH")) return Archiver::kLharc;
   if (HasExtension(path, ".ARC")) return Archiver::kPkxarc;
   if (HasExtension(path, ".EXE")) {
-    if (IsZipSelfExtractor(path) == 0) return Archiver::kPkunzip;
-    if (IsArjSelfExtractor(path) == 0) return Archiver::kArj;
+    if (ScanForSignature(path, "PKWARE") == SignatureScan::kFound) return Archiver::kPkunzip;
+    if (ScanForSignature(path, "JSX") == SignatureScan::kFound) return Archiver::kArj;
   }
   return Archiver::kNone;
 }
@@ -172,17 +170,17 @@ std::vector<std::string> Arguments(Archiver archiver, const std::string& archive
 
 // Runs an outside archiver on the archive (DOS path) in the private folder,
 // its output in XFERTMP there, and reads the FILE_ID.DIZ it left. The
-// archiver's status is not looked at: the member tells. Returns the bytes
-// read, or -7 when there is no regular FILE_ID.DIZ, the archiver ran out of
-// time or the run was interrupted.
-int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const char* archivePath,
-                            DizBuffer buffer) {
+// archiver's status is not looked at: the member tells. Returns kMember
+// with the bytes read, or kNoMember when there is no regular FILE_ID.DIZ,
+// the archiver ran out of time or the run was interrupted.
+MemberRead ExtractWithArchiver(const std::string& program, Archiver archiver,
+                               const char* archivePath, DizBuffer buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
   std::string archiveHost;
   // A run that is ending (an interrupt is pending) starts no archiver.
   if (program.empty() || folder.handle < 0 || platform::PendingInterrupt() != 0 ||
       platform::MapDosPath(archivePath, &archiveHost) != 0) {
-    return kNoMember;
+    return {ReadOutcome::kNoMember, 0};
   }
   platform::EmptyPrivateFolder(folder);
   platform::ProgramBounds bounds;
@@ -198,25 +196,33 @@ int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const
     got = platform::ReadPrivateFile(folder, kDizName, buffer.data(), buffer.size());
   }
   platform::EmptyPrivateFolder(folder);
-  return got < 0 ? kNoMember : static_cast<int16_t>(got);
+  if (got < 0) return {ReadOutcome::kNoMember, 0};
+  return {ReadOutcome::kMember, static_cast<std::size_t>(got)};
 }
 
-// Reads FILE_ID.DIZ of a ZIP or LHA archive inside the program. Returns the
-// bytes read, -7 when the archive reads fine and holds no such member, or
-// -1 when the built-in reader cannot read it.
-int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, DizBuffer buffer) {
+// Reads FILE_ID.DIZ of a ZIP or LHA archive inside the program. Returns
+// what the built-in reader made of it (kUndecodable also when the archive
+// cannot be opened).
+MemberRead ExtractBuiltIn(Archiver archiver, const char* archivePath, DizBuffer buffer) {
   const ArchiveFormat format =
       archiver == Archiver::kLharc ? ArchiveFormat::kLzh : ArchiveFormat::kZip;
   const int handle = platform::FileOpenRegular(archivePath);
-  if (handle < 0) return -1;
+  if (handle < 0) return {};
   const MemberRead read = ReadDizMember(handle, format, buffer);
   platform::FileClose(handle);
-  switch (read.outcome) {
-    case ReadOutcome::kMember: return static_cast<int16_t>(read.length);
-    case ReadOutcome::kNoMember: return kNoMember;
-    case ReadOutcome::kUndecodable: break;
+  return read;
+}
+
+// Returns the DOS-era code of a result: the length read, -7 no FILE_ID.DIZ,
+// -8 no archiver, -9 no archive.
+int16_t DosCode(DizResult result) {
+  switch (result.outcome) {
+    case DizOutcome::kRead: return static_cast<int16_t>(result.length);
+    case DizOutcome::kNoMember: return -7;
+    case DizOutcome::kNoArchiver: return -8;
+    case DizOutcome::kArchiveMissing: return -9;
   }
-  return -1;
+  return -7;
 }
 
 // Returns true when the text holds a character that shows: not a blank, a
@@ -232,14 +238,15 @@ bool HasPrintable(std::span<const char> text) {
 // Takes FILE_ID.DIZ from the archive with the chosen archiver: an
 // operator's own program of the DOS name wins; else ZIP and LHA are read
 // inside the program; else, or when that reader cannot, the stand-in runs.
-int16_t ExtractMember(Archiver archiver, const char* archivePath, DizBuffer buffer) {
+// Returns kMember with the bytes read, or kNoMember.
+MemberRead ExtractMember(Archiver archiver, const char* archivePath, DizBuffer buffer) {
   const FoundArchiver& programs = ArchiverPrograms(archiver);
   if (!programs.operatorProgram.empty()) {
     return ExtractWithArchiver(programs.operatorProgram, archiver, archivePath, buffer);
   }
   if (archiver == Archiver::kPkunzip || archiver == Archiver::kLharc) {
-    const int16_t result = ExtractBuiltIn(archiver, archivePath, buffer);
-    if (result != -1) return result;
+    const MemberRead read = ExtractBuiltIn(archiver, archivePath, buffer);
+    if (read.outcome != ReadOutcome::kUndecodable) return read;
   }
   return ExtractWithArchiver(programs.standIn, archiver, archivePath, buffer);
 }
@@ -279,9 +286,8 @@ void SetArchiverTimeoutForTesting(int milliseconds) {
   scratch.timeoutMilliseconds = milliseconds > 0 ? milliseconds : kArchiverTimeoutMilliseconds;
 }
 
-int16_t ExtractArchiveDescription(const char* archivePath, char* loadBuffer) {
-  const DizBuffer buffer(loadBuffer, kDizBufferSize);
-  if (!scratch.ready) return kNoMember;
+DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer) {
+  if (!scratch.ready) return {DizOutcome::kNoMember};
 
   // A missing archive is looked for once more on the drive of MainVBBSDir.
   // Only a regular file is an archive: a FIFO or a device is never opened.
@@ -289,32 +295,37 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* loadBuffer) {
   if (!platform::IsRegularFile(path.c_str())) {
     path = std::string(scratch.mainVBBSDir, DriveLength(scratch.mainVBBSDir)) +
            (archivePath + DriveLength(archivePath));
-    if (!platform::IsRegularFile(path.c_str())) return kNoArchive;
+    if (!platform::IsRegularFile(path.c_str())) return {DizOutcome::kArchiveMissing};
   }
 
   const Archiver archiver = ChooseArchiver(path.c_str());
-  if (archiver == Archiver::kNone) return kNoArchiver;
+  if (archiver == Archiver::kNone) return {DizOutcome::kNoArchiver};
 
-  const int16_t result = ExtractMember(archiver, path.c_str(), buffer);
+  const MemberRead read = ExtractMember(archiver, path.c_str(), buffer);
+  if (read.outcome != ReadOutcome::kMember) return {DizOutcome::kNoMember};
   // A member of blanks, NULs and control characters only describes nothing;
   // the listing keeps the first 2047 bytes as its text, so they must show.
-  const std::size_t kept = result < static_cast<int16_t>(buffer.size())
-                               ? static_cast<std::size_t>(result)
-                               : buffer.size() - 1;
-  if (result >= 0 && !HasPrintable(buffer.first(kept))) return kNoMember;
-  return result;
+  const std::size_t kept = std::min(read.length, buffer.size() - 1);
+  if (!HasPrintable(buffer.first(kept))) return {DizOutcome::kNoMember};
+  return {DizOutcome::kRead, read.length};
 }
 
-int16_t ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer) {
+int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
+  return DosCode(ReadArchiveDescription(archivePath, DizBuffer(buffer, kDizBufferSize)));
+}
+
+DizResult ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer) {
   // The name as MakeFilePath takes it: up to its first blank.
   const std::size_t nameLength = std::strcspn(fileName, " ");
   const char* separator = std::strpbrk(fileName, "\\/:");
   if (separator != nullptr && static_cast<std::size_t>(separator - fileName) < nameLength) {
-    return kNoArchiver;
+    return {DizOutcome::kNoArchiver};
   }
   const int length = MakeFilePathLength(directory, fileName);
-  if (length < 0 || static_cast<std::size_t>(length) >= kArchivePathSize) return kNoArchiver;
+  if (length < 0 || static_cast<std::size_t>(length) >= kArchivePathSize) {
+    return {DizOutcome::kNoArchiver};
+  }
   char archivePath[kArchivePathSize];
-  if (MakeFilePath(directory, fileName, archivePath) != 0) return kNoArchiver;
-  return ExtractArchiveDescription(archivePath, buffer.data());
+  if (MakeFilePath(directory, fileName, archivePath) != 0) return {DizOutcome::kNoArchiver};
+  return ReadArchiveDescription(archivePath, buffer);
 }

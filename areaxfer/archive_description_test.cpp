@@ -497,21 +497,26 @@ TEST_F(ArchiveDescriptionTest, ListedFileNameWithAFolderIsNotHandedToAnArchiver)
   struct Case {
     const char* directory;
     const char* fileName;
-    int16_t result;
+    DizOutcome outcome;
+    std::size_t length;
   } cases[] = {
-      {"C:\\FILES\\                      ", "GAME.ZIP    ", 168},  // fields padded with blanks
-      {"C:\\FILES", "GAME.ZIP", 168},
-      {"C:\\FILES", "..\\OTHER\\GAME.ZIP", -8},
-      {"C:\\FILES", "../OTHER/GAME.ZIP", -8},
-      {"C:\\FILES", "C:\\OTHER\\GAME.ZIP", -8},
-      {"C:\\FILES", "C:GAME.ZIP", -8},
-      {"C:\\FILES", " GAME.ZIP", -8},
-      {"C:\\FILES", "GAME.ZIP ..\\X", 168},  // only the name before the blank counts
-      {"C:\\FILES", "", -8},
+      // fields padded with blanks
+      {"C:\\FILES\\                      ", "GAME.ZIP    ", DizOutcome::kRead, 168},
+      {"C:\\FILES", "GAME.ZIP", DizOutcome::kRead, 168},
+      {"C:\\FILES", "..\\OTHER\\GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", "../OTHER/GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", "C:\\OTHER\\GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", "C:GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", " GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      // only the name before the blank counts
+      {"C:\\FILES", "GAME.ZIP ..\\X", DizOutcome::kRead, 168},
+      {"C:\\FILES", "", DizOutcome::kNoArchiver, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
-    EXPECT_EQ(ExtractFileDescription(c.directory, c.fileName, buffer), c.result);
+    const DizResult result = ExtractFileDescription(c.directory, c.fileName, buffer);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.length, c.length);
   }
 }
 

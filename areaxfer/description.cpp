@@ -1,6 +1,7 @@
 // The description of one listed file, from its archive or its VBBS record.
 #include "areaxfer/description.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -55,11 +56,11 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     char fileName[sizeof record.fileName + 1];
     CopyField(filePathField, sizeof(VBBSDbConfig::filePath), directory);
     CopyField(record.fileName, sizeof record.fileName, fileName);
-    const int16_t k = ExtractFileDescription(directory, fileName, loadBuffer);
-    source->archiveMissing = k == kArchiveNotFound;
-    if (k >= 1) {
+    const DizResult diz = ExtractFileDescription(directory, fileName, loadBuffer);
+    source->archiveMissing = diz.outcome == DizOutcome::kArchiveMissing;
+    if (diz.outcome == DizOutcome::kRead) {
       source->fromArchive = true;
-      const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
+      const std::size_t n = std::min(diz.length, kMaxText);
       CopyAt(text.data(), 0, loadBuffer.data(), n);
       text[n] = '\0';
       *textLength = std::strlen(text.data());
