@@ -20,6 +20,7 @@
 
 #include "areaxfer/archive_fixture.h"
 #include "areaxfer/archive_reader.h"
+#include "areaxfer/file_source.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -611,17 +612,13 @@ std::vector<RoadCase> RoadCases() {
   return cases;
 }
 
-// Returns the archive format the built-in reader gives the listed name, or
-// false when the name is not one it serves.
-bool BuiltInFormat(const std::string& name, ArchiveFormat* format) {
+// Returns the built-in reader of the listed name, or nullptr when the name
+// is not one it serves.
+BuiltInReader BuiltInFormat(const std::string& name) {
   const std::string ext = name.substr(name.rfind('.') + 1);
-  if (ext == "ZIP" || ext == "EXE")
-    *format = ArchiveFormat::kZip;
-  else if (ext == "LZH")
-    *format = ArchiveFormat::kLzh;
-  else
-    return false;
-  return true;
+  if (ext == "ZIP" || ext == "EXE") return ReadZipDiz;
+  if (ext == "LZH") return ReadLzhDiz;
+  return nullptr;
 }
 
 }  // namespace
@@ -637,15 +634,16 @@ TEST_F(ArchiveDescriptionTest, BuiltInReaderAgreesWithTheStandIns) {
   int compared = 0;
   for (const RoadCase& c : RoadCases()) {
     SCOPED_TRACE(c.name);
-    ArchiveFormat format;
-    if (!BuiltInFormat(c.name, &format)) continue;
+    const BuiltInReader read = BuiltInFormat(c.name);
+    if (read == nullptr) continue;
     const std::string path = PutFile(c.name, c.bytes);
     const int handle = platform::FileOpenRegular(path.c_str());
     ASSERT_GT(handle, 0);
     char direct[2048];
-    const MemberRead read = ReadDizMember(handle, format, direct);
+    FileSource source(handle);
+    const MemberRead directRead = read(source, std::span<char>(direct));
     platform::FileClose(handle);
-    if (read.outcome == ReadOutcome::kUndecodable) {
+    if (directRead.outcome == ReadOutcome::kUndecodable) {
       fellBack.push_back(c.name);
       continue;
     }
@@ -741,7 +739,8 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
     const int handle = platform::FileOpenRegular(path.c_str());
     char buffer[2048];
     std::memset(buffer, 'x', sizeof buffer);
-    const MemberRead read = ReadDizMember(handle, ArchiveFormat::kZip, buffer);
+    FileSource source(handle);
+    const MemberRead read = ReadZipDiz(source, buffer);
     platform::FileClose(handle);
     EXPECT_EQ(read.outcome, ReadOutcome::kMember);
     EXPECT_EQ(read.length, 2048u);
@@ -757,8 +756,8 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
   {
     const int handle = platform::FileOpenRegular(streamedPath.c_str());
     char buffer[2048];
-    EXPECT_EQ(ReadDizMember(handle, ArchiveFormat::kZip, buffer).outcome,
-              ReadOutcome::kUndecodable);
+    FileSource source(handle);
+    EXPECT_EQ(ReadZipDiz(source, buffer).outcome, ReadOutcome::kUndecodable);
     platform::FileClose(handle);
   }
   if (archive_fixture::HostProgramInstalled("unzip")) {
