@@ -1,14 +1,15 @@
-// Descriptions from the FILE_ID.DIZ inside archives: the built-in reader
-// for ZIP and LHA, the outside archivers for the rest, and the private
-// folder inside the scratch directory where those work.
+// Descriptions from the FILE_ID.DIZ inside archives: the format table's
+// built-in readers and outside archivers, and the private folder inside the
+// scratch directory where those work.
 #include "areaxfer/archive_description.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "areaxfer/archive_reader.h"
-#include "areaxfer/archive_signature.h"
+#include "areaxfer/archive_formats.h"
+#include "areaxfer/file_source.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/private_folder.h"
@@ -25,11 +26,7 @@
 
 namespace {
 
-constexpr int16_t kNoMember = -7;
-constexpr int16_t kNoArchiver = -8;
-constexpr int16_t kNoArchive = kArchiveNotFound;
 constexpr int16_t kTempNotCreated = 8;
-constexpr std::size_t kLoadBufferSize = 2048;
 constexpr std::size_t kSettingSize = 64;
 constexpr std::size_t kArchivePathSize = 260;
 
@@ -38,8 +35,6 @@ constexpr std::size_t kArchivePathSize = 260;
 constexpr int64_t kArchiverMaxFileBytes = 4 * 1024 * 1024;
 constexpr int kArchiverTimeoutMilliseconds = 60 * 1000;
 
-constexpr const char* kDizName = "FILE_ID.DIZ";
-constexpr const char* kSdiName = "DESC.SDI";
 constexpr const char* kOutputName = "XFERTMP";
 
 // What SetUpScratchDirectory sets up for the rest of the run.
@@ -54,57 +49,10 @@ struct ScratchState {
 
 ScratchState scratch;
 
-// The archivers that extract members.
-enum class Archiver { kNone, kPkunzip, kArj, kLharc, kPkxarc };
-
 void CopySetting(char* out, const char* value) { texttools::CopyBounded(out, value, kSettingSize); }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Returns the length of the drive part of a DOS path: 2 for "X:...", else 0.
 std::size_t DriveLength(const char* path) { return (path[0] != '\0' && path[1] == ':') ? 2 : 0; }
-
-// Returns the extension of a DOS path, dot included, or "" when its file
-// name has none: from the last '.' after the last separator.
-const char* Extension(const char* path) {
-  const char* name = path + DriveLength(path);
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (IsSeparator(*p)) name = p + 1;
-  }
-  const char* dot = std::strrchr(name, '.');
-  return dot != nullptr ? dot : name + std::strlen(name);
-}
-
-// Compares the path's extension (the dot and three letters) with one in
-// capitals over its first 4 characters, without regard to case.
-bool HasExtension(const char* path, const char* extension) {
-  return texttools::StartsWithNoCase(Extension(path), extension);
-}
-
-// Chooses the archiver by the extension, and for an .EXE by the signature
-// of the self-extracting archive (ZIP first).
-Archiver ChooseArchiver(const char* path) {
-  if (HasExtension(path, ".ZIP")) return Archiver::kPkunzip;
-  if (HasExtension(path, ".ARJ")) return Archiver::kArj;
-  if (HasExtension(path, ".LZH")) return Archiver::kLharc;
-  if (HasExtension(path, ".ARC")) return Archiver::kPkxarc;
-  if (HasExtension(path, ".EXE")) {
-    if (IsZipSelfExtractor(path) == 0) return Archiver::kPkunzip;
-    if (IsArjSelfExtractor(path) == 0) return Archiver::kArj;
-  }
-  return Archiver::kNone;
-}
-
-const char* ProgramName(Archiver archiver) {
-  switch (archiver) {
-    case Archiver::kPkunzip: return "PKUNZIP";
-    case Archiver::kArj: return "ARJ";
-    case Archiver::kLharc: return "LHARC";
-    case Archiver::kPkxarc: return "PKXARC";
-    case Archiver::kNone: break;
-  }
-  return "";
-}
 
 // Returns the host path of an operator's own archiver: a program of exactly
 // that name on PATH, or "". A program found under the lower-case name is a
@@ -133,15 +81,18 @@ struct FoundArchiver {
   bool known = false;
 };
 
-FoundArchiver foundArchivers[5];
+// One for each row of the format table.
+std::vector<FoundArchiver> foundArchivers;
 
-const FoundArchiver& ArchiverPrograms(Archiver archiver) {
-  FoundArchiver& found = foundArchivers[static_cast<int>(archiver)];
+const FoundArchiver& ArchiverPrograms(const ArchiveFormatRow& row) {
+  const std::span<const ArchiveFormatRow> formats = ArchiveFormats();
+  foundArchivers.resize(formats.size());
+  FoundArchiver& found = foundArchivers[static_cast<std::size_t>(&row - formats.data())];
   const char* path = platform::GetEnv("PATH");
   const std::string searchPath = path != nullptr ? path : "";
   if (!found.known || found.searchPath != searchPath) {
-    found.operatorProgram = FindOperatorArchiver(ProgramName(archiver));
-    found.standIn = FindStandIn(ProgramName(archiver));
+    found.operatorProgram = FindOperatorArchiver(row.program);
+    found.standIn = FindStandIn(row.program);
     found.searchPath = searchPath;
     found.known = true;
   }
@@ -154,36 +105,19 @@ std::string ArgumentPath(const std::string& hostPath) {
   return (!hostPath.empty() && hostPath[0] == '-') ? "./" + hostPath : hostPath;
 }
 
-// Builds the argument vector of the archiver's command line:
-//   PKUNZIP <archive> FILE_ID.DIZ DESC.SDI <scratch>
-//   ARJ e <archive> <scratch> FILE_ID.DIZ DESC.SDI
-//   LHARC x <archive> <scratch> FILE_ID.DIZ DESC.SDI
-//   PKXARC -e <archive> <scratch> FILE_ID.DIZ DESC.SDI
-std::vector<std::string> Arguments(Archiver archiver, const std::string& archive,
-                                   const std::string& scratchDir) {
-  switch (archiver) {
-    case Archiver::kPkunzip: return {archive, kDizName, kSdiName, scratchDir};
-    case Archiver::kArj: return {"e", archive, scratchDir, kDizName, kSdiName};
-    case Archiver::kLharc: return {"x", archive, scratchDir, kDizName, kSdiName};
-    case Archiver::kPkxarc: return {"-e", archive, scratchDir, kDizName, kSdiName};
-    case Archiver::kNone: break;
-  }
-  return {};
-}
-
 // Runs an outside archiver on the archive (DOS path) in the private folder,
 // its output in XFERTMP there, and reads the FILE_ID.DIZ it left. The
-// archiver's status is not looked at: the member tells. Returns the bytes
-// read, or -7 when there is no regular FILE_ID.DIZ, the archiver ran out of
-// time or the run was interrupted.
-int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const char* archivePath,
-                            char* buffer) {
+// archiver's status is not looked at: the member tells. Returns kMember
+// with the bytes read, or kNoMember when there is no regular FILE_ID.DIZ,
+// the archiver ran out of time or the run was interrupted.
+MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRow& row,
+                               const char* archivePath, DizBuffer buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
   std::string archiveHost;
   // A run that is ending (an interrupt is pending) starts no archiver.
   if (program.empty() || folder.handle < 0 || platform::PendingInterrupt() != 0 ||
       platform::MapDosPath(archivePath, &archiveHost) != 0) {
-    return kNoMember;
+    return {ReadOutcome::kNoMember, 0};
   }
   platform::EmptyPrivateFolder(folder);
   platform::ProgramBounds bounds;
@@ -192,57 +126,65 @@ int16_t ExtractWithArchiver(const std::string& program, Archiver archiver, const
   // Work files of the archiver (and of the stand-ins) stay in the folder too.
   bounds.environment = {"TMPDIR=" + folder.hostPath};
   const int status = platform::RunBoundedProgram(
-      program, Arguments(archiver, ArgumentPath(archiveHost), ArgumentPath(folder.hostPath)),
+      program, ArchiverArguments(row, ArgumentPath(archiveHost), ArgumentPath(folder.hostPath)),
       folder.hostPath + "/" + kOutputName, bounds);
   long got = -1;
   if (status != platform::kProgramTimedOut && platform::PendingInterrupt() == 0) {
-    got = platform::ReadPrivateFile(folder, kDizName, buffer, kLoadBufferSize);
+    got = platform::ReadPrivateFile(folder, kDizMemberName.data(), buffer.data(), buffer.size());
   }
   platform::EmptyPrivateFolder(folder);
-  return got < 0 ? kNoMember : static_cast<int16_t>(got);
+  if (got < 0) return {ReadOutcome::kNoMember, 0};
+  return {ReadOutcome::kMember, static_cast<std::size_t>(got)};
 }
 
-// Reads FILE_ID.DIZ of a ZIP or LHA archive inside the program. Returns the
-// bytes read, -7 when the archive reads fine and holds no such member, or
-// -1 when the built-in reader cannot read it.
-int16_t ExtractBuiltIn(Archiver archiver, const char* archivePath, char* buffer) {
-  const ArchiveFormat format =
-      archiver == Archiver::kLharc ? ArchiveFormat::kLzh : ArchiveFormat::kZip;
+// Reads FILE_ID.DIZ of the archive with a built-in reader. Returns what
+// the reader made of it (kUndecodable also when the archive cannot be
+// opened).
+MemberRead ExtractBuiltIn(BuiltInReader read, const char* archivePath, DizBuffer buffer) {
   const int handle = platform::FileOpenRegular(archivePath);
-  if (handle < 0) return -1;
-  const MemberRead read = ReadDizMember(handle, format, buffer, kLoadBufferSize);
+  if (handle < 0) return {};
+  FileSource source(handle);
+  const MemberRead result = read(source, buffer);
   platform::FileClose(handle);
-  switch (read.outcome) {
-    case ReadOutcome::kMember: return static_cast<int16_t>(read.length);
-    case ReadOutcome::kNoMember: return kNoMember;
-    case ReadOutcome::kUndecodable: break;
+  return result;
+}
+
+// Returns the DOS-era code of a result: the length read, -7 no FILE_ID.DIZ,
+// -8 no archiver, -9 no archive.
+int16_t DosCode(DizResult result) {
+  switch (result.outcome) {
+    case DizOutcome::kRead: return static_cast<int16_t>(result.length);
+    case DizOutcome::kNoMember: return -7;
+    case DizOutcome::kNoArchiver: return -8;
+    case DizOutcome::kArchiveMissing: return -9;
   }
-  return -1;
+  return -7;
 }
 
 // Returns true when the text holds a character that shows: not a blank, a
 // NUL, a control character, DEL or CP437's non-breaking space.
-bool HasPrintable(const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+bool HasPrintable(std::span<const char> text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c > 0x20 && c < 0x7F) || (c >= 0x80 && c < 0xFF)) return true;
   }
   return false;
 }
 
-// Takes FILE_ID.DIZ from the archive with the chosen archiver: an
-// operator's own program of the DOS name wins; else ZIP and LHA are read
-// inside the program; else, or when that reader cannot, the stand-in runs.
-int16_t ExtractMember(Archiver archiver, const char* archivePath, char* buffer) {
-  const FoundArchiver& programs = ArchiverPrograms(archiver);
+// Takes FILE_ID.DIZ from the archive with the row's archiver: an
+// operator's own program of the DOS name wins; else the row's built-in
+// reader reads it; else, or when that reader cannot, the stand-in runs.
+// Returns kMember with the bytes read, or kNoMember.
+MemberRead ExtractMember(const ArchiveFormatRow& row, const char* archivePath, DizBuffer buffer) {
+  const FoundArchiver& programs = ArchiverPrograms(row);
   if (!programs.operatorProgram.empty()) {
-    return ExtractWithArchiver(programs.operatorProgram, archiver, archivePath, buffer);
+    return ExtractWithArchiver(programs.operatorProgram, row, archivePath, buffer);
   }
-  if (archiver == Archiver::kPkunzip || archiver == Archiver::kLharc) {
-    const int16_t result = ExtractBuiltIn(archiver, archivePath, buffer);
-    if (result != -1) return result;
+  if (row.read != nullptr) {
+    const MemberRead read = ExtractBuiltIn(row.read, archivePath, buffer);
+    if (read.outcome != ReadOutcome::kUndecodable) return read;
   }
-  return ExtractWithArchiver(programs.standIn, archiver, archivePath, buffer);
+  return ExtractWithArchiver(programs.standIn, row, archivePath, buffer);
 }
 
 }  // namespace
@@ -280,8 +222,8 @@ void SetArchiverTimeoutForTesting(int milliseconds) {
   scratch.timeoutMilliseconds = milliseconds > 0 ? milliseconds : kArchiverTimeoutMilliseconds;
 }
 
-int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
-  if (!scratch.ready) return kNoMember;
+DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer) {
+  if (!scratch.ready) return {DizOutcome::kNoMember};
 
   // A missing archive is looked for once more on the drive of MainVBBSDir.
   // Only a regular file is an archive: a FIFO or a device is never opened.
@@ -289,32 +231,37 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
   if (!platform::IsRegularFile(path.c_str())) {
     path = std::string(scratch.mainVBBSDir, DriveLength(scratch.mainVBBSDir)) +
            (archivePath + DriveLength(archivePath));
-    if (!platform::IsRegularFile(path.c_str())) return kNoArchive;
+    if (!platform::IsRegularFile(path.c_str())) return {DizOutcome::kArchiveMissing};
   }
 
-  const Archiver archiver = ChooseArchiver(path.c_str());
-  if (archiver == Archiver::kNone) return kNoArchiver;
+  const ArchiveFormatRow* row = FindArchiveFormat(path.c_str());
+  if (row == nullptr) return {DizOutcome::kNoArchiver};
 
-  const int16_t result = ExtractMember(archiver, path.c_str(), buffer);
+  const MemberRead read = ExtractMember(*row, path.c_str(), buffer);
+  if (read.outcome != ReadOutcome::kMember) return {DizOutcome::kNoMember};
   // A member of blanks, NULs and control characters only describes nothing;
   // the listing keeps the first 2047 bytes as its text, so they must show.
-  const std::size_t kept = result < static_cast<int16_t>(kLoadBufferSize)
-                               ? static_cast<std::size_t>(result)
-                               : kLoadBufferSize - 1;
-  if (result >= 0 && !HasPrintable(buffer, kept)) return kNoMember;
-  return result;
+  const std::size_t kept = std::min(read.length, buffer.size() - 1);
+  if (!HasPrintable(buffer.first(kept))) return {DizOutcome::kNoMember};
+  return {DizOutcome::kRead, read.length};
 }
 
-int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer) {
+int16_t ExtractArchiveDescription(const char* archivePath, char* buffer) {
+  return DosCode(ReadArchiveDescription(archivePath, DizBuffer(buffer, kDizBufferSize)));
+}
+
+DizResult ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer) {
   // The name as MakeFilePath takes it: up to its first blank.
   const std::size_t nameLength = std::strcspn(fileName, " ");
   const char* separator = std::strpbrk(fileName, "\\/:");
   if (separator != nullptr && static_cast<std::size_t>(separator - fileName) < nameLength) {
-    return kNoArchiver;
+    return {DizOutcome::kNoArchiver};
   }
   const int length = MakeFilePathLength(directory, fileName);
-  if (length < 0 || static_cast<std::size_t>(length) >= kArchivePathSize) return kNoArchiver;
+  if (length < 0 || static_cast<std::size_t>(length) >= kArchivePathSize) {
+    return {DizOutcome::kNoArchiver};
+  }
   char archivePath[kArchivePathSize];
-  if (MakeFilePath(directory, fileName, archivePath) != 0) return kNoArchiver;
-  return ExtractArchiveDescription(archivePath, buffer);
+  if (MakeFilePath(directory, fileName, archivePath) != 0) return {DizOutcome::kNoArchiver};
+  return ReadArchiveDescription(archivePath, buffer);
 }

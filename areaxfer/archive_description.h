@@ -3,9 +3,17 @@
 // an outside archiver into a private folder inside the scratch directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "areaxfer/converter_settings.h"
+
+// Size of the buffer a FILE_ID.DIZ is read into.
+inline constexpr std::size_t kDizBufferSize = 2048;
+
+// The buffer a FILE_ID.DIZ is read into.
+using DizBuffer = std::span<char, kDizBufferSize>;
 
 // Remembers TEMP and MainVBBSDir for ExtractArchiveDescription and, when
 // UseDIZ begins with Y or y, makes sure the scratch directory TEMP exists
@@ -18,22 +26,39 @@ void SetUpScratchDirectory(const ConverterSettings& settings);
 // SetUpScratchDirectory made it (run step 12); a failure is not reported.
 void RemoveScratchDirectory();
 
-// Extracts FILE_ID.DIZ of the archive at archivePath into buffer (2048
-// bytes). Returns the number of bytes read (1 or more), -7 when there is no
-// FILE_ID.DIZ (also one without a printable character in its first 2047
-// bytes, or no scratch directory set up), -8 when no archiver serves the file, -9 when the
-// archive is not found (or is not a regular file).
+// Where a look for an archive's FILE_ID.DIZ ended.
+enum class DizOutcome {
+  kRead,            // FILE_ID.DIZ read, with a printable character in its first 2047 bytes
+  kNoMember,        // none, none that shows, or no scratch directory set up
+  kNoArchiver,      // no archiver serves the file, or its name is not handed to one
+  kArchiveMissing,  // the archive is not found, or is not a regular file
+};
+
+// The result of a look for FILE_ID.DIZ.
+struct DizResult {
+  DizOutcome outcome = DizOutcome::kNoMember;
+  std::size_t length = 0;  // bytes read into the buffer (kRead only)
+};
+
+// Extracts FILE_ID.DIZ of the archive at archivePath into buffer. Returns
+// kRead with the length (1 or more), kNoMember when there is no FILE_ID.DIZ
+// (also one without a printable character in its first 2047 bytes, or no
+// scratch directory set up), kNoArchiver when no archiver serves the file,
+// kArchiveMissing when the archive is not found (or is not a regular file).
+DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer);
+
+// ReadArchiveDescription with the DOS-era result: buffer holds
+// kDizBufferSize bytes; returns the number of bytes read (1 or more), -7
+// when there is no FILE_ID.DIZ, -8 when no archiver serves the file, -9
+// when the archive is not found.
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 
-// ExtractArchiveDescription's result when the archive is not found.
-inline constexpr int16_t kArchiveNotFound = -9;
-
 // Extracts the FILE_ID.DIZ of the listed file fileName in directory (the
-// fields of a VBBS record) into buffer, as ExtractArchiveDescription does.
+// fields of a VBBS record) into buffer, as ReadArchiveDescription does.
 // A fileName holding a backslash, a slash or a colon (a folder or a drive)
-// is not handed to any archiver: returns -8 for it, and for a name that
-// MakeFilePath refuses.
-int16_t ExtractFileDescription(const char* directory, const char* fileName, char* buffer);
+// is not handed to any archiver: returns kNoArchiver for it, and for a name
+// that MakeFilePath refuses.
+DizResult ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer);
 
 // Tests only: sets the time an outside archiver may run, in milliseconds
 // (0 puts back the minute).

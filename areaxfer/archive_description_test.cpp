@@ -20,6 +20,7 @@
 
 #include "areaxfer/archive_fixture.h"
 #include "areaxfer/archive_reader.h"
+#include "areaxfer/file_source.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
@@ -497,21 +498,26 @@ TEST_F(ArchiveDescriptionTest, ListedFileNameWithAFolderIsNotHandedToAnArchiver)
   struct Case {
     const char* directory;
     const char* fileName;
-    int16_t result;
+    DizOutcome outcome;
+    std::size_t length;
   } cases[] = {
-      {"C:\\FILES\\                      ", "GAME.ZIP    ", 168},  // fields padded with blanks
-      {"C:\\FILES", "GAME.ZIP", 168},
-      {"C:\\FILES", "..\\OTHER\\GAME.ZIP", -8},
-      {"C:\\FILES", "../OTHER/GAME.ZIP", -8},
-      {"C:\\FILES", "C:\\OTHER\\GAME.ZIP", -8},
-      {"C:\\FILES", "C:GAME.ZIP", -8},
-      {"C:\\FILES", " GAME.ZIP", -8},
-      {"C:\\FILES", "GAME.ZIP ..\\X", 168},  // only the name before the blank counts
-      {"C:\\FILES", "", -8},
+      // fields padded with blanks
+      {"C:\\FILES\\                      ", "GAME.ZIP    ", DizOutcome::kRead, 168},
+      {"C:\\FILES", "GAME.ZIP", DizOutcome::kRead, 168},
+      {"C:\\FILES", "..\\OTHER\\GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", "../OTHER/GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", "C:\\OTHER\\GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", "C:GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      {"C:\\FILES", " GAME.ZIP", DizOutcome::kNoArchiver, 0},
+      // only the name before the blank counts
+      {"C:\\FILES", "GAME.ZIP ..\\X", DizOutcome::kRead, 168},
+      {"C:\\FILES", "", DizOutcome::kNoArchiver, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
-    EXPECT_EQ(ExtractFileDescription(c.directory, c.fileName, buffer), c.result);
+    const DizResult result = ExtractFileDescription(c.directory, c.fileName, buffer);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.length, c.length);
   }
 }
 
@@ -606,17 +612,13 @@ std::vector<RoadCase> RoadCases() {
   return cases;
 }
 
-// Returns the archive format the built-in reader gives the listed name, or
-// false when the name is not one it serves.
-bool BuiltInFormat(const std::string& name, ArchiveFormat* format) {
+// Returns the built-in reader of the listed name, or nullptr when the name
+// is not one it serves.
+BuiltInReader BuiltInFormat(const std::string& name) {
   const std::string ext = name.substr(name.rfind('.') + 1);
-  if (ext == "ZIP" || ext == "EXE")
-    *format = ArchiveFormat::kZip;
-  else if (ext == "LZH")
-    *format = ArchiveFormat::kLzh;
-  else
-    return false;
-  return true;
+  if (ext == "ZIP" || ext == "EXE") return ReadZipDiz;
+  if (ext == "LZH") return ReadLzhDiz;
+  return nullptr;
 }
 
 }  // namespace
@@ -632,15 +634,16 @@ TEST_F(ArchiveDescriptionTest, BuiltInReaderAgreesWithTheStandIns) {
   int compared = 0;
   for (const RoadCase& c : RoadCases()) {
     SCOPED_TRACE(c.name);
-    ArchiveFormat format;
-    if (!BuiltInFormat(c.name, &format)) continue;
+    const BuiltInReader read = BuiltInFormat(c.name);
+    if (read == nullptr) continue;
     const std::string path = PutFile(c.name, c.bytes);
     const int handle = platform::FileOpenRegular(path.c_str());
     ASSERT_GT(handle, 0);
     char direct[2048];
-    const MemberRead read = ReadDizMember(handle, format, direct, sizeof direct);
+    FileSource source(handle);
+    const MemberRead directRead = read(source, std::span<char>(direct));
     platform::FileClose(handle);
-    if (read.outcome == ReadOutcome::kUndecodable) {
+    if (directRead.outcome == ReadOutcome::kUndecodable) {
       fellBack.push_back(c.name);
       continue;
     }
@@ -736,7 +739,8 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
     const int handle = platform::FileOpenRegular(path.c_str());
     char buffer[2048];
     std::memset(buffer, 'x', sizeof buffer);
-    const MemberRead read = ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer);
+    FileSource source(handle);
+    const MemberRead read = ReadZipDiz(source, buffer);
     platform::FileClose(handle);
     EXPECT_EQ(read.outcome, ReadOutcome::kMember);
     EXPECT_EQ(read.length, 2048u);
@@ -752,8 +756,8 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
   {
     const int handle = platform::FileOpenRegular(streamedPath.c_str());
     char buffer[2048];
-    EXPECT_EQ(ReadDizMember(handle, ArchiveFormat::kZip, buffer, sizeof buffer).outcome,
-              ReadOutcome::kUndecodable);
+    FileSource source(handle);
+    EXPECT_EQ(ReadZipDiz(source, buffer).outcome, ReadOutcome::kUndecodable);
     platform::FileClose(handle);
   }
   if (archive_fixture::HostProgramInstalled("unzip")) {

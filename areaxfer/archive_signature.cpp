@@ -2,7 +2,6 @@
 #include "areaxfer/archive_signature.h"
 
 #include <cstddef>
-#include <string_view>
 
 #include "platform/dos_file.h"
 #include "settings/text_tools.h"
@@ -11,23 +10,35 @@ namespace {
 
 constexpr std::size_t kSignatureWindow = 128;
 
-// Looks for signature (upper case, any case in the file) wholly inside the
-// first 128 bytes of the file at path.
-int16_t FindSignature(const char* path, const char* signature) {
-  const int handle = platform::FileOpenRegular(path);
-  if (handle < 0) return -1;
-  char head[kSignatureWindow];
-  // FileRead reads on to the count or the end of the file.
-  const long got = platform::FileRead(handle, head, kSignatureWindow);
-  platform::FileClose(handle);
-  if (got < static_cast<long>(kSignatureWindow)) return -2;
-
-  const std::string_view window(head, kSignatureWindow);
-  return texttools::FindNoCase(window, signature) != std::string_view::npos ? 0 : 1;
+// Returns the DOS-era code of a scan: 0 found, 1 not found, -1 unreadable,
+// -2 too short.
+int16_t ScanCode(SignatureScan scan) {
+  switch (scan) {
+    case SignatureScan::kFound: return 0;
+    case SignatureScan::kNotFound: return 1;
+    case SignatureScan::kUnreadable: return -1;
+    case SignatureScan::kTooShort: return -2;
+  }
+  return -1;
 }
 
 }  // namespace
 
-int16_t IsZipSelfExtractor(const char* path) { return FindSignature(path, "PKWARE"); }
+SignatureScan ScanForSignature(const char* path, std::string_view signature) {
+  const int handle = platform::FileOpenRegular(path);
+  if (handle < 0) return SignatureScan::kUnreadable;
+  char head[kSignatureWindow];
+  // FileRead reads on to the count or the end of the file.
+  const long got = platform::FileRead(handle, head, kSignatureWindow);
+  platform::FileClose(handle);
+  if (got < static_cast<long>(kSignatureWindow)) return SignatureScan::kTooShort;
 
-int16_t IsArjSelfExtractor(const char* path) { return FindSignature(path, "JSX"); }
+  const std::string_view window(head, kSignatureWindow);
+  return texttools::FindNoCase(window, signature) != std::string_view::npos
+             ? SignatureScan::kFound
+             : SignatureScan::kNotFound;
+}
+
+int16_t IsZipSelfExtractor(const char* path) { return ScanCode(ScanForSignature(path, "PKWARE")); }
+
+int16_t IsArjSelfExtractor(const char* path) { return ScanCode(ScanForSignature(path, "JSX")); }

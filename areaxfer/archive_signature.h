@@ -3,6 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+// What a look for a signature in the head of a file found.
+enum class SignatureScan {
+  kFound,       // the signature (any case) lies wholly in the first 128 bytes
+  kNotFound,    // 128 bytes read, no signature among them
+  kUnreadable,  // the file cannot be opened, or is no regular file
+  kTooShort,    // the file is shorter than 128 bytes
+};
+
+// Looks for signature (upper case; any case in the file) in the first 128
+// bytes of the file at the DOS path; a FIFO or device is never waited on.
+// Returns what it found.
+SignatureScan ScanForSignature(const char* path, std::string_view signature);
 
 // Looks for "PKWARE" (any case) in the first 128 bytes of the file at the
 // DOS path. Returns 0 when found, 1 when not, -1 when the file cannot be

@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
@@ -35,229 +31,6 @@ constexpr int kEscape = 27;
 
 constexpr std::size_t kNameSize = 9;   // 8 characters and a NUL
 constexpr int kSharingViolation = 32;  // DOS error: the file is locked
-constexpr std::size_t kBorderWidth = 64;
-
-// Copies a fixed-width field (text up to its NUL) into out (width + 1 bytes).
-void CopyField(const char* field, std::size_t width, char* out) {
-  texttools::CopyBounded(out, std::string_view(field, width), width + 1);
-}
-
-char* PutBlanks(char* p, std::size_t n) {
-  std::memset(p, ' ', n);
-  return p + n;
-}
-
-// Decimal digits of magnitude, at least minDigits of them, into digits
-// (backwards from its end). Returns the first digit written.
-char* Digits(char* end, unsigned long magnitude, int minDigits) {
-  char* p = end;
-  int count = 0;
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++count;
-  } while (magnitude != 0);
-  while (count < minDigits) {
-    *--p = '0';
-    ++count;
-  }
-  return p;
-}
-
-// A signed number right-aligned in width columns, minDigits digits at least
-// (printf's "%<width>.<minDigits>i").
-char* PutNumber(char* p, long value, std::size_t width, int minDigits) {
-  char scratch[24];
-  char* end = scratch + sizeof scratch;
-  const unsigned long magnitude =
-      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  char* first = Digits(end, magnitude, minDigits);
-  if (value < 0) *--first = '-';
-  const std::size_t n = static_cast<std::size_t>(end - first);
-  if (n < width) p = PutBlanks(p, width - n);
-  std::memcpy(p, first, n);
-  return p + n;
-}
-
-// A date field's number as "%2.2i": two digits for 0 to 99.
-inline char* PutTwoDigits(char* p, int value) {
-  if (value < 0 || value > 99) return PutNumber(p, value, 2, 2);
-  p[0] = static_cast<char>('0' + value / 10);
-  p[1] = static_cast<char>('0' + value % 10);
-  return p + 2;
-}
-
-// The file size as "%8i": at most eight digits are written backwards over
-// blanks, two at a time.
-inline char* PutFileSize(char* p, int32_t value) {
-  if (value < 0 || value > 99999999) return PutNumber(p, value, 8, 1);
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445"
-      "46474849"
-      "50515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495"
-      "96979899";
-  std::memset(p, ' ', 8);
-  char* q = p + 8;
-  auto v = static_cast<uint32_t>(value);
-  for (; v >= 100; v /= 100) {
-    q -= 2;
-    std::memcpy(q, kPairs + 2 * (v % 100), 2);
-  }
-  if (v >= 10) {
-    std::memcpy(q - 2, kPairs + 2 * v, 2);
-  } else {
-    q[-1] = static_cast<char>('0' + v);
-  }
-  return p + 8;
-}
-
-// Writes 16 bytes at p: chars[i] for i below n, blanks from n on (n may lie
-// below 0 or above 16). chars must have 16 bytes readable.
-inline void PutChunk(char* p, const char* chars, std::ptrdiff_t n) {
-  const std::ptrdiff_t count = std::clamp<std::ptrdiff_t>(n, 0, 16);
-#if defined(__SSE2__)
-  // Sixteen bytes of kKeep from 16 - count on: count all-ones bytes first.
-  static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - count));
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-  const __m128i blanks = _mm_set1_epi8(' ');
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                   _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, blanks)));
-#else
-  std::memset(p, ' ', 16);
-  std::memcpy(p, chars, static_cast<std::size_t>(count));
-#endif
-}
-
-// The description column: the first length characters of line (cut to 44)
-// and blanks up to 44 columns. Writes 48 bytes at p; line must have 48
-// bytes readable (a LineCutter line). Returns p + 44.
-inline char* PutColumn(char* p, const char* line, std::size_t length) {
-  const auto n = static_cast<std::ptrdiff_t>(std::min(length, kDescriptionColumns));
-  PutChunk(p, line, n);
-  PutChunk(p + 16, line + 16, n - 16);
-  PutChunk(p + 32, line + 32, n - 32);
-  return p + kDescriptionColumns;
-}
-
-// The file name field left-aligned in 12 columns, up to its first NUL.
-// Writes 16 bytes at p (the field has 96). Returns p + 12.
-inline char* PutFileName(char* p, const char (&fileName)[96]) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fileName));
-  const auto nuls =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-  const auto n = static_cast<std::ptrdiff_t>(__builtin_ctz(nuls | 1U << 12));
-#else
-  std::ptrdiff_t n = 0;
-  while (n < 12 && fileName[n] != '\0') ++n;
-#endif
-  PutChunk(p, fileName, n);
-  return p + 12;
-}
-
-char* PutLineEnd(char* p) {
-  *p++ = '\r';
-  *p++ = '\n';
-  return p;
-}
-
-char* PutBorder(char* p, char left, char right) {
-  *p++ = left;
-  std::memset(p, '\xCD', kBorderWidth);
-  p += kBorderWidth;
-  *p++ = right;
-  return PutLineEnd(p);
-}
-
-// The number at offset of an uploadDate field, read within the field.
-int DateNumber(const char* date, std::size_t offset) {
-  constexpr std::size_t kWidth = sizeof(VBBSFileRecord::uploadDate);
-  const std::string_view rest(date + offset, kWidth - offset);
-  return static_cast<int>(texttools::ReadDecimal(rest, texttools::kInt16Range));
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The number at offset of an uploadDate field as PutTwoDigits writes it;
-// one or two digits that stand there are copied as they are.
-inline char* PutDateField(char* p, const char* date, std::size_t offset) {
-  const char a = date[offset];
-  const char b = date[offset + 1];
-  if (IsDigit(a)) {
-    if (!IsDigit(b)) {
-      p[0] = '0';
-      p[1] = a;
-      return p + 2;
-    }
-    if (!IsDigit(date[offset + 2])) {
-      p[0] = a;
-      p[1] = b;
-      return p + 2;
-    }
-  }
-  return PutTwoDigits(p, DateNumber(date, offset));
-}
-
-// The file line after its name: size, date and first description line (48
-// bytes written for it, see PutColumn), then CR LF. Returns the line's end.
-char* PutFileLineFields(char* p, const VBBSFileRecord& record, const char* line,
-                        std::size_t length) {
-  *p++ = ' ';
-  p = PutFileSize(p, record.fileSize);
-  p = PutBlanks(p, 2);
-  p = PutTwoDigits(p, MonthFromDate(record.uploadDate));
-  *p++ = '-';
-  p = PutDateField(p, record.uploadDate, kVBBSDateDayAt);
-  *p++ = '-';
-  p = PutDateField(p, record.uploadDate, kVBBSDateYearAt);
-  p = PutBlanks(p, 2);
-  return PutLineEnd(PutColumn(p, line, length));
-}
-
-// A continuation line carrying the first length characters of line (see
-// PutColumn); writes 81 bytes. Returns the number of bytes of the line.
-inline std::size_t PutContinuationLine(char* out, const char* line, std::size_t length) {
-  // 31 blanks, '|' and a blank.
-  static constexpr char kLead[] = "                               | ";
-  std::memcpy(out, kLead, sizeof kLead - 1);
-  return static_cast<std::size_t>(PutLineEnd(PutColumn(out + sizeof kLead - 1, line, length)) -
-                                  out);
-}
-
-// Copies a NUL-terminated line (at most 44 characters of it) into a
-// LineCutter-sized buffer; returns its length there.
-std::size_t LineCopy(const char* line, char (&copy)[LineCutter::kLineSize]) {
-  const std::size_t n = strnlen(line, kDescriptionColumns);
-  std::memset(copy, ' ', sizeof copy);
-  std::memcpy(copy, line, n);
-  return n;
-}
-
-// TrimmedLength(field, 64) for a short description field: the position
-// after its last character other than a blank before its first NUL.
-std::size_t DescriptionLength(const char (&field)[64]) {
-#if defined(__SSE2__)
-  uint64_t nuls = 0;
-  uint64_t blanks = 0;
-  for (unsigned i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
-    nuls |=
-        uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))}
-        << (16 * i);
-    blanks |=
-        uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))}
-        << (16 * i);
-  }
-  // Characters other than blanks before the first NUL.
-  const uint64_t before = nuls != 0 ? (nuls & (0 - nuls)) - 1 : ~uint64_t{0};
-  const uint64_t shown = ~blanks & before;
-  return shown == 0 ? 0 : 64 - static_cast<std::size_t>(__builtin_clzll(shown));
-#else
-  return TrimmedLength(field, sizeof field);
-#endif
-}
 
 // --- the DIR file ---
 
@@ -374,8 +147,7 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
   const char* first = lineMode ? NextDizLine(cutter, run.descriptionText, LineRequest::kStart)
                                : StartReflowLines(cutter, run.descriptionText, textLength,
                                                   sizeof run.descriptionText);
-  const std::size_t n = static_cast<std::size_t>(
-      PutFileLineFields(PutFileName(out, record.fileName), record, first, cutter.lineLength) - out);
+  const std::size_t n = PutFileLine(out, record, first, cutter.lineLength);
   char& initial = out[n - 2 - kDescriptionColumns];
   initial = texttools::UpperAscii(initial);
   dir.used += n;
@@ -418,16 +190,17 @@ bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* 
   return true;
 }
 
-// Reads every record of the database and lists the files to be listed (in a
-// dry run, counts them). Returns how the conversion stopped.
+// Reads every record of the database, its files kept open meanwhile, and
+// lists the files to be listed (in a dry run, counts them). Returns how the
+// conversion stopped.
 Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathField, int row) {
+  const KeepVBBSFilesOpen keepOpen(kVBBSReadOnly);
   int32_t n = GetVBBSDbRecordCount(name);
   const VBBSFileRecord* next = GetVBBSDbFirstFileRecord(name);
   for (int32_t j = 1;; ++j) {
-    // Used where the reader left it: nothing the loop calls before the next
-    // read stores another result or reads records (the long descriptions
-    // and the record count have their own buffers).
-    const VBBSFileRecord& record = *next;
+    // The reader's record lies in the library's buffers, which its next
+    // call may change: the loop works on its own copy.
+    const VBBSFileRecord record = *next;
     // The readers give an all-zero record at the end of the file; one that
     // stands inside the file is an unused slot.
     const bool zero = IsAllZero(record);
@@ -454,14 +227,6 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   }
 }
 
-// Returns the DIR file name a database name gives (up to its first blank),
-// in capitals: the form in which the host compares file names.
-std::string DirFileName(const char* name) {
-  std::string fileName(name, std::strcspn(name, " "));
-  for (char& c : fileName) c = texttools::UpperAscii(c);
-  return fileName;
-}
-
 // What a dry run does for a database the filters let through: the plan's
 // lines and its files counted, nothing created or appended. What the real
 // run would refuse is noted as its failure, so the plan ends with its exit
@@ -483,9 +248,7 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
     progress.failed = true;
     return RunEnd{};
   }
-  SetVBBSAccessMode(1, kVBBSReadOnly);
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
-  CloseVBBSDb(0);
   if (stop != Stop::kDone) return AbortedByUser(stop);
   PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
   return RunEnd{};
@@ -598,9 +361,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
-  SetVBBSAccessMode(1, kVBBSReadOnly);
   const Stop stop = ConvertRecords(run, name, config.filePath, row);
-  CloseVBBSDb(0);
   if (stop != Stop::kDone) {
     DirClose(dir);
     return AbortedByUser(stop);
@@ -620,200 +381,6 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
 }  // namespace
 
-std::size_t TrimmedLength(const char* text, std::size_t bound) {
-  return texttools::TrimTrailingSpaces(texttools::FieldText(text, bound)).size();
-}
-
-std::size_t CopyAt(char* destination, std::size_t position, const char* source, std::size_t n) {
-  texttools::PutField(destination + position, n, texttools::FieldText(source, n), '\0');
-  return position + n;
-}
-
-void AddTrailingBackslash(char* path) {
-  const std::size_t n = TrimmedLength(path, 30);
-  path[n] = '\0';
-  if (n == 0 || path[n - 1] != '\\') {
-    path[n] = '\\';
-    path[n + 1] = '\0';
-  }
-}
-
-const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir, char* drive,
-                             char* downloadPath) {
-  char field[sizeof(VBBSDbConfig::filePath) + 1];
-  CopyField(filePathField, sizeof(VBBSDbConfig::filePath), field);
-  const char* rest = field;
-  drive[0] = '\0';
-  if (field[0] != '\0' && field[1] == ':') {
-    rest = field + 2;
-    std::memcpy(drive, field, 2);
-    drive[2] = '\0';
-  } else if (mainVBBSDir[0] != '\0' && mainVBBSDir[1] == ':') {
-    std::memcpy(drive, mainVBBSDir, 2);
-    drive[2] = '\0';
-  }
-  // Drive, then directory, name and extension as they stand.
-  char joined[2 + sizeof field];
-  std::strcpy(joined, drive);
-  std::strcat(joined, rest);
-  AddTrailingBackslash(joined);
-  texttools::CopyBounded(downloadPath, joined, kDownloadPathSize);
-  return downloadPath;
-}
-
-bool IsSafeDatabaseName(const char* name) {
-  // The file name is the name up to its first blank.
-  const std::size_t length = std::strcspn(name, " ");
-  if (length == 0) return false;
-  std::size_t dot = length;
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c == '.') {
-      if (dot != length) return false;  // a second dot
-      dot = i;
-      continue;
-    }
-    const bool letterOrDigit =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!letterOrDigit && c < 0x80 && std::strchr("!#$%&'()-@^_`{}~", c) == nullptr) return false;
-  }
-  // A name of one to eight characters, and an extension of one to three.
-  if (dot == 0 || dot > 8 || (dot < length && (length - dot - 1 == 0 || length - dot - 1 > 3))) {
-    return false;
-  }
-  // DOS opens its devices under these names, whatever the extension.
-  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-  for (const char* device : kDevices) {
-    if (texttools::EqualNoCase(std::string_view(name, dot), device)) return false;
-  }
-  return true;
-}
-
-int MonthFromDate(const char* date) {
-  // The three letters with lower case made upper (c & 0xDF gives a capital
-  // letter L only for L and its small letter), packed into one number.
-  const auto letter = [date](std::size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(date[kVBBSDateMonthAt + i]) & 0xDF);
-  };
-  constexpr auto kKey = [](const char(&m)[4]) {
-    return static_cast<uint32_t>(m[0]) << 16 | static_cast<uint32_t>(m[1]) << 8 |
-           static_cast<uint32_t>(m[2]);
-  };
-  switch (letter(0) << 16 | letter(1) << 8 | letter(2)) {
-    case kKey("JAN"): return 1;
-    case kKey("FEB"): return 2;
-    case kKey("MAR"): return 3;
-    case kKey("APR"): return 4;
-    case kKey("MAY"): return 5;
-    case kKey("JUN"): return 6;
-    case kKey("JUL"): return 7;
-    case kKey("AUG"): return 8;
-    case kKey("SEP"): return 9;
-    case kKey("OCT"): return 10;
-    case kKey("NOV"): return 11;
-    case kKey("DEC"): return 12;
-    default: return 0;
-  }
-}
-
-int DayFromDate(const char* date) { return DateNumber(date, kVBBSDateDayAt); }
-
-int YearFromDate(const char* date) { return DateNumber(date, kVBBSDateYearAt); }
-
-std::size_t FormatDirHeading(char* out, const char* descriptionField) {
-  char description[sizeof(VBBSDbConfig::description) + 1];
-  CopyField(descriptionField, sizeof(VBBSDbConfig::description), description);
-  std::size_t n = TrimmedLength(description, sizeof description);
-  if (n > 32) n = 32;
-  char* p = PutLineEnd(out);
-  p = PutBorder(p, '\xC9', '\xBB');
-  *p++ = '\xBA';
-  *p++ = ' ';
-  p = PutBlanks(p, 32 - n);
-  std::memcpy(p, description, n);
-  p = PutBlanks(p + n, 31);
-  *p++ = '\xBA';
-  p = PutLineEnd(p);
-  p = PutBorder(p, '\xC8', '\xBC');
-  p = PutLineEnd(p);
-  return static_cast<std::size_t>(p - out);
-}
-
-std::size_t FormatFileLine(char* out, const VBBSFileRecord& record, const char* firstLine) {
-  char line[LineCutter::kLineSize];
-  const std::size_t length = LineCopy(firstLine, line);
-  // Formatted in full room: the fields write a few bytes past the line end.
-  char full[kDirLineMax + 16];
-  const auto n = static_cast<std::size_t>(
-      PutFileLineFields(PutFileName(full, record.fileName), record, line, length) - full);
-  std::memcpy(out, full, n);
-  return n;
-}
-
-std::size_t FormatContinuationLine(char* out, const char* line) {
-  char copy[LineCutter::kLineSize];
-  const std::size_t length = LineCopy(line, copy);
-  char full[kDirLineMax];
-  const std::size_t n = PutContinuationLine(full, copy, length);
-  std::memcpy(out, full, n);
-  return n;
-}
-
-bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
-                      bool useDiz, char* loadBuffer, char* text, DescriptionSource* source,
-                      std::size_t* textLength) {
-  DescriptionSource ignored;
-  if (source == nullptr) source = &ignored;
-  std::size_t ignoredLength;
-  if (textLength == nullptr) textLength = &ignoredLength;
-  *source = DescriptionSource{};
-  constexpr std::size_t kMaxText = kDescriptionBufferSize - 1;
-  if (useDiz) {
-    char directory[sizeof(VBBSDbConfig::filePath) + 1];
-    char fileName[sizeof record.fileName + 1];
-    CopyField(filePathField, sizeof(VBBSDbConfig::filePath), directory);
-    CopyField(record.fileName, sizeof record.fileName, fileName);
-    const int16_t k = ExtractFileDescription(directory, fileName, loadBuffer);
-    source->archiveMissing = k == kArchiveNotFound;
-    if (k >= 1) {
-      source->fromArchive = true;
-      const std::size_t n = static_cast<std::size_t>(k) < kMaxText ? k : kMaxText;
-      CopyAt(text, 0, loadBuffer, n);
-      text[n] = '\0';
-      *textLength = std::strlen(text);
-      return LongestLineLength(text, *textLength) <= kDescriptionColumns;
-    }
-  }
-  // The whole field is copied; the text ends after its first m characters.
-  static_assert(sizeof record.description < kDescriptionBufferSize);
-  const std::size_t m = DescriptionLength(record.description);
-  std::memcpy(text, record.description, sizeof record.description);
-  std::size_t end = m;
-  if (record.binLength > 1) {
-    // The long description goes after one blank, as far as it fits in the
-    // text; it is read where it goes.
-    const std::size_t start = m > 0 ? m + 1 : 0;
-    std::size_t length = static_cast<std::size_t>(record.binLength) - 1;
-    if (length > kMaxText - start) length = kMaxText - start;
-    if (length > 0) {
-      char* longText = text + start;
-      GetVBBSDbBinRecord(dbName, longText, static_cast<uint16_t>(length + 1), record.binOffset);
-      const void* nul = std::memchr(longText, '\0', length);
-      const std::size_t got =
-          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - longText)
-                         : length;
-      if (got > 0) {
-        if (m > 0) text[m] = ' ';
-        end = start + got;
-      }
-    }
-  }
-  text[end] = '\0';
-  *textLength = end;
-  return false;
-}
-
 bool FinishDirFile(DirWriter& dir) {
   if (dir.handle < 0) return true;
   return DirClose(dir);
@@ -824,8 +391,10 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   ConversionProgress& progress = run.progress;
   progress = ConversionProgress{};
   progress.terminal = platform::StdoutIsTerminal() && !run.options.dryRun;
+  // DATABASE.CFG is opened for every entry; each database keeps its own
+  // files open while it is read.
+  SetVBBSAccessMode(0, kVBBSReadOnly);
   for (;;) {
-    SetVBBSAccessMode(0, kVBBSReadOnly);
     VBBSDbConfig config;
     std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
     if (config.name[0] == '\0') break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "areaxfer/archive_reader.h"
+#include "areaxfer/file_source.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
@@ -20,15 +21,17 @@ constexpr std::size_t kBufferSize = 2048;
 
 platform::testing::TempDir* work = nullptr;
 
-void ReadAs(const std::string& path, ArchiveFormat format) {
+void ReadAs(const std::string& path, BuiltInReader read) {
   const int handle = platform::FileOpenRegular(path.c_str());
   Check(handle > 0, "the archive file opens");
   // Exactly the buffer's size on the heap: a byte beyond is an ASan report.
   std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  const MemberRead read = ReadDizMember(handle, format, buffer.get(), kBufferSize);
+  FileSource source(handle);
+  const MemberRead result = read(source, {buffer.get(), kBufferSize});
   platform::FileClose(handle);
-  Check(read.length <= kBufferSize, "no more than the buffer is read");
-  Check(read.outcome == ReadOutcome::kMember || read.length == 0, "a length only with a member");
+  Check(result.length <= kBufferSize, "no more than the buffer is read");
+  Check(result.outcome == ReadOutcome::kMember || result.length == 0,
+        "a length only with a member");
 }
 
 }  // namespace
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (work == nullptr) work = new platform::testing::TempDir;
   const std::string path = *work / "INPUT.ZIP";
   platform::testing::WriteHostFile(path, std::string(reinterpret_cast<const char*>(data), size));
-  ReadAs(path, ArchiveFormat::kZip);
-  ReadAs(path, ArchiveFormat::kLzh);
+  ReadAs(path, ReadZipDiz);
+  ReadAs(path, ReadLzhDiz);
   return 0;
 }

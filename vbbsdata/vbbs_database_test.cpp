@@ -455,6 +455,39 @@ TEST_F(VBBSDatabaseTest, KeptOpenSearchGoesOnFromTheCurrentPosition) {
   EXPECT_EQ(VBBSFieldText(GetVBBSDbFileRecord("FILES", name)->description), "first");
 }
 
+// The guard keeps the .DAT open while it lives (a search goes on where the
+// last one stopped), closes it at its end and puts back the mode before it:
+// with keep open off every search starts again at the first record, with
+// keep open on the next search opens the file afresh.
+TEST_F(VBBSDatabaseTest, KeepFilesOpenGuardClosesAndPutsBackTheModeBefore) {
+  vbbsfixture::WriteDatabase(vbbs, "FILES",
+                             {{.fileName = "SAME.ZIP", .description = "first"},
+                              {.fileName = "SAME.ZIP", .description = "second"}});
+  const auto search = [] {
+    char name[] = "SAME.ZIP";
+    return VBBSFieldText(GetVBBSDbFileRecord("FILES", name)->description);
+  };
+  struct Case {
+    int16_t keepOpenBefore;
+    std::vector<std::string> afterGuard;  // two searches after the guard ended
+  } const cases[] = {
+      {0, {"first", "first"}},
+      {1, {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keepOpenBefore);
+    SetVBBSAccessMode(c.keepOpenBefore, kVBBSReadOnly);
+    {
+      const KeepVBBSFilesOpen keepOpen(kVBBSReadOnly);
+      EXPECT_EQ(search(), "first");
+      EXPECT_EQ(search(), "second");
+    }
+    EXPECT_EQ(search(), c.afterGuard[0]);
+    EXPECT_EQ(search(), c.afterGuard[1]);
+    CloseVBBSDb(0);
+  }
+}
+
 TEST_F(VBBSDatabaseTest, GarbageNamesAreComparedWithinTheirField) {
   VBBSFileRecord full = vbbsfixture::MakeFileRecord({.description = "full"});
   std::memset(full.fileName, 'Q', sizeof full.fileName);  // no NUL, no blank

@@ -93,6 +93,16 @@ void SetVBBSAccessMode(int16_t keepOpen, uint16_t openFlags) {
   state.openFlags = openFlags;
 }
 
+KeepVBBSFilesOpen::KeepVBBSFilesOpen(uint16_t openFlags)
+    : previousKeepOpen_(VBBSState().keepOpen), previousOpenFlags_(VBBSState().openFlags) {
+  SetVBBSAccessMode(1, openFlags);
+}
+
+KeepVBBSFilesOpen::~KeepVBBSFilesOpen() {
+  CloseVBBSDb(0);
+  SetVBBSAccessMode(previousKeepOpen_, previousOpenFlags_);
+}
+
 int16_t OpenVBBSFile(const char* path, uint16_t openFlags) {
   VBBSLibraryState& state = VBBSState();
   int access = openFlags == kVBBSReadWrite ? platform::kAccessReadWrite

@@ -49,6 +49,21 @@ int16_t SetVBBSMainDir(const char* mainDir);
 // following reader calls.
 void SetVBBSAccessMode(int16_t keepOpen, uint16_t openFlags);
 
+// Keeps the readers' files open (keep open set, in the open mode given) for
+// its lifetime; at its end closes the current handle (CloseVBBSDb(0)) and
+// puts back the keep open and open mode that were set before it.
+class KeepVBBSFilesOpen {
+ public:
+  explicit KeepVBBSFilesOpen(uint16_t openFlags);
+  ~KeepVBBSFilesOpen();
+  KeepVBBSFilesOpen(const KeepVBBSFilesOpen&) = delete;
+  KeepVBBSFilesOpen& operator=(const KeepVBBSFilesOpen&) = delete;
+
+ private:
+  int16_t previousKeepOpen_;
+  uint16_t previousOpenFlags_;
+};
+
 // Opens an existing file in a library open mode with deny-none sharing and
 // makes it the current and last opened file. Returns its handle; a failure
 // ends the program with -99 "Opening File: " and the path.

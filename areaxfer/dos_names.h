@@ -1,0 +1,32 @@
+// DOS names and paths of the conversion: the download path of a database,
+// the DIR file name its name gives, and which names may become one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Size of a DownloadPath buffer: at most 31 characters and a terminator.
+inline constexpr std::size_t kDownloadPathSize = 32;
+
+// Cuts path after its first TrimmedLength(path, 30) characters and appends a
+// backslash unless the cut text ends in one. path must hold 32 bytes; the
+// result has at most 31 characters and no trailing blanks.
+void AddTrailingBackslash(char* path);
+
+// Builds a database's DownloadPath (kDownloadPathSize bytes) from its 32-byte
+// filePath field (text up to its first NUL) and, when the field names no
+// drive, the drive of mainVBBSDir. Stores the drive used (two characters, or
+// empty when neither names one) in drive (3 bytes). Returns downloadPath.
+const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir, char* drive,
+                             char* downloadPath);
+
+// Returns true when a database name (NUL-terminated, at most 8 characters)
+// gives a plain DOS file name inside the DIR directory: the name up to its
+// first blank is one to eight characters, optionally a dot and one to three
+// more, each a letter, a digit, one of ! # $ % & ' ( ) - @ ^ _ ` { } ~ or a
+// character from 0x80 on, and no DOS device name (CON, NUL, COM1, ...).
+bool IsSafeDatabaseName(const char* name);
+
+// Returns the DIR file name a database name gives (up to its first blank),
+// in capitals: the form in which the host compares file names.
+std::string DirFileName(const char* name);

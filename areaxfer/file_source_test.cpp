@@ -1,0 +1,41 @@
+#include "areaxfer/file_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/test_support.h"
+
+namespace {
+
+// Reads at any offset, in any order, never past the end.
+TEST(FileSource, ReadsAtOffsetsWithinTheFile) {
+  platform::testing::TempDir dir;
+  const std::string path = dir / "DATA.BIN";
+  platform::testing::WriteHostFile(path, "0123456789");
+  const int handle = platform::FileOpenRegular(path.c_str());
+  ASSERT_GE(handle, 0);
+  FileSource source(handle);
+  EXPECT_EQ(source.Size(), 10u);
+  struct Case {
+    uint64_t offset;
+    std::size_t count;
+    std::string bytes;
+  } const cases[] = {
+      {6, 3, "678"}, {0, 4, "0123"},    {8, 4, "89"},        {9, 1, "9"},
+      {10, 4, ""},   {1u << 31, 4, ""}, {UINT64_MAX, 4, ""}, {0, 20, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::string out(c.count, '#');
+    const std::size_t got =
+        source.ReadAt(c.offset, {reinterpret_cast<uint8_t*>(out.data()), out.size()});
+    EXPECT_EQ(out.substr(0, got), c.bytes);
+    EXPECT_EQ(out.substr(got), std::string(c.count - got, '#'));  // nothing written past
+  }
+  platform::FileClose(handle);
+}
+
+}  // namespace
