@@ -311,7 +311,8 @@ std::string KeyDefaultLines(std::span<const OptionRow> table, std::size_t indent
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::size_t column = i % perLine;
     if (column == 0) lines += std::string(indent, ' ');
-    std::string entry = std::string(rows[i]->key.name) + "=" + rows[i]->defaultValue;
+    const char* value = rows[i]->defaultValue != nullptr ? rows[i]->defaultValue : "";
+    std::string entry = std::string(rows[i]->key.name) + "=" + value;
     const bool last = column + 1 == perLine || i + 1 == rows.size();
     lines += last ? entry + "\n" : Padded(entry, widths.begin()[column]);
   }

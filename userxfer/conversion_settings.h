@@ -1,7 +1,8 @@
 // The user converter's settings for one run.
 #pragma once
 
-// The values of one run. Paths hold at most 63 characters.
+// The values of one run. Paths hold at most 63 characters. The defaults
+// are those of the table of options (a test checks that they agree).
 struct UserConversionSettings {
   char MainVBBSDir[64] = "\\VBBS";   // VBBS main directory
   char ExpiresExtraVar[3] = "0";     // Extra field number of the date, as text
