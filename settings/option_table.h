@@ -131,7 +131,7 @@ void ReadTableSettings(std::span<const OptionRow> table, void* settings, const c
 // Returns the rows that have a settings key, in key order.
 std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table);
 
-// Where --help puts the parts of an option line.
+// Where --help puts the columns of an option line.
 struct HelpLayout {
   std::size_t indent;     // blanks before the switch
   std::size_t column;     // width of the switch column
