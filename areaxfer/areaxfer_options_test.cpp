@@ -3,6 +3,9 @@
 // counts are known: NEWFILES lists 4 files, one of them not on disk, 3 with
 // a FILE_ID.DIZ; UTILS lists 5, 3 with a FILE_ID.DIZ; MSGS is a message
 // database; SIMTEL lies on CD-ROM).
+#include "areaxfer/areaxfer_options.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +15,9 @@
 #include <vector>
 
 #include "areaxfer/archive_fixture.h"
+#include "areaxfer/help_text.h"
 #include "platform/test_support.h"
+#include "settings/option_documents.h"
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
@@ -509,6 +514,20 @@ TEST_F(RefusingBoard, PlanAgreesWithTheRealRun) {
     EXPECT_EQ(total.substr(planSkipped, total.find(';') - planSkipped), c.skipped) << plan.out;
     EXPECT_EQ(summary.substr(realSkipped), c.skipped) << real.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every option of the table has its line in --help and its entry in the
+// manual page, and every settings key is set in the commented sample
+// settings file, read there as written.
+TEST(AreaxferOptionTable, EveryOptionIsInHelpManualPageAndSample) {
+  const std::string manPage = ReadHostFile(SYSMIG_SOURCE_DIR "/man/areaxfer.1");
+  EXPECT_THAT(options::UndocumentedOptions(areaxfer::AreaxferOptions(), HelpText(), manPage,
+                                           SYSMIG_SOURCE_DIR "/examples/SYSMIG.INI"),
+              ::testing::IsEmpty());
 }
 
 }  // namespace

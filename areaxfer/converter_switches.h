@@ -9,7 +9,7 @@
 
 // Reads the eleven keys of section "AREAXFER" of "SYSMIG.INI" (each with its
 // default and falling back to "COMMON") and empties DirFilter and
-// DriveFilter.
+// DriveFilter, as the table of options says.
 void ReadConverterSettings(ConverterSettings& settings);
 
 // The settings file of both converters.
@@ -21,10 +21,6 @@ inline constexpr char kConverterSettingsFile[] = "SYSMIG.INI";
 // ignored, each with a line on the error output saying why (the long
 // options excepted); so is a number switch whose value is not a number.
 bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* const* argv);
-
-// Returns true when arg is one of the long options --help, --version,
-// --quiet and --dry-run (which the switch rules ignore).
-bool IsLongOption(const char* arg);
 
 // Returns the long options among argv[1..argc-1].
 RunOptions ReadLongOptions(int argc, const char* const* argv);

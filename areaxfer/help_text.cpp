@@ -1,7 +1,13 @@
-// AREAXFER's --help and --version texts (plain ASCII).
+// AREAXFER's --help and --version texts (plain ASCII); the option lines
+// and the keys come from the table of options.
 #include "areaxfer/help_text.h"
 
+#include <span>
+#include <string>
+
+#include "areaxfer/areaxfer_options.h"
 #include "platform/console.h"
+#include "settings/option_table.h"
 
 #ifndef SYSMIG_VERSION
 #define SYSMIG_VERSION "1.0"
@@ -9,7 +15,8 @@
 
 namespace {
 
-constexpr char kHelpText[] =
+// The text before the switch lines.
+constexpr char kBeforeSwitches[] =
     "Usage: areaxfer [switches] [--dry-run] [--quiet]\n"
     "       areaxfer --help | --version\n"
     "\n"
@@ -18,39 +25,25 @@ constexpr char kHelpText[] =
     "download path list (DLPATH.LST).\n"
     "\n"
     "Switches begin with / or -, then the name in any case, then = or : and the\n"
-    "value. A switch wins over the settings file; of two, the later one wins.\n"
-    "  /UD=Y|N     descriptions from FILE_ID.DIZ inside archives     (UseDIZ)\n"
-    "  /SC=Y|N     skip databases on CD-ROM                          (SkipCDs)\n"
-    "  /VM=path    VBBS main directory                               (MainVBBSDir)\n"
-    "  /UP=Y|N     update the conference's DIR.LST and DLPATH.LST    (UpdatePCBDir)\n"
-    "  /PD=path    path and name of PCBOARD.DAT                      (PCBDAT)\n"
-    "  /DL=path    directory the DIR files are written in            (DirListPath)\n"
-    "  /FC=number  conference whose files are updated                (FileConfNo)\n"
-    "  /DS=0-4     sort order of each directory list record          (DirSortOrder)\n"
-    "  /AB=Y|N     ask before replacing conference files; N replaces (AskBeforeOverwrite)\n"
-    "  /TEMP=path  scratch directory for the archivers               (TEMP)\n"
-    "  /FL=number  most databases that may qualify for conversion    (Limit)\n"
-    "  /DIR=name   convert only this database; ALL converts every one\n"
-    "  /DRIVE=X    convert only the databases on drive X (upper and lower case differ)\n"
-    "  /? /H /HELP the usage box (exit code 1)\n"
+    "value. A switch wins over the settings file; of two, the later one wins.\n";
+
+// Between the switch lines and the long option lines.
+constexpr char kBeforeLongOptions[] =
     "In a shell, quote DOS paths so the backslashes stay: /DL='C:\\PCB\\GEN'.\n"
     "\n"
-    "Long options:\n"
-    "  --help      this text (exit code 0)\n"
-    "  --version   the name and version (exit code 0)\n"
-    "  --dry-run   read everything, write nothing, ask nothing: print the plan\n"
-    "              and end with the exit code the run would have\n"
-    "  --quiet     no summary on the error output at the end of the run\n"
+    "Long options:\n";
+
+// Between the long option lines and the keys with their defaults.
+constexpr char kBeforeKeys[] =
     "\n"
     "Settings file SYSMIG.INI, looked for in the working folder, then in each\n"
     "folder of the environment variable INIT (DOS paths separated by ';'). Lines\n"
     "end in CR LF or LF. [SECTION] headers, Key=value lines; a line beginning\n"
     "with *, # or REM is a comment. A key missing from [AREAXFER] is taken from\n"
-    "[COMMON]. The keys of [AREAXFER] with their defaults:\n"
-    "  MainVBBSDir=\\VBBS          UseDIZ=Y              TEMP=\\TEMP\n"
-    "  Limit=32767                FileConfNo=0          PCBDAT=\\PCB\\PCBOARD.DAT\n"
-    "  UpdatePCBDir=Y             DirSortOrder=1        DirListPath=\\PCB\\GEN\n"
-    "  AskBeforeOverwrite=Y       SkipCDs=Y\n"
+    "[COMMON]. The keys of [AREAXFER] with their defaults:\n";
+
+// After the keys.
+constexpr char kAfterKeys[] =
     "\n"
     "Drives: a DOS path X:\\... lies in the host folder named by the environment\n"
     "variable SYSMIG_DRIVE_X, for example SYSMIG_DRIVE_C=/srv/bbs/c for C:\\.\n"
@@ -77,8 +70,19 @@ constexpr char kHelpText[] =
 
 }  // namespace
 
+std::string HelpText() {
+  const std::span<const options::OptionRow> table = areaxfer::AreaxferOptions();
+  // The switch and long option lines: the switch column 12 wide, the help
+  // padded to 50 before the key.
+  constexpr options::HelpLayout kLayout = {.indent = 2, .column = 12, .keyColumn = 50};
+  constexpr options::HelpLayout kLongLayout = {.indent = 2, .column = 12, .keyColumn = 0};
+  return kBeforeSwitches + options::SwitchHelpLines(table, kLayout) + kBeforeLongOptions +
+         options::LongOptionHelpLines(table, kLongLayout) + kBeforeKeys +
+         options::KeyDefaultLines(table, 2, {27, 22}) + kAfterKeys;
+}
+
 void ShowHelpText() {
-  platform::ConsoleWrite(kHelpText);
+  platform::ConsoleWrite(HelpText().c_str());
   platform::ConsoleFlush();
 }
 

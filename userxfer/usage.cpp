@@ -1,61 +1,71 @@
+// USERXFER's --help and --version texts; the option lines and the keys
+// come from the table of options.
 #include "userxfer/usage.h"
+
+#include <span>
+
+#include "settings/option_table.h"
+#include "userxfer/userxfer_options.h"
 
 #ifndef SYSMIG_VERSION
 #define SYSMIG_VERSION "1.0"
 #endif
 
+namespace {
+
+// The text before the switch lines.
+constexpr char kBeforeSwitches[] =
+    "userxfer: converts the VBBS user file into PCBoard's USERS and USERS.INF\n"
+    "\n"
+    "Usage: userxfer [switches] [--dry-run] [--quiet]\n"
+    "       userxfer --help | --version\n"
+    "\n"
+    "Switches begin with / or -, are matched without regard to case and take\n"
+    "their value after = or :; a later switch wins over an earlier one and over\n"
+    "the settings file:\n";
+
+// Between the switch lines and the long option lines.
+constexpr char kBeforeLongOptions[] =
+    "\n"
+    "Options:\n";
+
+// Between the long option lines and the keys.
+constexpr char kBeforeKeys[] =
+    "\n"
+    "Settings file SYSMIG.INI, in the working directory, else in each directory\n"
+    "listed (separated by ;) in INIT; each key also in section [COMMON]:\n";
+
+// After the keys.
+constexpr char kAfterKeys[] =
+    "\n"
+    "DOS paths: drive X: is the host folder named by the environment variable\n"
+    "SYSMIG_DRIVE_X (for example SYSMIG_DRIVE_C=/srv/bbs/c); a path without a\n"
+    "drive is on the drive whose folder holds the working directory. Quote\n"
+    "backslashes in a shell: userxfer '/VM=C:\\VBBS' '/PU=C:\\PCB\\MAIN\\USERS'\n"
+    "\n"
+    "When USERS exists the program asks first: only an answer beginning with Y\n"
+    "goes on. Ctrl-C there is the answer N; during the conversion it stops the\n"
+    "run after closing USERS and USERS.INF at a whole record.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0         conversion done\n"
+    "  1         usage shown for /? and the like\n"
+    "  6         the overwrite question not answered Y, or Ctrl-C\n"
+    "  9         USERS not created or not written, USERS.INF not written\n"
+    "            completely, /HC too large, or users not converted (after a\n"
+    "            record with an empty alias, or past number 32767)\n"
+    "  129, 143  ended by SIGHUP or SIGTERM, the files closed at a whole record\n"
+    "  157, 159, 245  the VBBS system paths or user file cannot be read\n";
+
+}  // namespace
+
 std::string UsageText() {
-  return "userxfer: converts the VBBS user file into PCBoard's USERS and USERS.INF\n"
-         "\n"
-         "Usage: userxfer [switches] [--dry-run] [--quiet]\n"
-         "       userxfer --help | --version\n"
-         "\n"
-         "Switches begin with / or -, are matched without regard to case and take\n"
-         "their value after = or :; a later switch wins over an earlier one and over\n"
-         "the settings file:\n"
-         "  /PU=path     the USERS file to write (default USERS); USERS.INF goes\n"
-         "               beside it, named after it with the extension .INF\n"
-         "  /VE=n        Extra field (1 to 53) holding the expiration date; 0: none\n"
-         "  /VF=layout   layout of that date, e.g. MM/DD/YY or DD-MMM-YYYY;\n"
-         "               VBBS means YYMMDD\n"
-         "  /VM=dir      VBBS main directory (default \\VBBS)\n"
-         "  /Rpt=path    the report (default USERXFER.RPT); a name beginning with\n"
-         "               NONE writes none\n"
-         "  /NOEXP       convert no expiration dates\n"
-         "  /PE=n        expired security level of every user (default 20)\n"
-         "  /HC=n        highest PCBoard conference in use (default 0, at most 14206)\n"
-         "\n"
-         "Options:\n"
-         "  --dry-run    read everything, write nothing, ask nothing: print the plan\n"
-         "               (output files, users, expiration dates, security levels)\n"
-         "  --quiet      no summary on the error output at the end\n"
-         "  --help       this text; /?, -?, /H, -h, /HELP, ? and help show it too\n"
-         "               and end with exit code 1\n"
-         "  --version    name and version\n"
-         "\n"
-         "Settings file SYSMIG.INI, in the working directory, else in each directory\n"
-         "listed (separated by ;) in INIT; each key also in section [COMMON]:\n"
-         "  [ACCTKEEP]   MainVBBSDir, ExpiresExtraVar (one character), DateFormat\n"
-         "  [USERXFER]   PCBuser, Report\n"
-         "\n"
-         "DOS paths: drive X: is the host folder named by the environment variable\n"
-         "SYSMIG_DRIVE_X (for example SYSMIG_DRIVE_C=/srv/bbs/c); a path without a\n"
-         "drive is on the drive whose folder holds the working directory. Quote\n"
-         "backslashes in a shell: userxfer '/VM=C:\\VBBS' '/PU=C:\\PCB\\MAIN\\USERS'\n"
-         "\n"
-         "When USERS exists the program asks first: only an answer beginning with Y\n"
-         "goes on. Ctrl-C there is the answer N; during the conversion it stops the\n"
-         "run after closing USERS and USERS.INF at a whole record.\n"
-         "\n"
-         "Exit codes:\n"
-         "  0         conversion done\n"
-         "  1         usage shown for /? and the like\n"
-         "  6         the overwrite question not answered Y, or Ctrl-C\n"
-         "  9         USERS not created or not written, USERS.INF not written\n"
-         "            completely, /HC too large, or users not converted (after a\n"
-         "            record with an empty alias, or past number 32767)\n"
-         "  129, 143  ended by SIGHUP or SIGTERM, the files closed at a whole record\n"
-         "  157, 159, 245  the VBBS system paths or user file cannot be read\n";
+  const std::span<const options::OptionRow> table = userxfer::UserxferOptions();
+  // Every option line has a switch column 13 wide.
+  constexpr options::HelpLayout kLayout = {.indent = 2, .column = 13, .keyColumn = 0};
+  return kBeforeSwitches + options::SwitchHelpLines(table, kLayout) + kBeforeLongOptions +
+         options::LongOptionHelpLines(table, kLayout) + kBeforeKeys +
+         options::KeySectionLines(table, kLayout) + kAfterKeys;
 }
 
 std::string VersionText() { return "userxfer (sysmig) " SYSMIG_VERSION "\n"; }

@@ -4,16 +4,7 @@
 #include <string>
 #include <vector>
 
-// The values of one run. Paths hold at most 63 characters.
-struct UserConversionSettings {
-  char MainVBBSDir[64] = "\\VBBS";   // VBBS main directory
-  char ExpiresExtraVar[3] = "0";     // Extra field number of the date, as text
-  char DateFormat[13] = "~";         // layout of the date; '~' = not set
-  char PCBuser[64] = "USERS";        // USERS file to write
-  char Report[64] = "USERXFER.RPT";  // report file, or NONE...
-  int ExpiredSecurityLevel = 20;     // written into every user's record
-  long HighestConference = 0;        // highest PCBoard conference in use
-};
+#include "userxfer/conversion_settings.h"
 
 // Returns the settings read from "SYSMIG.INI": MainVBBSDir, ExpiresExtraVar
 // and DateFormat from section "ACCTKEEP", PCBuser and Report from
