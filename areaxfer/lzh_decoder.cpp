@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kMaxReadCall = std::size_t{1} << 16;
 // The bytes taken from liblhasa by one lha_reader_read call.
 constexpr std::size_t kDecodeChunk = std::size_t{1} << 14;
+// The most output reserved up front; more grows only as bytes come out.
+constexpr std::size_t kReserveBound = std::size_t{1} << 20;
 // The byte DOS and CP/M tools pad files with after the last header.
 constexpr uint8_t kEofPad = 0x1A;
 
@@ -236,7 +238,7 @@ DecodeStatus DecodeLzhMember(ByteSource& source, const ArchiveMember& member, st
   if (lha_decoder_for_name(method) == nullptr) return DecodeStatus::kUnsupported;
 
   const std::size_t cap = std::min(limit, kLzhOutputCap);
-  out.reserve(static_cast<std::size_t>(std::min<uint64_t>(cap, member.size)));
+  out.reserve(static_cast<std::size_t>(std::min<uint64_t>({cap, member.size, kReserveBound})));
   std::array<uint8_t, kDecodeChunk> chunk;
   // Each round gives at least one byte, and no more than cap in all.
   while (out.size() < cap) {

@@ -78,7 +78,7 @@ uint16_t Crc(const std::string& data) { return Crc16(Bytes(data)); }
 
 // One member of a written archive.
 struct Entry {
-  int level = 0;  // header level 0, 1 or 2
+  int level = 0;  // header level 0 to 3
   std::string method = "-lh0-";
   std::string name;          // file name (level 0/1: folders joined by '\')
   std::string path;          // level 1/2: folder extended header, '/' between parts
@@ -101,19 +101,27 @@ Entry Stored(const std::string& name, const std::string& data, int level = 0) {
   return entry;
 }
 
-// Returns the extended header of type with data, and the next-size field
-// that ends it counted in (its size is written by the one before).
+// Returns an extended header of type with data, before its next-size field.
 std::string Extended(uint8_t type, const std::string& data) {
-  std::string out(1, static_cast<char>(type));
-  out += data;
-  return out;
+  return std::string(1, static_cast<char>(type)) + data;
+}
+
+// Writes value in width (2 or 4) bytes.
+void PutSize(std::string& out, uint32_t value, int width) {
+  if (width == 4) {
+    Put32(out, value);
+  } else {
+    Put16(out, value);
+  }
 }
 
 // Returns the chain of extended headers of entry, each preceded by its size
-// (2 bytes) as the field before it, ended by a zero size.
+// (4 bytes at level 3, else 2), which counts the size field of the next,
+// ended by a zero size.
 std::string ExtendedChain(const Entry& entry) {
+  const int width = entry.level == 3 ? 4 : 2;
   std::vector<std::string> parts;
-  if (entry.level == 2) parts.push_back(Extended(0x01, entry.name));
+  if (entry.level >= 2) parts.push_back(Extended(0x01, entry.name));
   if (!entry.path.empty()) {
     std::string path = entry.path;
     std::replace(path.begin(), path.end(), '/', '\xFF');
@@ -126,36 +134,41 @@ std::string ExtendedChain(const Entry& entry) {
   }
   std::string chain;
   for (const std::string& part : parts) {
-    Put16(chain, static_cast<uint32_t>(part.size() + 2));
+    PutSize(chain, static_cast<uint32_t>(part.size() + width), width);
     chain += part;
   }
   chain += entry.extra;
-  Put16(chain, 0);
+  PutSize(chain, 0, width);
   return chain;
 }
 
 // Returns the header of entry at its level, extended headers included.
 std::string Header(const Entry& entry) {
   const std::string chain = ExtendedChain(entry);  // starts with the first size
+  const uint32_t packedField = entry.packedField >= 0 ? static_cast<uint32_t>(entry.packedField)
+                                                      : static_cast<uint32_t>(entry.packed.size());
   std::string out;
-  if (entry.level == 2) {
+  if (entry.level >= 2) {
     std::string body = entry.method;
-    Put32(body, entry.packedField >= 0 ? static_cast<uint32_t>(entry.packedField)
-                                       : static_cast<uint32_t>(entry.packed.size()));
+    Put32(body, packedField);
     Put32(body, entry.size);
     Put32(body, 0x30000000);  // Unix time
     body.push_back(0x20);
-    body.push_back(2);
+    body.push_back(static_cast<char>(entry.level));
     Put16(body, entry.crc);
     body.push_back('U');
+    if (entry.level == 3) {
+      Put16(out, 4);  // the width of the sizes
+      Put32(body, static_cast<uint32_t>(2 + body.size() + 4 + chain.size()));
+      return out + body + chain;
+    }
     body += chain;
     Put16(out, static_cast<uint32_t>(body.size() + 2));
     return out + body;
   }
   std::string body = entry.method;
   const uint32_t extSize = entry.level == 1 ? static_cast<uint32_t>(chain.size() - 2) : 0;
-  Put32(body, entry.packedField >= 0 ? static_cast<uint32_t>(entry.packedField)
-                                     : static_cast<uint32_t>(entry.packed.size() + extSize));
+  Put32(body, entry.packedField >= 0 ? packedField : packedField + extSize);
   Put32(body, entry.size);
   Put32(body, 0x21216000);  // DOS time and date
   body.push_back(0x20);
@@ -474,12 +487,15 @@ TEST(LzhDecoderTest, HeadersMapToMembers) {
   inFolder1.path = "SUB/DIR/";
   Entry inFolder2 = Stored("FILE_ID.DIZ", "level 2 in a folder", 2);
   inFolder2.path = "SUB/";
+  Entry inFolder3 = Stored("File_Id.Diz", "level 3 in a folder", 3);
+  inFolder3.path = "A/B/";
   const std::vector<Case> cases = {
       {"level 0", Stored("FILE_ID.DIZ", "plain", 0), "file_id.diz", true, 0},
       {"level 0 with a DOS path", Stored("SUB\\README", "x", 0), "sub/readme", true, 0},
       {"level 0 mixed case is kept", Stored("File_Id.Diz", "x", 0), "File_Id.Diz", true, 0},
       {"level 1 MS-DOS in a folder", inFolder1, "sub/dir/file_id.diz", true, 0},
       {"level 2 in a folder", inFolder2, "SUB/FILE_ID.DIZ", true, 0},
+      {"level 3 in a folder", inFolder3, "A/B/File_Id.Diz", true, 0},
       {"level 2 folder", folder, "DOCS/", false, kLzhMethodFolder},
       {"level 2 symbolic link", link, "LINK", false, kLzhMethodFolder},
       {"level 2 device", device, "TTY", false, 0},
@@ -679,17 +695,11 @@ TEST(LzhDecoderTest, HostileLengths) {
   chained.extra = std::string("\xFF\xFF", 2);
   std::string level1Chain = Header(chained) + "data";
 
-  // A level-3 header (4-byte sizes) that claims 4 GiB of extended headers.
-  std::string level3 = std::string("\x04\x00", 2) + "-lh0-";
-  Put32(level3, 4);
-  Put32(level3, 4);
-  Put32(level3, 0);
-  level3 += std::string("\x20\x03", 2);
-  Put16(level3, Crc("data"));
-  level3 += "U";
-  Put32(level3, 0xFFFFFFF0);  // whole header length
-  Put32(level3, 0xFFFFFF00);  // first extended header size
-  level3 += "data";
+  // A level-3 header (4-byte sizes) whose first extended header claims
+  // 4 GiB.
+  Entry level3Entry = Stored("L3.TXT", "data", 3);
+  level3Entry.extra = std::string("\xF0\xFF\xFF\xFF\x3F", 5);  // the next size, its type
+  const std::string level3 = Header(level3Entry) + "data";
 
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"name length past the end", nameTooLong},
