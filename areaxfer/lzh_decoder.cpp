@@ -221,6 +221,9 @@ DecodeStatus DecodeLzhMember(ByteSource& source, const ArchiveMember& member, st
       member.packedSize > size - member.dataOffset) {
     return DecodeStatus::kDamaged;
   }
+  // liblhasa starts a stream only at a header of a method it knows: the
+  // others are refused before their header is read.
+  if (!member.regularFile || member.method == kLzhMethodOther) return DecodeStatus::kUnsupported;
   // The member's header and packed bytes only.
   Window window{&source, member.dataOffset - member.flags, member.dataOffset + member.packedSize};
   WindowReader reader(&window);

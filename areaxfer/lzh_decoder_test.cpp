@@ -529,6 +529,39 @@ TEST(LzhDecoderTest, HeadersMapToMembers) {
   }
 }
 
+// Members liblhasa has no decoder for, and a link under an unknown method
+// (liblhasa will not start a stream at such a header): listed between
+// others, refused as unsupported, never as damage.
+TEST(LzhDecoderTest, MethodsWithoutDecoderAreUnsupported) {
+  Entry oddLink = Stored("LINK|TARGET", "", 2);
+  oddLink.method = "-?hd-";
+  oddLink.unixMode = 0120777;
+  const std::vector<Entry> entries = {
+      Stored("A.TXT", "alpha", 0),
+      Packed("-lh3-", "LH3.BIN", "three", "packed"),
+      oddLink,
+      Packed("-xyz-", "XYZ.BIN", "unknown", "??", 2),
+      Stored("B.TXT", "bravo", 1),
+  };
+  const std::vector<std::pair<uint32_t, DecodeStatus>> expected = {
+      {0, DecodeStatus::kOk},
+      {3, DecodeStatus::kUnsupported},
+      {kLzhMethodOther, DecodeStatus::kUnsupported},
+      {kLzhMethodOther, DecodeStatus::kUnsupported},
+      {0, DecodeStatus::kOk},
+  };
+  TrackingSource source(Archive(entries));
+  const MemberListing listing = ListLzhMembers(source);
+  EXPECT_EQ(listing.status, DecodeStatus::kOk);
+  ASSERT_EQ(listing.members.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(listing.members[i].name);
+    EXPECT_EQ(listing.members[i].method, expected[i].first);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(DecodeTracked(source, listing.members[i], SIZE_MAX, out), expected[i].second);
+  }
+}
+
 // The limit against the size, on a good member and on one whose CRC is
 // wrong: only a member read whole is checked.
 TEST(LzhDecoderTest, LimitCutsAndTheCrcIsCheckedWhenWhole) {
