@@ -199,9 +199,11 @@ MemberListing ListLzhMembers(ByteSource& source) {
   WindowReader reader(&window);
   if (reader.get() == nullptr) return listing;
   uint64_t next = 0;  // where the header after the last listed member starts
-  // Each header takes input (a header is never empty), so the loop ends
-  // with the source at the latest.
+  // Each header takes input (a header is never empty) and liblhasa gives
+  // at most one repeat per folder or link, so the loop ends with the source.
   while (const LHAFileHeader* header = lha_reader_next_file(reader.get())) {
+    // A folder or link given again by liblhasa to finish it: not a header.
+    if (lha_reader_current_is_fake(reader.get())) continue;
     const uint64_t dataOffset = window.position;
     if (header->compressed_length > window.end - dataOffset || header->raw_data_len > dataOffset) {
       return listing;  // the packed bytes run past the end
