@@ -18,6 +18,8 @@
 #include "settings/text_tools.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace areaxfer {
+
 // Where the archiver stand-ins lie, relative to the folder of the running
 // program (the build tree keeps the same layout as an installation).
 #ifndef SYSMIG_ARCHIVERS_DIR
@@ -265,3 +267,5 @@ DizResult ExtractFileDescription(const char* directory, const char* fileName, Di
   if (MakeFilePath(directory, fileName, archivePath) != 0) return {DizOutcome::kNoArchiver};
   return ReadArchiveDescription(archivePath, buffer);
 }
+
+}  // namespace areaxfer

@@ -9,6 +9,8 @@
 
 #include "areaxfer/converter_settings.h"
 
+namespace areaxfer {
+
 // Size of the buffer a FILE_ID.DIZ is read into.
 inline constexpr std::size_t kDizBufferSize = 2048;
 
@@ -63,3 +65,5 @@ DizResult ExtractFileDescription(const char* directory, const char* fileName, Di
 // Tests only: sets the time an outside archiver may run, in milliseconds
 // (0 puts back the minute).
 void SetArchiverTimeoutForTesting(int milliseconds);
+
+}  // namespace areaxfer

@@ -14,6 +14,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::HostPathExists;
@@ -288,3 +290,5 @@ TEST_F(DizRunTest, HostileUploadsAndTempChangeNothingOutside) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

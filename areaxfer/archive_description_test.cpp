@@ -25,6 +25,8 @@
 #include "platform/system.h"
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace {
 
 using archive_fixture::Member;
@@ -945,3 +947,5 @@ TEST_F(ArchiveDescriptionTest, EveryEndRemovesTheScratchFolderAndEndsTheArchiver
       ::testing::ExitedWithCode(99), "");
   EXPECT_FALSE(HostPathExists(root_ / "C/TEMP"));
 }
+
+}  // namespace areaxfer

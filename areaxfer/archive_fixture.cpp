@@ -8,6 +8,8 @@
 #include "platform/system.h"
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace archive_fixture {
 namespace {
 
@@ -271,3 +273,5 @@ std::string SelfExtractor(const std::string& signature, const std::string& archi
 }
 
 }  // namespace archive_fixture
+
+}  // namespace areaxfer

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace areaxfer {
+
 namespace archive_fixture {
 
 // One member of a built archive.
@@ -50,3 +52,5 @@ std::string HostProgramPath(const char* name);
 std::string SelfExtractor(const std::string& signature, const std::string& archive);
 
 }  // namespace archive_fixture
+
+}  // namespace areaxfer

@@ -8,6 +8,8 @@
 #include "areaxfer/archive_signature.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr const char* kDizName = kDizMemberName.data();
@@ -98,3 +100,5 @@ MemberRead ReadDizThrough(areaxfer::ByteSource& source, std::span<char> buffer,
   std::copy_n(bytes.begin(), length, buffer.begin());
   return {ReadOutcome::kMember, length};
 }
+
+}  // namespace areaxfer

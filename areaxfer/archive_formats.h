@@ -14,6 +14,8 @@
 #include "areaxfer/archive_member.h"
 #include "areaxfer/member_read.h"
 
+namespace areaxfer {
+
 // Most words of an archiver's command line.
 inline constexpr std::size_t kArchiverWords = 5;
 
@@ -73,3 +75,5 @@ template <ListMembersFunction List, DecodeMemberFunction Decode>
 MemberRead ReadDizWith(areaxfer::ByteSource& source, std::span<char> buffer) {
   return ReadDizThrough(source, buffer, List, Decode);
 }
+
+}  // namespace areaxfer

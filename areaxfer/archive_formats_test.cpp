@@ -13,6 +13,8 @@
 #include "areaxfer/archive_reader.h"
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace {
 
 using areaxfer::ArchiveMember;
@@ -260,3 +262,5 @@ TEST(ReadDizThrough, TakesTheFirstTopLevelRegularFileIdDiz) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace areaxfer {
+
 namespace {
 
 constexpr std::size_t kReadBlock = 16384;
@@ -152,3 +154,5 @@ MemberRead ReadZipDiz(areaxfer::ByteSource& source, std::span<char> buffer) {
 MemberRead ReadLzhDiz(areaxfer::ByteSource& source, std::span<char> buffer) {
   return ReadWithLibarchive(source, buffer, archive_read_support_format_lha);
 }
+
+}  // namespace areaxfer

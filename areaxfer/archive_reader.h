@@ -8,9 +8,13 @@
 #include "areaxfer/archive_member.h"
 #include "areaxfer/member_read.h"
 
+namespace areaxfer {
+
 // Reads FILE_ID.DIZ of a ZIP archive as a BuiltInReader does, through its
 // central directory: an archive without one is kUndecodable.
 MemberRead ReadZipDiz(areaxfer::ByteSource& source, std::span<char> buffer);
 
 // Reads FILE_ID.DIZ of an LHA archive as a BuiltInReader does.
 MemberRead ReadLzhDiz(areaxfer::ByteSource& source, std::span<char> buffer);
+
+}  // namespace areaxfer

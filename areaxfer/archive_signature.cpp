@@ -6,6 +6,8 @@
 #include "platform/dos_file.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr std::size_t kSignatureWindow = 128;
@@ -42,3 +44,5 @@ SignatureScan ScanForSignature(const char* path, std::string_view signature) {
 int16_t IsZipSelfExtractor(const char* path) { return ScanCode(ScanForSignature(path, "PKWARE")); }
 
 int16_t IsArjSelfExtractor(const char* path) { return ScanCode(ScanForSignature(path, "JSX")); }
+
+}  // namespace areaxfer

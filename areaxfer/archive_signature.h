@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace areaxfer {
+
 // What a look for a signature in the head of a file found.
 enum class SignatureScan {
   kFound,       // the signature (any case) lies wholly in the first 128 bytes
@@ -27,3 +29,5 @@ int16_t IsZipSelfExtractor(const char* path);
 // Looks for "JSX" (any case) in the first 128 bytes of the file at path.
 // Returns the same codes as IsZipSelfExtractor.
 int16_t IsArjSelfExtractor(const char* path);
+
+}  // namespace areaxfer

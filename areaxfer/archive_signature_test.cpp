@@ -9,6 +9,8 @@
 
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::TempDir;
@@ -71,3 +73,5 @@ TEST(SelfExtractorTest, FifoFolderAndDeviceAreNotOpened) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

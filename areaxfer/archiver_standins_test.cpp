@@ -9,6 +9,8 @@
 #include "areaxfer/archive_fixture.h"
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::ProcessOptions;
@@ -203,3 +205,5 @@ TEST_F(ArchiverStandInTest, ScriptsArePlainPosixShell) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -1,4 +1,4 @@
 // AREAXFER: converts VBBS file databases into PCBoard DIR files.
 #include "areaxfer/areaxfer_run.h"
 
-int main(int argc, char** argv) { return RunAreaxfer(argc, argv); }
+int main(int argc, char** argv) { return areaxfer::RunAreaxfer(argc, argv); }

@@ -21,6 +21,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -531,3 +533,5 @@ TEST(AreaxferOptionTable, EveryOptionIsInHelpManualPageAndSample) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

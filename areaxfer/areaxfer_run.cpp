@@ -17,6 +17,8 @@
 #include "platform/system.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr int kExitUsage = 1;
@@ -128,3 +130,5 @@ int RunAreaxfer(int argc, char** argv) {
   ShowRunSummary(run);
   return 0;
 }
+
+}  // namespace areaxfer

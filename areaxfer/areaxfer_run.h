@@ -1,6 +1,8 @@
 // The file-area converter's run from start to exit.
 #pragma once
 
+namespace areaxfer {
+
 struct AreaxferRun;
 
 // Runs AREAXFER with its command-line arguments. Returns the exit code of a
@@ -17,3 +19,5 @@ int RunAreaxfer(int argc, char** argv);
 // every end of a run, by an exit hook when the VBBS data library or the
 // PCBoard layer ends the program.
 void FinishRun(AreaxferRun& run);
+
+}  // namespace areaxfer

@@ -16,6 +16,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::ProcessOptions;
@@ -370,3 +372,5 @@ TEST(AreaxferProgramTest, BoxesAreBoxDrawingInUtf8) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -10,6 +10,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::TerminalOptions;
@@ -117,3 +119,5 @@ TEST_F(ScreenTest, LinesAboutArgumentsStandBelowTheClosingBox) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

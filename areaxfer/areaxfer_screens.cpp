@@ -10,6 +10,8 @@
 #include "platform/console.h"
 #include "platform/system.h"
 
+namespace areaxfer {
+
 namespace {
 
 #define SIXTY_FOUR_DOUBLE_LINES                                                      \
@@ -117,3 +119,5 @@ void ScreenText(const char* text, char* out, std::size_t size) {
   }
   out[n] = '\0';
 }
+
+}  // namespace areaxfer

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace areaxfer {
+
 // Clears the screen and shows the title box.
 void ShowBanner();
 
@@ -45,3 +47,5 @@ int InterruptExitCode(int keyCode);
 // Shows an early end: the closing box when it asks for one, then its text;
 // makes the cursor visible.
 void ShowRunEnd(const RunEnd& end);
+
+}  // namespace areaxfer

@@ -15,6 +15,8 @@
 #include "platform/system.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr int kExitAborted = 2;
@@ -222,3 +224,5 @@ bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* download
   }
   return true;
 }
+
+}  // namespace areaxfer

@@ -8,6 +8,8 @@
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_settings.h"
 
+namespace areaxfer {
+
 // One record of a conference's directory list file, 96 bytes, written
 // directly after the previous one (no terminator, no line break).
 struct DirListRecord {
@@ -73,3 +75,5 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
 // in part is cut off again), after which the run ends at once with exit
 // code 5.
 bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath);
+
+}  // namespace areaxfer

@@ -20,6 +20,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using pcbfixture::ConferenceData;
@@ -643,3 +645,5 @@ TEST(DirListRecordRefusal, OverlongDirPathOrUnknownSortWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace areaxfer {
+
 // Every text field is NUL-terminated and holds at most size - 1 characters.
 // The fields carry the names of their keys in section [AREAXFER].
 struct ConverterSettings {
@@ -28,3 +30,5 @@ struct ConverterSettings {
   uint8_t sortValue;         // low 8 bits of the number in DirSortOrder
   int16_t conferenceNumber;  // the number in FileConfNo (when updating)
 };
+
+}  // namespace areaxfer

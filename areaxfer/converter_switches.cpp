@@ -8,6 +8,8 @@
 #include "settings/option_table.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 void ReadConverterSettings(ConverterSettings& settings) {
   options::ReadTableSettings(areaxfer::AreaxferOptions(), &settings, kConverterSettingsFile);
 }
@@ -51,3 +53,5 @@ void DeriveConverterValues(ConverterSettings& settings) {
   settings.conferenceNumber =
       SettingIsYes(settings.UpdatePCBDir) ? ReadSettingNumber(settings.FileConfNo) : 0;
 }
+
+}  // namespace areaxfer

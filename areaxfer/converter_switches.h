@@ -7,6 +7,8 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/run_counts.h"
 
+namespace areaxfer {
+
 // Reads the eleven keys of section "AREAXFER" of "SYSMIG.INI" (each with its
 // default and falling back to "COMMON") and empties DirFilter and
 // DriveFilter, as the table of options says.
@@ -44,3 +46,5 @@ bool SettingIsYes(const char* value);
 
 // Returns true when the one-letter setting begins with N or n.
 bool SettingIsNo(const char* value);
+
+}  // namespace areaxfer

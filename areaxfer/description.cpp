@@ -14,6 +14,8 @@
 #include "areaxfer/reflow.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace areaxfer {
+
 namespace {
 
 // TrimmedLength(field, 64) for a short description field: the position
@@ -95,3 +97,5 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
   *textLength = end;
   return false;
 }
+
+}  // namespace areaxfer

@@ -10,6 +10,8 @@
 #include "areaxfer/run_state.h"
 #include "vbbsdata/vbbs_records.h"
 
+namespace areaxfer {
+
 // The buffer a listed file's description is built in.
 using DescriptionText = std::span<char, kDescriptionBufferSize>;
 
@@ -21,3 +23,5 @@ using DescriptionText = std::span<char, kDescriptionBufferSize>;
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
                       bool useDiz, DizBuffer loadBuffer, DescriptionText descriptionText,
                       DescriptionSource* source = nullptr, std::size_t* textLength = nullptr);
+
+}  // namespace areaxfer

@@ -7,6 +7,8 @@
 
 #include "areaxfer/run_state.h"
 
+namespace areaxfer {
+
 namespace {
 
 // The short description as it stands in its 64-byte field: up to its first
@@ -43,3 +45,5 @@ TEST(BuildDescription, TakesTheShortDescriptionUpToItsNulWithoutTrailingBlanks) 
 }
 
 }  // namespace
+
+}  // namespace areaxfer

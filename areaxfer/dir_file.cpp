@@ -22,6 +22,8 @@
 #include "settings/helpers.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr int kExitAborted = 3;
@@ -422,3 +424,5 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
   return RunEnd{};
 }
+
+}  // namespace areaxfer

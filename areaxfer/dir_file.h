@@ -13,6 +13,8 @@
 #include "areaxfer/run_state.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace areaxfer {
+
 // Converts every qualifying file database of run.settings into a DIR file
 // (run step 11), reading FILE_ID.DIZ texts and long descriptions into
 // run.loadBuffer. Returns an end with exit code 0 when all databases were
@@ -29,3 +31,5 @@ RunEnd ConvertFileDatabases(AreaxferRun& run);
 // files only) and closes it; for an end in the middle of a database. Returns
 // false when a write or the close failed, true also when none is open.
 bool FinishDirFile(DirWriter& dir);
+
+}  // namespace areaxfer

@@ -21,6 +21,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::ReadHostFile;
@@ -613,3 +615,5 @@ TEST_F(Program, ArchiveDescriptionsKeepTheirLinesOrAreReflowed) {
                 FileLine("MANY.ZIP    ", "       0", "01-01-95", "Line 1") + many +
                 FileLine("NOZIP.TXT   ", "       0", "01-01-95", "Own text"));
 }
+
+}  // namespace areaxfer

@@ -13,6 +13,8 @@
 #include "areaxfer/fixed_field.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr std::size_t kBorderWidth = 64;
@@ -284,3 +286,5 @@ std::size_t FormatContinuationLine(char* out, const char* line) {
   std::memcpy(out, full, n);
   return n;
 }
+
+}  // namespace areaxfer

@@ -16,6 +16,8 @@
 #include "areaxfer/reflow.h"
 #include "vbbsdata/vbbs_records.h"
 
+namespace areaxfer {
+
 // PCBoard reads no more continuation lines than this for one file.
 inline constexpr int kMaxContinuationLines = 59;
 
@@ -60,3 +62,5 @@ std::size_t PutFileLine(char* out, const VBBSFileRecord& record, const char* lin
 // (as PutFileLine takes it) at out, 81 bytes written. Returns the line's
 // length, CR LF included.
 std::size_t PutContinuationLine(char* out, const char* line, std::size_t length);
+
+}  // namespace areaxfer

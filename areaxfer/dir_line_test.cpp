@@ -13,6 +13,8 @@
 #include "platform/test_support.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::ReadHostFile;
@@ -163,3 +165,5 @@ TEST(DirLines, MatchTheLayoutOfARealListing) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -8,6 +8,8 @@
 #include "settings/text_tools.h"
 #include "vbbsdata/vbbs_records.h"
 
+namespace areaxfer {
+
 void AddTrailingBackslash(char* path) {
   const std::size_t n = TrimmedLength(path, 30);
   path[n] = '\0';
@@ -73,3 +75,5 @@ std::string DirFileName(const char* name) {
   for (char& c : fileName) c = texttools::UpperAscii(c);
   return fileName;
 }
+
+}  // namespace areaxfer

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace areaxfer {
+
 // Size of a DownloadPath buffer: at most 31 characters and a terminator.
 inline constexpr std::size_t kDownloadPathSize = 32;
 
@@ -30,3 +32,5 @@ bool IsSafeDatabaseName(const char* name);
 // Returns the DIR file name a database name gives (up to its first blank),
 // in capitals: the form in which the host compares file names.
 std::string DirFileName(const char* name);
+
+}  // namespace areaxfer

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace areaxfer {
+
 namespace {
 
 TEST(AddTrailingBackslash, EndsInOneBackslashWithin31Characters) {
@@ -83,3 +85,5 @@ TEST(IsSafeDatabaseName, TakesPlainDosFileNamesOnly) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -14,6 +14,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::HostPathExists;
@@ -221,3 +223,5 @@ TEST_F(EarlyEnd, ASecondRunLeavesADirFileThatIsBeingWrittenAlone) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

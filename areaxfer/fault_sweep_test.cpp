@@ -19,6 +19,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::HostPathExists;
@@ -371,3 +373,5 @@ TEST_F(AreaxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -5,6 +5,8 @@
 
 #include "platform/dos_file.h"
 
+namespace areaxfer {
+
 namespace {
 
 // Returns the length of the file under handle, 0 when it cannot be told.
@@ -27,3 +29,5 @@ std::size_t FileSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   const long got = platform::FileRead(handle_, out.data(), count);
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
+
+}  // namespace areaxfer

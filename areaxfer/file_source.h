@@ -8,6 +8,8 @@
 
 #include "areaxfer/archive_member.h"
 
+namespace areaxfer {
+
 // The bytes of the file open under a handle (not owned), as long as the file
 // was when the source was made.
 class FileSource final : public areaxfer::ByteSource {
@@ -23,3 +25,5 @@ class FileSource final : public areaxfer::ByteSource {
   int handle_;
   uint64_t size_;
 };
+
+}  // namespace areaxfer

@@ -8,6 +8,8 @@
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace {
 
 // Reads at any offset, in any order, never past the end.
@@ -39,3 +41,5 @@ TEST(FileSource, ReadsAtOffsetsWithinTheFile) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -5,6 +5,8 @@
 
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 std::size_t TrimmedLength(const char* text, std::size_t bound) {
   return texttools::TrimTrailingSpaces(texttools::FieldText(text, bound)).size();
 }
@@ -17,3 +19,5 @@ std::size_t CopyAt(char* destination, std::size_t position, const char* source, 
 void CopyField(const char* field, std::size_t width, char* out) {
   texttools::CopyBounded(out, std::string_view(field, width), width + 1);
 }
+
+}  // namespace areaxfer

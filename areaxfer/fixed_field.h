@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace areaxfer {
+
 // Returns the position after the last character other than a blank among the
 // first bound characters of text (not past its NUL); 0 when there is none.
 std::size_t TrimmedLength(const char* text, std::size_t bound);
@@ -16,3 +18,5 @@ std::size_t CopyAt(char* destination, std::size_t position, const char* source, 
 // Copies a fixed-width field (text up to its NUL) into out (width + 1 bytes),
 // NUL-terminated.
 void CopyField(const char* field, std::size_t width, char* out);
+
+}  // namespace areaxfer

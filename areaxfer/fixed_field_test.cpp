@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace areaxfer {
+
 namespace {
 
 TEST(TrimmedLength, StopsAtTheBoundAndTheTerminator) {
@@ -31,3 +33,5 @@ TEST(CopyAt, CopiesUpToTheTerminatorAndFillsWithZeroBytes) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

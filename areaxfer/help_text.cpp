@@ -9,6 +9,8 @@
 #include "platform/console.h"
 #include "settings/option_table.h"
 
+namespace areaxfer {
+
 #ifndef SYSMIG_VERSION
 #define SYSMIG_VERSION "1.0"
 #endif
@@ -90,3 +92,5 @@ void ShowVersionText() {
   platform::ConsoleWrite("areaxfer (sysmig) " SYSMIG_VERSION "\n");
   platform::ConsoleFlush();
 }
+
+}  // namespace areaxfer

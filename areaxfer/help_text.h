@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace areaxfer {
+
 // Returns the usage text: every switch, the long options, the settings file
 // with its section and keys, the drive mapping, the keys at the questions and
 // the exit codes.
@@ -13,3 +15,5 @@ void ShowHelpText();
 
 // Writes the program's name and version to the standard output.
 void ShowVersionText();
+
+}  // namespace areaxfer

@@ -14,6 +14,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::ProcessOptions;
@@ -125,3 +127,5 @@ TEST_F(LiveDatabase, PartlyWrittenLastRecordEndsWithTheReadErrorAndNoTornLine) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -9,6 +9,8 @@
 #include "areaxfer/archive_member.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 // The member a description is read from.
 inline constexpr std::string_view kDizMemberName = "FILE_ID.DIZ";
 
@@ -38,3 +40,5 @@ struct MemberRead {
 // Returns kMember with the length, kNoMember when the whole archive was
 // read and holds none, kUndecodable for any failure.
 using BuiltInReader = MemberRead (*)(areaxfer::ByteSource& source, std::span<char> buffer);
+
+}  // namespace areaxfer

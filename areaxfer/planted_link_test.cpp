@@ -14,6 +14,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace areaxfer {
+
 namespace {
 
 using platform::testing::HostPathExists;
@@ -95,3 +97,5 @@ TEST_F(PlantedLink, ALinkInThePlaceOfADirFileIsNeverWrittenThrough) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace areaxfer {
+
 namespace {
 
 constexpr std::size_t kDizLineLimit = 45;
@@ -404,3 +406,5 @@ const char* NextDizLine(LineCutter& cutter, const char* text, LineRequest reques
     }
   }
 }
+
+}  // namespace areaxfer

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace areaxfer {
+
 // The width of the description column of a DIR file.
 inline constexpr std::size_t kDescriptionColumns = 44;
 
@@ -81,3 +83,5 @@ const char* StartReflowLines(LineCutter& cutter, const char* text, std::size_t l
 // "" when the text has no more lines. Empty and blank lines inside the text
 // are passed over. The line lives in cutter until its next call.
 const char* NextDizLine(LineCutter& cutter, const char* text, LineRequest request);
+
+}  // namespace areaxfer

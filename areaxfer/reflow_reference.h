@@ -9,6 +9,8 @@
 
 #include "areaxfer/reflow.h"
 
+namespace areaxfer {
+
 namespace reflowreference {
 
 inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -72,3 +74,5 @@ inline std::vector<std::string> DizLines(const char* text) {
 }
 
 }  // namespace reflowreference
+
+}  // namespace areaxfer

@@ -11,6 +11,8 @@
 
 #include "areaxfer/reflow_reference.h"
 
+namespace areaxfer {
+
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -338,3 +340,5 @@ TEST(NextDizLine, EveryCallAfterTheEndIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace areaxfer {
+
 // The long options of the command line.
 struct RunOptions {
   bool help = false;     // --help: the usage text, nothing else
@@ -51,3 +53,5 @@ struct RunCounts {
   int32_t planMissing = 0;
   bool planRecord = false;  // its directory list record would be written
 };
+
+}  // namespace areaxfer

@@ -15,6 +15,8 @@
 #include "platform/block_writer.h"
 #include "platform/private_folder.h"
 
+namespace areaxfer {
+
 // Size of LoadBuffer and DescriptionText; a description keeps at most 2047
 // characters and a terminator.
 inline constexpr std::size_t kDescriptionBufferSize = 2048;
@@ -58,3 +60,5 @@ struct AreaxferRun {
   platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
   RunCounts counts;                       // for the dry-run plan and the summary
 };
+
+}  // namespace areaxfer

@@ -17,6 +17,8 @@
 #include "settings/ini_settings.h"
 #include "settings/text_tools.h"
 
+namespace areaxfer {
+
 namespace {
 
 constexpr std::size_t kNameSize = 9;
@@ -371,3 +373,5 @@ void PlanEnd(const AreaxferRun& run, int exitCode) {
   platform::ConsolePrintf("Exit code of the run: %d\n", exitCode);
   platform::ConsoleFlush();
 }
+
+}  // namespace areaxfer

@@ -10,6 +10,8 @@
 #include "areaxfer/run_state.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace areaxfer {
+
 // Tells on the error output, when no settings file was found, where it was
 // looked for.
 void ReportSettingsFile();
@@ -63,3 +65,5 @@ void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);
 
 // Prints the plan's totals and the exit code the run would end with.
 void PlanEnd(const AreaxferRun& run, int exitCode);
+
+}  // namespace areaxfer

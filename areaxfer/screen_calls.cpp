@@ -3,6 +3,8 @@
 
 #include "platform/console.h"
 
+namespace areaxfer {
+
 void ClearScreen() { platform::ConsoleClear(); }
 
 void CursorOn() { platform::ConsoleShowCursor(true); }
@@ -15,3 +17,5 @@ int16_t GetCursorPos() {
   platform::ConsoleCursorPosition(&row, &column);
   return static_cast<int16_t>(((row & 0xFF) << 8) | (column & 0xFF));
 }
+
+}  // namespace areaxfer

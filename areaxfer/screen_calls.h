@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace areaxfer {
+
 // Clears the 80x25 screen to blanks; the cursor stays where it was.
 void ClearScreen();
 
@@ -15,3 +17,5 @@ void CursorOff();
 
 // Returns the cursor position: row in the high byte, column in the low byte.
 int16_t GetCursorPos();
+
+}  // namespace areaxfer

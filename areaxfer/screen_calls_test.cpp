@@ -5,6 +5,8 @@
 
 #include "platform/console.h"
 
+namespace areaxfer {
+
 namespace {
 
 TEST(ConsoleCallsTest, CursorPositionAndVisibility) {
@@ -22,3 +24,5 @@ TEST(ConsoleCallsTest, CursorPositionAndVisibility) {
 }
 
 }  // namespace
+
+}  // namespace areaxfer

@@ -21,6 +21,8 @@
 #include "platform/system.h"
 #include "platform/test_support.h"
 
+using namespace areaxfer;  // the harness drives the program library directly
+
 namespace {
 
 constexpr int kArchives = 2000;

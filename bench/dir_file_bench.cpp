@@ -19,6 +19,8 @@
 #include "vbbsdata/vbbs_fixture.h"
 #include "vbbsdata/vbbsdata.h"
 
+using namespace areaxfer;  // the harness drives the program library directly
+
 namespace {
 
 constexpr int kRecords = 20000;

@@ -13,6 +13,8 @@
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
 
+using namespace areaxfer;  // the harness drives the program library directly
+
 namespace {
 
 using fuzzsupport::Check;

@@ -26,6 +26,8 @@
 #include "vbbsdata/vbbs_fixture.h"
 #include "vbbsdata/vbbsdata.h"
 
+using namespace areaxfer;  // the harness drives the program library directly
+
 namespace {
 
 using fuzzsupport::Check;

@@ -11,6 +11,8 @@
 #include "fuzz/fuzz_support.h"
 #include "userxfer/expiration.h"
 
+using namespace userxfer;  // the harness drives the program library directly
+
 namespace {
 
 using fuzzsupport::Check;

@@ -11,6 +11,8 @@
 #include "areaxfer/reflow_reference.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace areaxfer;  // the harness drives the program library directly
+
 namespace {
 
 using fuzzsupport::Check;

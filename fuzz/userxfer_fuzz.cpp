@@ -16,6 +16,8 @@
 #include "userxfer/userxfer_run.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+using namespace userxfer;  // the harness drives the program library directly
+
 namespace {
 
 using fuzzsupport::Check;

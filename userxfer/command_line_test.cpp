@@ -20,6 +20,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 using platform::testing::ProcessResult;
@@ -328,3 +330,5 @@ TEST_F(UserxferCommandLine, SummaryGivesTheFiguresOfTheRun) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -1,6 +1,8 @@
 // The user converter's settings for one run.
 #pragma once
 
+namespace userxfer {
+
 // The values of one run. Paths hold at most 63 characters. The defaults
 // are those of the table of options (a test checks that they agree).
 struct UserConversionSettings {
@@ -12,3 +14,5 @@ struct UserConversionSettings {
   int ExpiredSecurityLevel = 20;     // written into every user's record
   long HighestConference = 0;        // highest PCBoard conference in use
 };
+
+}  // namespace userxfer

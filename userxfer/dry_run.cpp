@@ -9,6 +9,8 @@
 #include "userxfer/user_file.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 namespace {
 
 constexpr int kExitNotWritten = 9;
@@ -130,3 +132,5 @@ int DryRun(UserxferRun& run) {
       users.replaced && exitCode == 0 ? " (6 when the overwrite question is not answered Y)" : ""));
   return exitCode;
 }
+
+}  // namespace userxfer

@@ -3,6 +3,8 @@
 
 #include "userxfer/run_state.h"
 
+namespace userxfer {
+
 // Reads the VBBS installation and the users as the real run would, with the
 // settings and options already in run, and prints the plan on the standard
 // output: the output files and whether they exist, the number of users, the
@@ -12,3 +14,5 @@
 // question counted as answered Y). The VBBS library's failures end the
 // program as in the real run.
 int DryRun(UserxferRun& run);
+
+}  // namespace userxfer

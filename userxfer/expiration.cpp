@@ -5,6 +5,8 @@
 #include "settings/text_tools.h"
 #include "userxfer/field_text.h"
 
+namespace userxfer {
+
 namespace {
 
 // The bytes at pos .. pos+count-1 of the field, NUL past what is available.
@@ -106,3 +108,5 @@ ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char*
   if (noDate || InRange(layout, parts)) return {FormatDate(layout, parts), false};
   return {FormatDate(layout, DateParts{0, 0, 0}), true};
 }
+
+}  // namespace userxfer

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace userxfer {
+
 // Where month, day and year stand in the Extra field, counted from 0.
 struct ExpirationLayout {
   int monthPos = 0;
@@ -44,3 +46,5 @@ struct ExpirationDate {
 // field, 00/00/00) counts as no date and is converted as it reads.
 ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,
                                      std::size_t available);
+
+}  // namespace userxfer

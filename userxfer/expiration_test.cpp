@@ -8,6 +8,8 @@
 #include "platform/test_support.h"
 #include "userxfer/userxfer_fixture.h"
 
+namespace userxfer {
+
 using namespace std::string_literals;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(ConvertExpirationDateTest, DatesOutOfRangeAreWrittenAsAnEmptyFieldIs) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

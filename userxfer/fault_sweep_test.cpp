@@ -18,6 +18,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 using platform::testing::ProcessOptions;
@@ -319,3 +321,5 @@ TEST_F(UserxferFaults, DiskFullAtEverySizeTakesItsDocumentedPath) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -5,6 +5,8 @@
 
 #include "settings/text_tools.h"
 
+namespace userxfer {
+
 long ReadLeadingDecimal(std::string_view text) {
   return static_cast<long>(texttools::ReadDecimal(text, texttools::kLongRange,
                                                   texttools::LeadingBlanks::kAllWhiteSpace));
@@ -34,3 +36,5 @@ std::string PrintableFieldText(const char* field, std::size_t width) {
   }
   return text;
 }
+
+}  // namespace userxfer

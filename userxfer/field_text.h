@@ -8,6 +8,8 @@
 
 #include "settings/text_tools.h"
 
+namespace userxfer {
+
 // Returns the number that a text begins with, as the C library reads it:
 // leading blanks skipped, an optional sign, decimal digits up to the first
 // other character; no digits give 0. Saturates at the range of long.
@@ -21,3 +23,5 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 // Returns the text of a fixed-width field for a message: its text (up to a
 // NUL) without its trailing blanks, bytes outside printable ASCII as '?'.
 std::string PrintableFieldText(const char* field, std::size_t width);
+
+}  // namespace userxfer

@@ -33,6 +33,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 using platform::testing::HostPathExists;
@@ -299,3 +301,5 @@ TEST_F(UserxferInterrupts, FatalReadErrorKeepsWhatWasConverted) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -12,6 +12,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 using platform::testing::ProcessOptions;
@@ -95,3 +97,5 @@ TEST_F(LiveUserFile, PartlyWrittenLastUserEndsWithTheReadErrorAndNoTornRecord) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -13,6 +13,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 using platform::testing::HostPathExists;
@@ -76,3 +78,5 @@ TEST(PlantedLink, ALinkInThePlaceOfAnOutputFileIsNeverWrittenThrough) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

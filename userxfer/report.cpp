@@ -10,6 +10,8 @@
 #include "userxfer/field_text.h"
 #include "userxfer/user_record.h"
 
+namespace userxfer {
+
 namespace {
 
 // The run goes on without lost text, but not as if the report were whole:
@@ -143,3 +145,5 @@ void WriteSecurityTable(Report& report, const SecurityCounts& counts) {
 std::string WritingError(const std::string& path) {
   return "\n\n***  ERROR writing " + path + " ***\n";
 }
+
+}  // namespace userxfer

@@ -8,6 +8,8 @@
 #include "platform/block_writer.h"
 #include "platform/system.h"
 
+namespace userxfer {
+
 struct PcbUserRecord;
 
 // Users converted per security level 0 to 255.
@@ -71,3 +73,5 @@ void ShowAndReport(Report& report, const char* text);
 // Returns the message of a failed write to the file at path, for the screen
 // (and the report, where it is not the report that failed).
 std::string WritingError(const std::string& path);
+
+}  // namespace userxfer

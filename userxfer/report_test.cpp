@@ -12,6 +12,8 @@
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 using userxferfixture::CaptureScreen;
@@ -214,3 +216,5 @@ TEST_F(ReportFileTest, BannerGoesIntoTheReportOnly) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -4,6 +4,8 @@
 #include "userxfer/field_text.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 std::string HighestConferenceError(const UserConversionSettings& settings) {
   // USERS.INF's conference area must fit its 16-bit size.
   if (settings.HighestConference >= 0 && settings.HighestConference <= kHighestInfConference) {
@@ -28,3 +30,5 @@ int PrepareConversion(UserxferRun& run) {
   run.formatNotValid = extraNumber != 0 && run.conversion.extraNumber == 0;
   return extraNumber;
 }
+
+}  // namespace userxfer

@@ -5,6 +5,8 @@
 
 #include "userxfer/run_state.h"
 
+namespace userxfer {
+
 // Returns the message of a highest conference that USERS.INF cannot hold,
 // or "" when it can.
 std::string HighestConferenceError(const UserConversionSettings& settings);
@@ -16,3 +18,5 @@ std::string HighestConferenceError(const UserConversionSettings& settings);
 // were asked for with a format that is not valid). Returns the Extra field
 // number that was asked for.
 int PrepareConversion(UserxferRun& run);
+
+}  // namespace userxfer

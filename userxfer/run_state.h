@@ -9,6 +9,8 @@
 #include "userxfer/user_settings.h"
 #include "userxfer/users_inf.h"
 
+namespace userxfer {
+
 // Everything one run of the converter works with, passed by reference from
 // the run function down: options and settings, how each user is converted,
 // the security level counts, the three output files and what the run met on
@@ -33,3 +35,5 @@ struct UserxferRun {
   int dateWarnings = 0;     // expiration dates that were not dates
   int usersLeft = 0;        // users not converted (see UserToConvert; -1: past 32767)
 };
+
+}  // namespace userxfer

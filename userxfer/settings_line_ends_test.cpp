@@ -9,6 +9,8 @@
 #include "platform/test_support.h"
 #include "vbbsdata/program_fixture.h"
 
+namespace userxfer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,3 +72,5 @@ TEST(UserxferSettingsLineEnds, LfAndCrLfGiveTheSameRun) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

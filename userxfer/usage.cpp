@@ -7,6 +7,8 @@
 #include "settings/option_table.h"
 #include "userxfer/userxfer_options.h"
 
+namespace userxfer {
+
 #ifndef SYSMIG_VERSION
 #define SYSMIG_VERSION "1.0"
 #endif
@@ -69,3 +71,5 @@ std::string UsageText() {
 }
 
 std::string VersionText() { return "userxfer (sysmig) " SYSMIG_VERSION "\n"; }
+
+}  // namespace userxfer

@@ -9,6 +9,8 @@
 #include "settings/text_tools.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 namespace {
 
 // Opens USERFILE.DAT for reading by itself. Returns a handle, or -1.
@@ -86,3 +88,5 @@ const VBBSUserRecord* UserToConvert(int n, int* usersLeft) {
   *usersLeft = UsersAfter(n);
   return nullptr;
 }
+
+}  // namespace userxfer

@@ -6,6 +6,8 @@
 
 struct VBBSUserRecord;
 
+namespace userxfer {
+
 // User numbers of the VBBS user file are 16-bit.
 constexpr int kHighestUserNumber = 32767;
 
@@ -21,3 +23,5 @@ std::string UserFilePath();
 // users past kHighestUserNumber (not counted). The record is the VBBS
 // library's and good until its next read.
 const VBBSUserRecord* UserToConvert(int n, int* usersLeft);
+
+}  // namespace userxfer

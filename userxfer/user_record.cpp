@@ -6,6 +6,8 @@
 #include "settings/text_tools.h"
 #include "userxfer/field_text.h"
 
+namespace userxfer {
+
 using texttools::FieldText;
 using texttools::IsFieldBlank;
 using texttools::PutField;
@@ -119,3 +121,5 @@ PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
   pcb.infRecordNumber = userNumber;
   return pcb;
 }
+
+}  // namespace userxfer

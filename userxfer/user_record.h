@@ -8,6 +8,8 @@
 #include "userxfer/expiration.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 static_assert(std::endian::native == std::endian::little,
               "PCBoard records are little-endian and are mapped onto packed structs");
 
@@ -112,3 +114,5 @@ char* JoinCityState(char city[32], const char state[3]);
 // ConvertExpirationDate).
 PcbUserRecord ConvertVBBSUser(int userNumber, VBBSUserRecord record,
                               const UserConversion& conversion, bool* dateNotADate = nullptr);
+
+}  // namespace userxfer

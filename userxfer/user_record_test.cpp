@@ -13,6 +13,8 @@
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 using namespace std::string_literals;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(ConvertUserTest, AnyBytesGiveADefinedRecord) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -8,6 +8,8 @@
 #include "userxfer/field_text.h"
 #include "userxfer/userxfer_options.h"
 
+namespace userxfer {
+
 namespace {
 
 const char kSettingsFile[] = "SYSMIG.INI";
@@ -66,3 +68,5 @@ std::string InfFilePath(const UserConversionSettings& settings) {
 int ExtraNumberOf(const UserConversionSettings& settings) {
   return static_cast<int>(ReadLeadingDecimal(settings.ExpiresExtraVar));
 }
+
+}  // namespace userxfer

@@ -6,6 +6,8 @@
 
 #include "userxfer/conversion_settings.h"
 
+namespace userxfer {
+
 // Returns the settings read from "SYSMIG.INI": MainVBBSDir, ExpiresExtraVar
 // and DateFormat from section "ACCTKEEP", PCBuser and Report from
 // "USERXFER", each falling back to "COMMON" and then to its default.
@@ -50,3 +52,5 @@ std::string InfFilePath(const UserConversionSettings& settings);
 
 // Returns ExpiresExtraVar read as a decimal number (0 for none).
 int ExtraNumberOf(const UserConversionSettings& settings);
+
+}  // namespace userxfer

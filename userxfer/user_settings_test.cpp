@@ -9,6 +9,8 @@
 #include "platform/test_support.h"
 #include "userxfer/field_text.h"
 
+namespace userxfer {
+
 namespace {
 
 // Applies the switches to the defaults and returns the settings.
@@ -134,3 +136,5 @@ TEST(ReadLeadingDecimalTest, AsTheCLibraryReadsNumbers) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

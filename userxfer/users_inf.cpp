@@ -10,6 +10,8 @@
 #include "settings/text_tools.h"
 #include "userxfer/report.h"
 
+namespace userxfer {
+
 using texttools::FieldText;
 using texttools::PutField;
 constexpr texttools::FieldLetters kUpperCase = texttools::FieldLetters::kUpperCase;
@@ -130,3 +132,5 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
   inf.records.handle = 0;
   return false;
 }
+
+}  // namespace userxfer

@@ -12,6 +12,8 @@
 #include "userxfer/user_record.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 static_assert(std::endian::native == std::endian::little,
               "USERS.INF records are little-endian and are mapped onto packed structs");
 
@@ -128,3 +130,5 @@ bool WriteInfUser(InfFile& inf, const VBBSUserRecord& record, const PcbUserRecor
 // Writes the user records that WriteInfUser still holds. Returns false as
 // WriteInfUser does. Call it before the file is closed.
 bool FlushInfFile(InfFile& inf);
+
+}  // namespace userxfer

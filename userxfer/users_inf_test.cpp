@@ -19,6 +19,8 @@
 #include "userxfer/userxfer_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 using namespace std::string_literals;
 
 namespace {
@@ -282,3 +284,5 @@ TEST_F(InfFileTest, RecordLargerThanABlockIsWrittenWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 using namespace std::string_literals;
 
 namespace userxferfixture {
@@ -103,3 +105,5 @@ std::string SampleInfRecord(std::size_t confAreaSize) {
 }
 
 }  // namespace userxferfixture
+
+}  // namespace userxfer

@@ -8,6 +8,8 @@
 
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 namespace userxferfixture {
 
 // Runs f with the screen (standard output) captured; returns what it printed.
@@ -33,3 +35,5 @@ std::string Spaces(std::size_t n);
 std::string Zeros(std::size_t n);
 
 }  // namespace userxferfixture
+
+}  // namespace userxfer

@@ -12,6 +12,8 @@
 #include "userxfer/conversion_settings.h"
 #include "userxfer/usage.h"
 
+namespace userxfer {
+
 namespace {
 
 // Every option of the table has its line in --help and its entry in the
@@ -48,3 +50,5 @@ TEST(UserxferOptionTable, DefaultsAreThoseOfFreshSettings) {
 }
 
 }  // namespace
+
+}  // namespace userxfer

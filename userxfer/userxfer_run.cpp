@@ -17,6 +17,8 @@
 #include "userxfer/user_file.h"
 #include "vbbsdata/vbbsdata.h"
 
+namespace userxfer {
+
 namespace {
 
 constexpr int kExitDone = 0;
@@ -334,3 +336,5 @@ void RunUserxfer(int argc, char** argv) {
   }
   platform::ExitProgram(exitCode);
 }
+
+}  // namespace userxfer

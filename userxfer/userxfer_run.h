@@ -3,6 +3,8 @@
 
 #include "userxfer/run_state.h"
 
+namespace userxfer {
+
 // Converts the users as the arguments ask (or answers --help, --version,
 // the usage requests and --dry-run), with run as the run's state. Returns
 // the exit code: 0 done; 1 usage shown for /? and the like; 6 aborted at
@@ -25,3 +27,5 @@ std::string FormatSummary(const UserxferRun& run, int exitCode);
 // error output (unless --quiet or no conversion was run) and ends the
 // program with its exit code (see ConvertUsers).
 [[noreturn]] void RunUserxfer(int argc, char** argv);
+
+}  // namespace userxfer

@@ -16,6 +16,8 @@
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
 
+namespace userxfer {
+
 using namespace std::string_literals;
 
 namespace {
@@ -433,3 +435,5 @@ TEST_F(UserxferRunTest, MissingVbbsInstallationEndsInTheLibrary) {
 }
 
 }  // namespace
+
+}  // namespace userxfer
