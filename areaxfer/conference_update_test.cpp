@@ -7,15 +7,11 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pcboard/pcb_fixture.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/system.h"
 #include "platform/test_support.h"
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
@@ -34,7 +30,7 @@ using platform::testing::ReadHostFile;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const char kSelf[] = SYSMIG_BINARY_DIR "/areaxfer/areaxfer_lib_conference_update_test";
+const char kProbe[] = SYSMIG_BINARY_DIR "/areaxfer/conference_update_probe";
 const char kRealDirList[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DIR.LST";
 const char kRealDlPath[] = SYSMIG_SOURCE_DIR "/testdata/realdata/pcboard/DLPATH.LST";
 
@@ -86,56 +82,8 @@ TEST(DirListRecordBytes, FullDescriptionFieldTakesItsOwn34BytesOnly) {
 }
 
 // ---- The preparation, in a child process ---------------------------------
-
-// A child run: the preparation with the settings in the environment, then
-// one record and line per database, as the conversion loop does.
-TEST(ConferenceUpdateChild, Run) {
-  const char* pcbdat = platform::GetEnv("CONFTEST_PCBDAT");
-  if (pcbdat == nullptr) GTEST_SKIP() << "runs only as a child";
-  auto env = [](const char* name, const char* fallback) {
-    const char* value = platform::GetEnv(name);
-    return value != nullptr ? value : fallback;
-  };
-  ConverterSettings settings{};
-  std::strcpy(settings.PCBDAT, pcbdat);
-  std::strcpy(settings.UpdatePCBDir, "Y");
-  std::strcpy(settings.FileConfNo, env("CONFTEST_CONFERENCE", "1"));
-  std::strcpy(settings.DirSortOrder, env("CONFTEST_SORT", "1"));
-  settings.askFlag = env("CONFTEST_ASK", "Y")[0] != 'N';
-  settings.conferenceNumber = static_cast<int16_t>(std::atoi(settings.FileConfNo));
-  settings.sortValue = static_cast<uint8_t>(std::atoi(settings.DirSortOrder));
-
-  ConferenceUpdate update;
-  const RunEnd end = PrepareConferenceUpdate(settings, update);
-  if (end.exitCode != 0) {
-    ShowRunEnd(end);
-    platform::ExitProgram(end.exitCode);
-  }
-  platform::ConsolePrintf("\n[UpdatePCBDir=%s DownloadPaths=%d DlPathPresent=%d]\n",
-                          settings.UpdatePCBDir, update.downloadPaths ? 1 : 0,
-                          platform::PathExists("C:\\PCB\\DLPATH.LST") ? 1 : 0);
-  const char* databases[][3] = {
-      {"C:\\PCB\\GEN\\FILES", "D:\\VBBS\\FILES\\", "All kinds of files"},
-      {"C:\\PCB\\GEN\\GAMES", "D:\\VBBS\\GAMES\\", "Games"},
-  };
-  int count = std::atoi(env("CONFTEST_DATABASES", "2"));
-  for (int i = 0; i < count; ++i) {
-    char description[34] = {};
-    std::memcpy(description, databases[i][2],
-                std::min(std::strlen(databases[i][2]), sizeof description));
-    // A list that cannot be written ends the run with 5, as the program does.
-    if (settings.UpdatePCBDir[0] == 'Y') {
-      const int written = WriteDirListRecord(update, databases[i][0], databases[i][1], description,
-                                             settings.sortValue);
-      if (written < 0) platform::ExitProgram(5);
-      if (written != 0) platform::ConsolePrintf("[refused]\n");
-    }
-    if (update.downloadPaths && !AppendDownloadPathLine(update, databases[i][1])) {
-      platform::ExitProgram(5);
-    }
-  }
-  platform::ConsoleFlush();  // before the test framework's own lines
-}
+// The conference update probe runs the preparation with the settings in
+// CONFTEST_* and writes one record and line per database.
 
 std::string NewRecords(uint8_t sort = 1) {
   char files[34] = "All kinds of files";
@@ -194,8 +142,7 @@ class ConferenceBoard : public ::testing::Test {
                    "CONFTEST_PCBDAT=C:\\PCB\\PCBOARD.DAT"};
     options.env.insert(options.env.end(), env.begin(), env.end());
     options.timeoutSeconds = 30;
-    return platform::testing::RunProcess(kSelf, {"--gtest_filter=ConferenceUpdateChild.Run"},
-                                         options);
+    return platform::testing::RunProcess(kProbe, {}, options);
   }
 
   std::string DirList() const { return root_ / "PCB/DIR.LST"; }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -21,7 +21,7 @@ namespace {
 // TrimmedLength(field, 64) for a short description field: the position
 // after its last character other than a blank before its first NUL.
 std::size_t DescriptionLength(const char (&field)[64]) {
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
   uint64_t nuls = 0;
   uint64_t blanks = 0;
   for (unsigned i = 0; i < 4; ++i) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -92,7 +92,7 @@ inline char* PutFileSize(char* p, int32_t value) {
 // below 0 or above 16). chars must have 16 bytes readable.
 inline void PutChunk(char* p, const char* chars, std::ptrdiff_t n) {
   const std::ptrdiff_t count = std::clamp<std::ptrdiff_t>(n, 0, 16);
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
   // Sixteen bytes of kKeep from 16 - count on: count all-ones bytes first.
   static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -121,7 +121,7 @@ inline char* PutColumn(char* p, const char* line, std::size_t length) {
 // The file name field left-aligned in 12 columns, up to its first NUL.
 // Writes 16 bytes at p (the field has 96). Returns p + 12.
 inline char* PutFileName(char* p, const char (&fileName)[96]) {
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fileName));
   const auto nuls =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -64,7 +64,7 @@ struct ChunkBits {
 };
 
 inline ChunkBits ClassifyChunk(const char* bytes) {
-#if defined(__SSE2__)
+#if defined(SYSMIG_USE_SSE2)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   const auto bits = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };

@@ -21,7 +21,7 @@ done
 
 # Only the installed stand-ins can serve the archives: PATH has no PKUNZIP.
 PATH=/usr/bin:/bin "$(dirname "$0")/run_demo.sh" "$prefix/bin/areaxfer" "$prefix/bin/userxfer" \
-  "$scratch/demo" >/dev/null
+  "$scratch/demo" "$build/examples/show_results" >/dev/null
 grep -q "Automatic Read Command Help" "$scratch/demo/C/PCB/GEN/NEWFILES" ||
   { echo "installed areaxfer took no FILE_ID.DIZ description"; exit 1; }
 

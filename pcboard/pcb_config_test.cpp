@@ -20,7 +20,7 @@ using pcbfixture::DatText;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
-const char kSelf[] = SYSMIG_BINARY_DIR "/pcboard/pcboard_pcb_config_test";
+const char kProbe[] = SYSMIG_BINARY_DIR "/pcboard/pcb_config_probe";
 
 // Loads a PCBOARD.DAT holding text and returns the configuration.
 const PcbConfig& Load(const std::string& text) {
@@ -344,19 +344,9 @@ TEST(PcboardDatShape, LoneLineFeedsDoNotEndLines) {
 
 // ---- Failures end the program -------------------------------------------
 
-// Run by the tests below in a child process: loads PCBCONF_CHILD_DAT.
-TEST(PcboardDatChild, LoadNamedFile) {
-  const char* path = platform::GetEnv("PCBCONF_CHILD_DAT");
-  if (path == nullptr) GTEST_SKIP() << "runs only as a child";
-  PcbState().pcboardDatPath = path;
-  LoadPcboardDat();
-  platform::ConsolePrintf("loaded %s\n", PcbState().config.Version);
-}
-
+// Loads the file in the PCBOARD.DAT probe, a child process.
 platform::testing::ProcessResult LoadInChild(const std::string& path) {
-  platform::testing::ProcessOptions options;
-  options.env = {"PCBCONF_CHILD_DAT=" + path};
-  return platform::testing::RunProcess(kSelf, {"--gtest_filter=PcboardDatChild.*"}, options);
+  return platform::testing::RunProcess(kProbe, {path});
 }
 
 TEST(PcboardDatFailure, WrongVersionIsFatal) {
@@ -383,8 +373,8 @@ TEST(PcboardDatFailure, GoodFileLoadsInChild) {
   TempDir dir;
   WriteHostFile(dir / "PCBOARD.DAT", DatText("14.5", {}));
   auto result = LoadInChild(dir / "PCBOARD.DAT");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("loaded 14.5"), std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "loaded 14.5\n");
 }
 
 TEST(PcboardDatFailure, WrongVersionDeathTest) {

@@ -142,19 +142,11 @@ TEST(DelayTest, DelayCountsTensOfMilliseconds) {
   EXPECT_GT(PcbState().delayUnits, 0);
 }
 
-// On a terminal: runs FatalExit inside a pseudo-terminal (child only).
-TEST(TerminalChild, FatalExit) {
-  if (platform::GetEnv("PCBCORE_TERMINAL_CHILD") == nullptr) GTEST_SKIP() << "child only";
-  InitVideo();
-  FatalExit("Fatal message");
-}
-
+// On a terminal: the console probe runs FatalExit inside a pseudo-terminal.
 TEST(TerminalTest, FatalExitDrawsWithColoursAndBell) {
-  platform::testing::ProcessOptions options;
-  options.env = {"PCBCORE_TERMINAL_CHILD=1"};
-  platform::testing::ProcessResult result = platform::testing::RunInTerminal(
-      platform::ExecutableDirectory() + "/pcboard_pcb_console_test",
-      {"--gtest_filter=TerminalChild.*"}, options, "", 0);
+  platform::testing::ProcessResult result =
+      platform::testing::RunInTerminal(SYSMIG_BINARY_DIR "/pcboard/pcb_console_probe", {},
+                                       platform::testing::ProcessOptions{}, "", 0);
   EXPECT_EQ(result.status, 99);
   const std::string& out = result.out;
   std::size_t clear = out.find("\x1b[2J");

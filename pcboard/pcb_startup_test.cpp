@@ -203,22 +203,8 @@ TEST(BreakHandlersDeathTest, RestoredBreakHandlingEndsTheProgramAgain) {
 
 // --------------------------------------------- the whole start-up, in a child
 
-// Runs InitPcbEnvironment with the path in PCBCORE_INIT_DAT and prints what
-// it set up; only as a child of the tests below.
-TEST(InitChild, RunAndPrint) {
-  if (platform::GetEnv("PCBCORE_INIT_CHILD") == nullptr) GTEST_SKIP() << "child only";
-  InitPcbEnvironment(platform::GetEnv("PCBCORE_INIT_DAT"));
-  std::raise(SIGINT);
-  const PcbConfig& config = PcbState().config;
-  platform::ConsolePrintf("version=[%s] dat=[%s] node=[%s]\n", config.Version,
-                          PcbState().pcboardDatPath.c_str(), PcbState().nodeDirectory);
-  platform::ConsolePrintf("comspec=[%s] port=[%s] irq=%d base=%X baud=%d nmt=%d break=%d\n",
-                          PcbState().comspecPath, config.ComPortName, config.ComIrq,
-                          config.ComBaseAddress, static_cast<int>(config.ComBaudRate),
-                          PcbState().noMultitaskerProbe ? 1 : 0, GetBreakState());
-  platform::ConsoleFlush();
-}
-
+// Runs the start-up probe, which calls InitPcbEnvironment with the path in
+// PCBCORE_INIT_DAT and prints what it set up.
 class InitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -228,12 +214,10 @@ class InitTest : public ::testing::Test {
   ProcessResult Run(const std::string& workDir, std::vector<std::string> env) {
     ProcessOptions options;
     options.workingDirectory = workDir;
-    env.push_back("PCBCORE_INIT_CHILD=1");
     env.push_back("SYSMIG_DRIVE_C=" + drive.path());
     options.env = env;
-    return platform::testing::RunProcess(
-        platform::ExecutableDirectory() + "/pcboard_pcb_startup_test",
-        {"--gtest_filter=InitChild.*"}, options);
+    return platform::testing::RunProcess(SYSMIG_BINARY_DIR "/pcboard/pcb_startup_probe", {},
+                                         options);
   }
   platform::testing::TempDir drive;
 };

@@ -120,29 +120,19 @@ TEST(ClockTest, ListenerSeesEveryPause) {
   EXPECT_EQ(seen, (std::vector<int64_t>{30, 31, 136}));
 }
 
-// Run as a child by the test below: pauses ten seconds.
-TEST(ClockChild, PauseTenSeconds) {
-  if (GetEnv("CLOCK_CHILD") == nullptr) GTEST_SKIP() << "child only";
-  SleepMilliseconds(10000);
-  ConsolePrintf("paused %lld\n", static_cast<long long>(SimulatedMilliseconds()));
-  const LocalDateTime now = LocalNow();
-  ConsolePrintf("year %d\n", now.year);
-  ConsoleFlush();
-}
-
+// The clock probe pauses ten seconds and prints the time that passed.
 TEST(ClockTest, TheEnvironmentChoosesTheSimulatedClock) {
   testing::ProcessOptions options;
-  options.env = {"CLOCK_CHILD=1", "SYSMIG_TEST_CLOCK=simulated"};
-  testing::ProcessResult result = testing::RunProcess(ExecutableDirectory() + "/platform_test",
-                                                      {"--gtest_filter=ClockChild.*"}, options);
+  options.env = {"SYSMIG_TEST_CLOCK=simulated"};
+  testing::ProcessResult result = testing::RunProcess(CLOCK_PROBE_PATH, {}, options);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("paused 10000\n"), std::string::npos) << result.out;
 
   // Started at a given time: 1996-01-01 00:00 UTC.
-  options.env = {"CLOCK_CHILD=1", "SYSMIG_TEST_CLOCK=simulated@820454400", "TZ=UTC"};
-  result = testing::RunProcess(ExecutableDirectory() + "/platform_test",
-                               {"--gtest_filter=ClockChild.*"}, options);
-  EXPECT_NE(result.out.find("paused 10000\nyear 1996\n"), std::string::npos) << result.out;
+  options.env = {"SYSMIG_TEST_CLOCK=simulated@820454400", "TZ=UTC"};
+  result = testing::RunProcess(CLOCK_PROBE_PATH, {}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "paused 10000\nyear 1996\n");
 }
 
 void WriteMarker() { ConsoleWrite("hook "); }

@@ -327,14 +327,17 @@ TEST_F(VBBSAccessTest, FailingFileServicesEndTheProgramWithTheirCodes) {
   EXPECT_EQ(count.out + count.err, "");
 }
 
-TEST_F(VBBSAccessTest, AGroupFileTooLargeForMemory) {
+// Under AddressSanitizer the allocator aborts instead of failing, so the
+// case is only built without it.
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator aborts instead of failing";
+#define SYSMIG_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's allocator aborts instead of failing";
+#define SYSMIG_ADDRESS_SANITIZER 1
 #endif
 #endif
+#if !defined(SYSMIG_ADDRESS_SANITIZER)
+TEST_F(VBBSAccessTest, AGroupFileTooLargeForMemory) {
   // A sparse file of 1 TiB: its length is known, its block cannot be had.
   std::string path = MainFile("DBGROUP.CFG", "");
   int handle = platform::FileOpen(path.c_str(), platform::kAccessWrite);
@@ -347,6 +350,7 @@ TEST_F(VBBSAccessTest, AGroupFileTooLargeForMemory) {
   EXPECT_EQ(result.status, 237);
   EXPECT_EQ(result.out, "\n *** Error -19, Short on Memory in GetDBType  *** \n");
 }
+#endif
 
 // --- MAIN.CFG ---
 
