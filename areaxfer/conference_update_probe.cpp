@@ -31,7 +31,7 @@ const char* Setting(const char* name, const char* fallback) {
 }  // namespace
 }  // namespace areaxfer
 
-using areaxfer::Setting;
+using namespace areaxfer;  // the probe drives the library directly
 
 int main() {
   const char* pcbdat = platform::GetEnv("CONFTEST_PCBDAT");

@@ -23,6 +23,9 @@
 #include "platform/dos_file.h"
 #include "userxfer/user_record.h"
 
+using areaxfer::DirListRecord;
+using userxfer::PcbUserRecord;
+
 namespace {
 
 // Returns the whole file at dosPath in *bytes; false (with a message) when

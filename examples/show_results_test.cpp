@@ -11,6 +11,9 @@
 #include "platform/test_support.h"
 #include "userxfer/user_record.h"
 
+using namespace areaxfer;  // the test drives the program libraries directly
+using namespace userxfer;
+
 namespace {
 
 using platform::testing::ProcessOptions;
