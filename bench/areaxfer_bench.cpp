@@ -40,8 +40,8 @@
 #include "bench/synthetic_database.h"
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
 #include "userxfer/userxfer_run.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 using namespace userxfer;  // the harness drives the program library directly
 

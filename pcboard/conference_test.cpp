@@ -10,7 +10,7 @@
 
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_file.h"
-#include "pcboard/pcb_fixture.h"
+#include "testing/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
 #include "pcboard/pcb_state.h"
 #include "platform/dos_file.h"

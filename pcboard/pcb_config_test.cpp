@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "pcboard/pcb_fixture.h"
+#include "testing/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
 #include "pcboard/pcb_state.h"
 #include "platform/console.h"

@@ -17,8 +17,8 @@
 #include "platform/test_support.h"
 #include "userxfer/usage.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace userxfer {
 

@@ -10,7 +10,7 @@
 #include "platform/test_support.h"
 #include "userxfer/user_record.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace userxfer {
 

@@ -11,7 +11,7 @@
 
 #include "userxfer/expiration.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace userxfer {
 
