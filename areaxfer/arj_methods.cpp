@@ -14,10 +14,9 @@ namespace {
 // Bytes fetched from the source at a time.
 constexpr std::size_t kChunkSize = 16 * 1024;
 
-// The sliding window: matches of methods 1-3 reach back at most 65536
-// bytes, those of method 4 at most 15872.
+// How far back a match may reach: at most 65536 bytes for methods 1-3,
+// 15872 for method 4.
 constexpr std::size_t kWindowSize = 1 << 16;
-constexpr std::size_t kWindowMask = kWindowSize - 1;
 
 // The shortest match, in bytes.
 constexpr int kMinMatch = 3;
@@ -110,32 +109,32 @@ class PrefixCode {
   std::array<uint16_t, 1 << kFastBits> fast_{};  // length << 11 | symbol; 0: longer code
 };
 
-// The bytes produced so far, with the last kWindowSize of them for matches.
+// The bytes produced so far, appended to out, which matches copy from.
 class Output {
  public:
   Output(std::size_t count, std::vector<uint8_t>& out)
-      : window_(kWindowSize), count_(count), out_(out) {}
+      : out_(out), start_(out.size()), end_(out.size() + count) {}
   // Returns the bytes still to produce.
-  std::size_t Left() const { return count_ - produced_; }
-  void Literal(uint8_t byte) {
-    window_[produced_ & kWindowMask] = byte;
-    out_.push_back(byte);
-    ++produced_;
-  }
+  std::size_t Left() const { return end_ - out_.size(); }
+  void Literal(uint8_t byte) { out_.push_back(byte); }
   // Copies length bytes from distance back (1 = the last byte), at most to
-  // the count. Returns false when distance reaches before the first byte.
+  // the count. Returns false when distance reaches before the first byte
+  // or past the window.
   bool Match(std::size_t distance, std::size_t length) {
-    if (distance == 0 || distance > produced_ || distance > kWindowSize) return false;
+    const std::size_t at = out_.size();
+    if (distance == 0 || distance > at - start_ || distance > kWindowSize) return false;
     length = std::min(length, Left());
-    for (std::size_t k = 0; k < length; ++k) Literal(window_[(produced_ - distance) & kWindowMask]);
+    out_.resize(at + length);
+    uint8_t* bytes = out_.data();
+    // Byte by byte: a match may overlap the bytes it writes.
+    for (std::size_t k = 0; k < length; ++k) bytes[at + k] = bytes[at - distance + k];
     return true;
   }
 
  private:
-  std::vector<uint8_t> window_;
-  std::size_t count_;
-  std::size_t produced_ = 0;
   std::vector<uint8_t>& out_;
+  std::size_t start_;  // where this member's bytes begin in out_
+  std::size_t end_;    // where they stop
 };
 
 // Reads how many code lengths of an alphabet of symbols entries follow, in
