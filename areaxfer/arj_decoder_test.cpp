@@ -74,8 +74,10 @@ HostExtraction ExtractWithHost(const std::string& archive) {
   while ((at = host.log.find("Extracting ", at)) != std::string::npos) {
     const std::size_t lineEnd = host.log.find('\n', at);
     const std::string line = host.log.substr(at, lineEnd - at);
-    std::size_t nameEnd = line.find(' ', 11);
-    if (line.find("OK") == std::string::npos) host.files.erase(line.substr(11, nameEnd - 11));
+    const std::size_t nameEnd = line.find(' ', 11);
+    const std::size_t last = line.find_last_not_of(" \r");
+    if (last == std::string::npos || last < 1 || line.compare(last - 1, 2, "OK") != 0)
+      host.files.erase(line.substr(11, nameEnd - 11));
     at = lineEnd == std::string::npos ? host.log.size() : lineEnd;
   }
   return host;
@@ -265,6 +267,28 @@ TEST(ArjDifferentialTest, EveryMethodOfTheHostDecodes) {
         EXPECT_EQ(member.method, static_cast<uint32_t>(method));
       }
     }
+  }
+}
+
+// A member whose packed bytes were hit fails its CRC on both sides; the
+// members around it still match.
+TEST(ArjDifferentialTest, DamagedMemberFailsOnBothSides) {
+  if (!archive_fixture::HostProgramInstalled("arj")) GTEST_SKIP() << "arj is not installed";
+  for (int method : {1, 4}) {
+    SCOPED_TRACE(method);
+    std::string archive = HostArchive({{"A.TXT", MixedText(5000, 1)},
+                                       {"B.TXT", MixedText(5000, 2)},
+                                       {"C.TXT", MixedText(5000, 3)}},
+                                      method);
+    FencedSource source(archive);
+    const MemberListing listing = ListArjMembers(source);
+    ASSERT_EQ(listing.members.size(), 3u);
+    const ArchiveMember& b = listing.members[1];
+    archive[b.dataOffset + b.packedSize / 2] ^= 0x5A;
+    EXPECT_EQ(ExtractWithHost(archive).files.count("B.TXT"), 0u) << "the host sees the damage";
+    const Comparison c = CompareWithHost(archive);
+    EXPECT_EQ(c.regular, 3);
+    EXPECT_EQ(c.matched, 2);
   }
 }
 
@@ -504,6 +528,25 @@ TEST(ArjHeaderTest, DamagedHeadersKeepWhatCameBefore) {
     const MemberListing listing = ListArjMembers(source);
     EXPECT_EQ(listing.status, DecodeStatus::kDamaged);
     EXPECT_EQ(listing.members.size(), c.members);
+  }
+}
+
+// The listing holds at most kArjMaxMembers members; past that it stops
+// with what it has, as a feature not handled rather than damage.
+TEST(ArjHeaderTest, MemberCountBounded) {
+  HeaderSpec m;
+  m.name = "M";
+  m.data = "d";
+  const std::string one = Header(m);
+  for (std::size_t count : {kArjMaxMembers, kArjMaxMembers + 1}) {
+    std::string archive = MainHeader();
+    for (std::size_t k = 0; k < count; ++k) archive += one;
+    archive += kEnd;
+    FencedSource source(archive);
+    const MemberListing listing = ListArjMembers(source);
+    EXPECT_EQ(listing.status,
+              count > kArjMaxMembers ? DecodeStatus::kUnsupported : DecodeStatus::kOk);
+    EXPECT_EQ(listing.members.size(), kArjMaxMembers);
   }
 }
 
