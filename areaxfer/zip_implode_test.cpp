@@ -466,10 +466,10 @@ TEST(ZipImplodeRealTest, DamagedCopiesFailInUnzipToo) {
     uint32_t crcChange;
   };
   const Case cases[] = {
-      {"stream byte, 2 trees", "archives/ZN3MSGS.ZIP", 1, 2000, 0},
-      {"stream byte, 3 trees", "archives/ARCH11.ZIP", 1, 300, 0},
-      {"stored CRC, 4 KB", "old-archives/BEEHIVE_TEXT_BEENEW.ZIP", 0, 0, 1},
-      {"stored CRC, 8 KB", "archives/ARCH11.ZIP", 2, 0, 0x80000000u},
+      {"stream byte, 4 KB, 2 trees", "archives/ARCH11.ZIP", 1, 300, 0},
+      {"stream byte, 8 KB, 3 trees", "archives/ZN3MSGS.ZIP", 1, 2000, 0},
+      {"stored CRC, 4 KB, 2 trees", "archives/ARCH11.ZIP", 2, 0, 0x80000000u},
+      {"stored CRC, 8 KB, 3 trees", "old-archives/BEEHIVE_TEXT_BEENEW.ZIP", 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -619,7 +619,8 @@ TEST(ZipImplodeTest, EncryptedOrOtherMethodIsUnsupported) {
 }
 
 // Stored trees that cannot be right are damaged: too many or too few bit
-// lengths, a code space over- or underfull, or the trees cut off.
+// lengths, a code space over- or underfull, or the trees cut off. The
+// decodes stop after one byte, before any CRC could tell.
 TEST(ZipImplodeHostileTest, BadTreesAreDamaged) {
   const Bytes good = StoredTree(std::vector<int>(64, 6));
   const Bytes stream(64, 0x55);  // what is read next when a bad tree passed
@@ -636,6 +637,7 @@ TEST(ZipImplodeHostileTest, BadTreesAreDamaged) {
       {"65 lengths", {4, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}},
       {"80 lengths", {4, 0xF5, 0xF5, 0xF5, 0xF5, 0xF5}},
       {"63 lengths", {3, 0xF5, 0xF5, 0xF5, 0xE5}},
+      {"32 lengths filling the code space", {1, 0xF4, 0xF4}},
       {"overfull: 64 of length 5", {3, 0xF4, 0xF4, 0xF4, 0xF4}},
       {"underfull: 64 of length 7", {3, 0xF6, 0xF6, 0xF6, 0xF6}},
       {"overfull: one of length 1, 63 of 6", {4, 0x00, 0xF5, 0xF5, 0xF5, 0xE5}},
@@ -645,7 +647,7 @@ TEST(ZipImplodeHostileTest, BadTreesAreDamaged) {
     SCOPED_TRACE(c.what);
     for (const Bytes& packed : {join({c.tree, good, stream}), join({good, c.tree, stream})}) {
       const BuiltZip zip = ImplodedZip(packed, Bytes(10, 0), 0);
-      EXPECT_EQ(Decode(zip.bytes, zip.member, kNoLimit).first, DecodeStatus::kDamaged);
+      EXPECT_EQ(Decode(zip.bytes, zip.member, 1).first, DecodeStatus::kDamaged);
     }
   }
   // The literal tree of 256 lengths is checked the same way.
@@ -653,16 +655,16 @@ TEST(ZipImplodeHostileTest, BadTreesAreDamaged) {
        {StoredTree(std::vector<int>(255, 8)), StoredTree(std::vector<int>(256, 9))}) {
     const BuiltZip zip =
         ImplodedZip(join({literal, good, good, stream}), Bytes(10, 0), kImplodeFlagLiteralTree);
-    EXPECT_EQ(Decode(zip.bytes, zip.member, kNoLimit).first, DecodeStatus::kDamaged);
+    EXPECT_EQ(Decode(zip.bytes, zip.member, 1).first, DecodeStatus::kDamaged);
   }
   // Trees cut off: no bytes, runs missing, the last tree missing.
   for (const Bytes& packed : {Bytes{}, Bytes{20, 0x05, 0x05}, good, join({good, {3, 0xF5}})}) {
     const BuiltZip zip = ImplodedZip(packed, Bytes(10, 0), 0);
-    EXPECT_EQ(Decode(zip.bytes, zip.member, kNoLimit).first, DecodeStatus::kDamaged);
+    EXPECT_EQ(Decode(zip.bytes, zip.member, 1).first, DecodeStatus::kDamaged);
   }
   // The same good trees with a stream decode (a check of the cases above).
   const BuiltZip zip = ImplodedZip(join({good, good, Bytes(9, 0xFF)}), Bytes(8, 0xFF), 0);
-  EXPECT_EQ(Decode(zip.bytes, zip.member, kNoLimit).first, DecodeStatus::kOk);
+  EXPECT_EQ(Decode(zip.bytes, zip.member, 1).first, DecodeStatus::kOk);
 }
 
 // A member cut short anywhere, in the packed size or in the archive itself,
