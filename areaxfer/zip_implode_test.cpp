@@ -391,6 +391,13 @@ Bytes SampleData(std::size_t size, uint32_t seed) {
   return out;
 }
 
+// Bytes of no pattern (hardly compressible).
+Bytes NoiseBytes(std::size_t size, uint32_t seed) {
+  Bytes out(size);
+  for (uint8_t& b : out) b = static_cast<uint8_t>((seed = seed * 69069u + 1) >> 24);
+  return out;
+}
+
 bool UnzipInstalled() { return archive_fixture::HostProgramInstalled("unzip"); }
 
 // Checks that unzip extracts expected from the built ZIP, and the decoder
@@ -713,16 +720,18 @@ TEST(ZipImplodeHostileTest, PackedBytesPastTheEnd) {
 }
 
 // A source that records every read, to check the decoder stays inside the
-// member's packed bytes.
+// member's packed bytes; from failFrom on its reads fail (return nothing).
 class RecordingSource final : public ByteSource {
  public:
   explicit RecordingSource(const Bytes& bytes) : inner_(bytes) {}
   uint64_t Size() const override { return inner_.Size(); }
   std::size_t ReadAt(uint64_t offset, std::span<uint8_t> out) override {
     reads.push_back({offset, out.size()});
-    return inner_.ReadAt(offset, out);
+    if (offset >= failFrom) return 0;
+    return inner_.ReadAt(offset, out.first(std::min<uint64_t>(out.size(), failFrom - offset)));
   }
   std::vector<std::pair<uint64_t, std::size_t>> reads;
+  uint64_t failFrom = std::numeric_limits<uint64_t>::max();
 
  private:
   MemorySource inner_;
@@ -734,9 +743,7 @@ class RecordingSource final : public ByteSource {
 TEST(ZipImplodeHostileTest, ReadsOnlyThePackedBytesAndEnds) {
   const Bytes data = SampleData(9000, 9);
   const BuiltZip good = ImplodedZip(Tokenize(data, kBothFlags), kBothFlags);
-  uint32_t state = 1;
-  Bytes garbage(5000);
-  for (uint8_t& b : garbage) b = static_cast<uint8_t>((state = state * 69069u + 1) >> 24);
+  const Bytes garbage = NoiseBytes(5000, 1);
   const Bytes zeros(20000, 0);  // a tree of 64 lengths 1: overfull
   const Bytes tree = StoredTree(std::vector<int>(64, 6));
   Bytes goodTreesThenZeros = tree;
@@ -765,6 +772,25 @@ TEST(ZipImplodeHostileTest, ReadsOnlyThePackedBytesAndEnds) {
   for (const auto& [offset, length] : source.reads) {
     EXPECT_GE(offset, good.member.dataOffset);
     EXPECT_LE(offset + length, good.member.dataOffset + good.member.packedSize);
+  }
+}
+
+// A read error anywhere in the packed bytes (a short read, then none) ends
+// the decode as damaged.
+TEST(ZipImplodeHostileTest, ReadErrorsAreDamaged) {
+  Bytes data = SampleData(2000, 13);
+  const Bytes noise = NoiseBytes(10000, 5);
+  data.insert(data.end(), noise.begin(), noise.end());
+  const BuiltZip zip = ImplodedZip(Tokenize(data, 0), 0);
+  ASSERT_GT(zip.member.packedSize, 4096u * 2);  // more than one read
+  for (uint64_t at : {uint64_t{0}, uint64_t{1}, uint64_t{100}, uint64_t{4096}, uint64_t{5000},
+                      zip.member.packedSize - 1}) {
+    RecordingSource source(zip.bytes);
+    source.failFrom = zip.member.dataOffset + at;
+    Bytes out;
+    EXPECT_EQ(DecodeImplodedMember(source, zip.member, kNoLimit, out), DecodeStatus::kDamaged)
+        << at;
+    EXPECT_EQ(out, Bytes(data.begin(), data.begin() + out.size())) << at;
   }
 }
 
