@@ -57,7 +57,7 @@ class PackedReader {
   bool Refill() {
     if (next_ >= end_) return false;
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kReadChunk, end_ - next_));
-    length_ = source_.ReadAt(next_, std::span<uint8_t>(chunk_.data(), want));
+    length_ = std::min(want, source_.ReadAt(next_, std::span<uint8_t>(chunk_.data(), want)));
     pos_ = 0;
     next_ += length_;
     return length_ > 0;
