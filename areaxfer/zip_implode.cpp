@@ -191,10 +191,10 @@ bool Explode(PackedReader& reader, uint32_t flags, std::size_t target, std::vect
     }
     length += minimumLength;
     const std::size_t distance = ((std::size_t{high} << lowBits) | low) + 1;
-    const std::size_t copy = std::min<std::size_t>(length, target - out.size());
-    for (std::size_t i = 0; i < copy; ++i) {
-      const uint8_t byte = out.size() >= distance ? out[out.size() - distance] : 0;
-      out.push_back(byte);
+    const std::size_t start = out.size();
+    out.resize(start + std::min<std::size_t>(length, target - start));  // zeros before the start
+    for (std::size_t at = std::max(start, distance); at < out.size(); ++at) {
+      out[at] = out[at - distance];  // byte by byte: a copy may overlap itself
     }
   }
   return true;
