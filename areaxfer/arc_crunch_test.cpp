@@ -16,19 +16,6 @@
 namespace areaxfer {
 namespace {
 
-// Decodes the one member of archive whole.
-DecodeStatus DecodeOnly(const std::string& archive, std::string& bytes) {
-  MemorySource source(std::span(reinterpret_cast<const uint8_t*>(archive.data()), archive.size()));
-  const MemberListing listing = ListArcMembers(source);
-  EXPECT_EQ(listing.status, DecodeStatus::kOk);
-  EXPECT_EQ(listing.members.size(), 1u);
-  if (listing.members.empty()) return DecodeStatus::kDamaged;
-  std::vector<uint8_t> out;
-  const DecodeStatus status = DecodeArcMember(source, listing.members[0], kMaxArcOutput, out);
-  bytes.assign(out.begin(), out.end());
-  return status;
-}
-
 TEST(ArcOldCrunchTest, MadeStreamsDecodeAsTheHostArchiversExtractThem) {
   const bool haveNomarch = archive_fixture::HostProgramInstalled("nomarch");
   const bool haveArc = archive_fixture::HostProgramInstalled("arc");
@@ -60,9 +47,9 @@ TEST(ArcOldCrunchTest, MadeStreamsDecodeAsTheHostArchiversExtractThem) {
           arc_fixture::Entry(method.number, "T.TXT", arc_fixture::CrunchFixed(input, method.hash),
                              c.data) +
           arc_fixture::kEnd;
-      std::string ours;
-      EXPECT_EQ(DecodeOnly(archive, ours), DecodeStatus::kOk);
-      EXPECT_TRUE(ours == c.data);
+      const arc_fixture::Decoded ours = arc_fixture::DecodeFirst(archive);
+      EXPECT_EQ(ours.status, DecodeStatus::kOk);
+      EXPECT_TRUE(ours.bytes == c.data);
       if (haveArc) {
         const arc_fixture::HostMember host = arc_fixture::ArcMember(archive, "T.TXT");
         EXPECT_TRUE(host.ok);
@@ -102,15 +89,6 @@ std::string PackCodes(const std::vector<int>& codes, int width) {
   return out;
 }
 
-// Collects all a decoder gives.
-struct Collect final : ArcSink {
-  std::string bytes;
-  bool Put(uint8_t c) override {
-    bytes.push_back(static_cast<char>(c));
-    return true;
-  }
-};
-
 TEST(ArcDynamicCrunchTest, CodeStreamsEndAsTheirCodesAllow) {
   struct Case {
     const char* what;
@@ -141,12 +119,10 @@ TEST(ArcDynamicCrunchTest, CodeStreamsEndAsTheirCodesAllow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemorySource source(
-        std::span(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size()));
-    ArcInput in(source, 0, c.stream.size());
-    Collect out;
-    EXPECT_EQ(ArcUncrunchDynamic(in, out, 12, true), c.end);
-    EXPECT_EQ(out.bytes, c.bytes);
+    const arc_fixture::StreamResult got = arc_fixture::RunStream(
+        c.stream, [](ArcInput& in, ArcSink& out) { return ArcUncrunchDynamic(in, out, 12, true); });
+    EXPECT_EQ(got.end, c.end);
+    EXPECT_EQ(got.bytes, c.bytes);
   }
 }
 
@@ -177,12 +153,11 @@ TEST(ArcOldCrunchTest, CodeStreamsEndAsTheirCodesAllow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemorySource source(
-        std::span(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size()));
-    ArcInput in(source, 0, c.stream.size());
-    Collect out;
-    EXPECT_EQ(ArcUncrunchFixed(in, out, ArcCrunchHash::kOld), c.end);
-    EXPECT_EQ(out.bytes, c.bytes);
+    const arc_fixture::StreamResult got = arc_fixture::RunStream(
+        c.stream,
+        [](ArcInput& in, ArcSink& out) { return ArcUncrunchFixed(in, out, ArcCrunchHash::kOld); });
+    EXPECT_EQ(got.end, c.end);
+    EXPECT_EQ(got.bytes, c.bytes);
   }
 }
 

@@ -102,6 +102,34 @@ std::string CrunchFixed(const std::string& data, areaxfer::ArcCrunchHash hash) {
   return out;
 }
 
+Decoded DecodeFirst(const std::string& archive, std::size_t limit) {
+  areaxfer::MemorySource source(
+      std::span(reinterpret_cast<const uint8_t*>(archive.data()), archive.size()));
+  const areaxfer::MemberListing listing = areaxfer::ListArcMembers(source);
+  if (listing.members.empty()) return {areaxfer::DecodeStatus::kDamaged, ""};
+  std::vector<uint8_t> out;
+  const areaxfer::DecodeStatus status =
+      areaxfer::DecodeArcMember(source, listing.members[0], limit, out);
+  return {status, std::string(out.begin(), out.end())};
+}
+
+StreamResult RunStream(
+    const std::string& stream,
+    const std::function<areaxfer::ArcStreamEnd(areaxfer::ArcInput&, areaxfer::ArcSink&)>& decode) {
+  struct Collect final : areaxfer::ArcSink {
+    std::string bytes;
+    bool Put(uint8_t c) override {
+      bytes.push_back(static_cast<char>(c));
+      return true;
+    }
+  } out;
+  areaxfer::MemorySource source(
+      std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()));
+  areaxfer::ArcInput in(source, 0, stream.size());
+  const areaxfer::ArcStreamEnd end = decode(in, out);
+  return {end, out.bytes};
+}
+
 HostMember NomarchMember(const std::string& path, const std::string& name) {
   HostMember host;
   const std::string program = archive_fixture::HostProgramPath("nomarch");

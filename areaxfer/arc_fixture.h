@@ -3,10 +3,13 @@
 // host's nomarch or arc extracts it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "areaxfer/arc_crunch.h"
+#include "areaxfer/arc_decoder.h"
 
 namespace arc_fixture {
 
@@ -25,6 +28,28 @@ std::string RunLengthCode(const std::string& data);
 // Returns data crunched into fixed 12-bit codes over the old string table
 // with hash (no run-length coding of its own).
 std::string CrunchFixed(const std::string& data, areaxfer::ArcCrunchHash hash);
+
+// A decoded member and how its decode ended.
+struct Decoded {
+  areaxfer::DecodeStatus status;
+  std::string bytes;
+};
+
+// Returns the first member of archive decoded up to limit (kDamaged and no
+// bytes when none is listed).
+Decoded DecodeFirst(const std::string& archive, std::size_t limit = areaxfer::kMaxArcOutput);
+
+// What a method decoder gave for a stream, and how it ended.
+struct StreamResult {
+  areaxfer::ArcStreamEnd end;
+  std::string bytes;
+};
+
+// Returns what decode gives (taking every byte) over stream as a member's
+// packed bytes.
+StreamResult RunStream(
+    const std::string& stream,
+    const std::function<areaxfer::ArcStreamEnd(areaxfer::ArcInput&, areaxfer::ArcSink&)>& decode);
 
 // A member as a host archiver gives it.
 struct HostMember {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "areaxfer/arc_fixture.h"
+
 namespace areaxfer {
 namespace {
 
@@ -14,14 +16,6 @@ std::string Word(int value) {
 }
 // A leaf child of a byte value (256: the end of the stream).
 int Leaf(int value) { return -(value + 1); }
-
-struct Collect final : ArcSink {
-  std::string bytes;
-  bool Put(uint8_t c) override {
-    bytes.push_back(static_cast<char>(c));
-    return true;
-  }
-};
 
 TEST(ArcUnsqueezeTest, TreesAndCodes) {
   // Node 0: 'A' on 0, node 1 on 1; node 1: 'B' on 0, the end on 1. Codes
@@ -53,12 +47,9 @@ TEST(ArcUnsqueezeTest, TreesAndCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemorySource source(
-        std::span(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size()));
-    ArcInput in(source, 0, c.stream.size());
-    Collect out;
-    EXPECT_EQ(ArcUnsqueeze(in, out), c.end);
-    EXPECT_EQ(out.bytes, c.bytes);
+    const arc_fixture::StreamResult got = arc_fixture::RunStream(c.stream, ArcUnsqueeze);
+    EXPECT_EQ(got.end, c.end);
+    EXPECT_EQ(got.bytes, c.bytes);
   }
 }
 
@@ -69,11 +60,9 @@ TEST(ArcUnsqueezeTest, TheLargestTreeIsRead) {
   std::string stream = Word(256);
   for (int i = 0; i < 256; ++i) stream += Word(Leaf(i)) + Word(i == 255 ? Leaf(256) : i + 1);
   stream += std::string(25, '\xFF') + std::string(1, '\0');  // 200 ones, then a zero
-  MemorySource source(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()));
-  ArcInput in(source, 0, stream.size());
-  Collect out;
-  EXPECT_EQ(ArcUnsqueeze(in, out), ArcStreamEnd::kEnded);
-  EXPECT_EQ(out.bytes.substr(0, 1), std::string(1, static_cast<char>(200)));
+  const arc_fixture::StreamResult got = arc_fixture::RunStream(stream, ArcUnsqueeze);
+  EXPECT_EQ(got.end, ArcStreamEnd::kEnded);
+  EXPECT_EQ(got.bytes.substr(0, 1), std::string(1, static_cast<char>(200)));
 }
 
 }  // namespace
