@@ -11,6 +11,8 @@
 #include "areaxfer/archive_fixture.h"
 #include "platform/test_support.h"
 
+namespace areaxfer {
+
 namespace arc_fixture {
 namespace {
 
@@ -172,3 +174,5 @@ std::string NoiseBytes(std::size_t length, uint32_t seed) {
 }
 
 }  // namespace arc_fixture
+
+}  // namespace areaxfer

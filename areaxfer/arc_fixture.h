@@ -11,6 +11,8 @@
 #include "areaxfer/arc_crunch.h"
 #include "areaxfer/arc_decoder.h"
 
+namespace areaxfer {
+
 namespace arc_fixture {
 
 // Returns one ARC member: the header for method (method 1 without the
@@ -73,3 +75,5 @@ std::string SampleText(std::size_t length, uint32_t seed = 1);
 std::string NoiseBytes(std::size_t length, uint32_t seed = 1);
 
 }  // namespace arc_fixture
+
+}  // namespace areaxfer
