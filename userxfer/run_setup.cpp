@@ -19,8 +19,9 @@ std::string HighestConferenceError(const UserConversionSettings& settings) {
 int PrepareConversion(UserxferRun& run) {
   UserConversionSettings& settings = run.settings;
   SetVBBSMainDir(settings.MainVBBSDir);
-  // The user file is only read, so read access is all the run asks for.
-  SetVBBSAccessMode(1, kVBBSReadOnly);
+  // The user file is only read, so read access is all the run asks for; the
+  // file stays open between users until the run record goes.
+  run.keepOpen.emplace(kVBBSReadOnly);
   NormaliseDateFormat(&settings);
   const int extraNumber = ExtraNumberOf(settings);
   run.infPath = InfFilePath(settings);

@@ -1,6 +1,7 @@
 // The state of one run of the user converter, in one record.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/block_writer.h"
@@ -8,6 +9,7 @@
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
 #include "userxfer/users_inf.h"
+#include "vbbsdata/vbbsdata.h"
 
 namespace userxfer {
 
@@ -18,6 +20,7 @@ namespace userxfer {
 struct UserxferRun {
   RunOptions options;
   UserConversionSettings settings;
+  std::optional<KeepVBBSFilesOpen> keepOpen;  // the VBBS user file kept open for the run
   UserConversion conversion;
   bool formatNotValid = false;  // dates were asked for, but the format is not valid
   SecurityCounts securityCounts{};
