@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/pcb_fixture.h"
 #include "platform/test_support.h"
 #include "testing/fault_sweep_fixture.h"
+#include "testing/pcb_fixture.h"
 #include "testing/program_fixture.h"
 #include "testing/vbbs_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/pcb_fixture.h"
 #include "platform/test_support.h"
+#include "testing/pcb_fixture.h"
 #include "testing/vbbs_fixture.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
-#include "userxfer/userxfer_run.h"
 #include "testing/vbbs_fixture.h"
+#include "userxfer/userxfer_run.h"
 
 using namespace userxfer;  // the harness drives the program library directly
 
