@@ -29,9 +29,7 @@ constexpr uint32_t kUnixRegular = 0100000;
 
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
-uint32_t Get32(const uint8_t* p) {
-  return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16);
-}
+uint32_t Get32(const uint8_t* p) { return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16); }
 
 // Returns true when all of out was read from offset.
 bool ReadExactly(ByteSource& source, uint64_t offset, std::span<uint8_t> out) {
@@ -159,8 +157,7 @@ MemberListing ListZipMembers(ByteSource& source) {
       return listing;
     }
     const uint32_t nameLength = Get16(&entry[28]);
-    const uint64_t entryLength =
-        kCentralSize + nameLength + Get16(&entry[30]) + Get16(&entry[32]);
+    const uint64_t entryLength = kCentralSize + nameLength + Get16(&entry[30]) + Get16(&entry[32]);
     if (endOffset - at < entryLength) return listing;
     ArchiveMember member;
     member.name.resize(nameLength);

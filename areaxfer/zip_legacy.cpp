@@ -29,7 +29,8 @@ DecodeStatus CopyStoredMember(ByteSource& source, const ArchiveMember& member, s
     const uint64_t offset = member.dataOffset + done;
     const std::size_t got =
         offset < size && offset >= member.dataOffset
-            ? source.ReadAt(offset, std::span(out.data() + done, std::min<uint64_t>(want, size - offset)))
+            ? source.ReadAt(offset,
+                            std::span(out.data() + done, std::min<uint64_t>(want, size - offset)))
             : 0;
     out.resize(done + got);
     if (got == 0) return DecodeStatus::kDamaged;

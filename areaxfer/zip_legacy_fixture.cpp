@@ -60,6 +60,12 @@ void PutShared(std::string& out, const Entry& entry) {
 
 }  // namespace
 
+std::string PackCodes(const std::vector<Code>& codes) {
+  BitWriter bits;
+  for (const Code& code : codes) bits.Put(code.value, code.bits);
+  return bits.bytes();
+}
+
 Entry StoredEntry(const std::string& name, const std::string& data) {
   Entry entry;
   entry.name = name;
@@ -106,7 +112,8 @@ std::string BuildZip(const std::vector<Entry>& entries, const std::string& prefi
 // Greedy LZW over a table that the unpacker rebuilds: after each code but
 // the first, the lowest free code becomes the previous code's string plus
 // this code's first byte. Codes widen (256,1) just before one needs it; a
-// partial clear (256,2) frees every code that is no other code's prefix.
+// partial clear (256,2) looks at the codes up to the one defined last: it
+// marks their prefixes, then frees those unmarked and unmarks the others.
 std::string Shrink(const std::string& data, const ShrinkOptions& options, PackStats* stats) {
   constexpr int kCodes = 8192;
   PackStats local;
@@ -115,6 +122,8 @@ std::string Shrink(const std::string& data, const ShrinkOptions& options, PackSt
   if (data.empty()) return "";
   std::array<int, kCodes> prefix{};
   std::array<bool, kCodes> taken{};
+  std::array<int, kCodes> last{};
+  std::array<bool, kCodes> marked{};         // prefixes seen by a clear, until one reaches them
   std::map<std::pair<int, int>, int> child;  // (prefix code, byte) -> code
   int size = 9;
   auto emit = [&](int code) {
@@ -133,6 +142,7 @@ std::string Shrink(const std::string& data, const ShrinkOptions& options, PackSt
     return kCodes;
   };
   int definedSinceClear = 0;
+  int cursor = 256;  // the code defined last; a clear frees only up to it
   int w = static_cast<uint8_t>(data[0]);
   std::size_t i = 1;
   int pendingUnknown = -1;  // the code defined last, until the unpacker has it
@@ -148,22 +158,22 @@ std::string Shrink(const std::string& data, const ShrinkOptions& options, PackSt
     const int c = static_cast<uint8_t>(data[i]);
     const bool full = lowestFree() == kCodes;
     const bool due = options.clearEvery > 0 && definedSinceClear >= options.clearEvery;
-    if ((full || due) && w < 256) {
+    // Early clears come after a byte's code: unzip's table differs from this
+    // one when a clear frees the previous code and a later one marks it.
+    if (full || (due && w < 256)) {
       bits.Put(256, size);
       bits.Put(2, size);
       ++s.clears;
-      std::array<bool, kCodes> parent{};
-      for (int code = 257; code < kCodes; ++code) {
-        if (taken[code]) parent[prefix[code]] = true;
-      }
-      for (auto it = child.begin(); it != child.end();) {
-        if (!parent[it->second]) {
-          taken[it->second] = false;
-          it = child.erase(it);
+      for (int code = 257; code <= cursor; ++code) marked[prefix[code]] = true;
+      for (int code = 257; code <= cursor; ++code) {
+        if (marked[code]) {
+          marked[code] = false;
         } else {
-          ++it;
+          taken[code] = false;
+          child.erase({prefix[code], last[code]});
         }
       }
+      cursor = 256;
       definedSinceClear = 0;
     }
     const int free = lowestFree();
@@ -171,8 +181,10 @@ std::string Shrink(const std::string& data, const ShrinkOptions& options, PackSt
     if (free < kCodes) {
       taken[free] = true;
       prefix[free] = w;
+      last[free] = c;
       child[{w, c}] = free;
       pendingUnknown = free;
+      cursor = free;
       ++definedSinceClear;
     }
     w = c;
@@ -302,7 +314,7 @@ platform::testing::ProcessResult UnzipFileMember(const std::string& path, const 
 }
 
 std::string MixedText(std::size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"board ", "file ", "upload ", "sysop ", "the ",
+  static const char* const kWords[] = {"board ",      "file ",    "upload ",  "sysop ", "the ",
                                        "conference ", "PCBoard ", "message ", "\r\n"};
   std::string text;
   uint32_t state = seed;

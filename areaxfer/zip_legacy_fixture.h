@@ -15,14 +15,14 @@ namespace areaxfer::ziptest {
 // One member of a built ZIP.
 struct Entry {
   std::string name;
-  std::string packed;        // the packed data as stored
-  std::string data;          // the bytes it decodes to (CRC-32 and size)
-  uint32_t method = 0;       // ZIP method number
-  uint32_t flags = 0;        // general purpose flags
-  uint32_t madeBy = 20;      // host system in the high byte (3: Unix)
-  uint32_t external = 0;     // external attributes
-  std::string localExtra;    // the local header's extra field
-  bool badCrc = false;       // store a wrong CRC-32
+  std::string packed;      // the packed data as stored
+  std::string data;        // the bytes it decodes to (CRC-32 and size)
+  uint32_t method = 0;     // ZIP method number
+  uint32_t flags = 0;      // general purpose flags
+  uint32_t madeBy = 20;    // host system in the high byte (3: Unix)
+  uint32_t external = 0;   // external attributes
+  std::string localExtra;  // the local header's extra field
+  bool badCrc = false;     // store a wrong CRC-32
 };
 
 // Returns a Stored entry of data.
@@ -38,15 +38,15 @@ std::string BuildZip(const std::vector<Entry>& entries, const std::string& prefi
 // How Shrink packs.
 struct ShrinkOptions {
   // A partial clear after this many codes were defined since the last one
-  // (0: only once the table is full). Clears come right after a byte's code.
+  // (0: only once the table is full, as PKZIP does), just after a byte's code.
   int clearEvery = 0;
 };
 
 // What a packer did, for tests that must exercise the decoder's paths.
 struct PackStats {
-  int grows = 0;           // Shrink: 256,1 written
-  int clears = 0;          // Shrink: 256,2 written
-  int unknownCodes = 0;    // Shrink: codes written before the unpacker knows them
+  int grows = 0;                         // Shrink: 256,1 written
+  int clears = 0;                        // Shrink: 256,2 written
+  int unknownCodes = 0;                  // Shrink: codes written before the unpacker knows them
   std::set<std::pair<int, int>> copies;  // Reduce: (length, distance) written
   int extendedLengths = 0;               // Reduce: copies with a length byte
   int escapedDles = 0;                   // Reduce: DLE 0 written
@@ -63,6 +63,15 @@ std::string Shrink(const std::string& data, const ShrinkOptions& options = {},
 // leading zeros are copied from before the start.
 std::string Reduce(const std::string& data, int factor, bool zerosBefore = false,
                    PackStats* stats = nullptr);
+
+// One code of a hand-made stream: its value and width in bits.
+struct Code {
+  uint32_t value;
+  int bits;
+};
+
+// Returns the codes packed least significant bit first.
+std::string PackCodes(const std::vector<Code>& codes);
 
 // Returns unzip's result of `unzip -p` of the member name of archive (the
 // bytes written to a temporary file); status -1 when unzip is missing.

@@ -52,8 +52,8 @@ bool Handled(uint32_t method) { return method <= kZipReducedLast; }
 // Returns per central directory entry of the archive at path the Implode
 // window and tree count zipinfo reports, e.g. "8K 3" ("" for other methods).
 std::vector<std::string> ZipinfoImplodeSettings(const std::string& path) {
-  const platform::testing::ProcessResult info = platform::testing::RunProcess(
-      archive_fixture::HostProgramPath("unzip"), {"-Z", "-v", path});
+  const platform::testing::ProcessResult info =
+      platform::testing::RunProcess(archive_fixture::HostProgramPath("unzip"), {"-Z", "-v", path});
   std::vector<std::string> settings;
   std::istringstream lines(info.out);
   for (std::string line; std::getline(lines, line);) {

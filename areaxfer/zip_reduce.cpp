@@ -114,7 +114,8 @@ DecodeStatus UnreduceMember(ByteSource& source, const ArchiveMember& member, std
     }
     length += 3;
     if (!next(byte)) return DecodeStatus::kDamaged;
-    const std::size_t distance = ((static_cast<std::size_t>(value) >> (8 - factor)) << 8) + byte + 1;
+    const std::size_t distance =
+        ((static_cast<std::size_t>(value) >> (8 - factor)) << 8) + byte + 1;
     for (std::size_t i = 0; i < length && out.size() < count; ++i) {
       out.push_back(distance <= out.size() ? out[out.size() - distance] : 0);
     }
