@@ -313,6 +313,13 @@ platform::testing::ProcessResult UnzipFileMember(const std::string& path, const 
   return platform::testing::RunProcess(unzip, {"-p", path, pattern});
 }
 
+bool UnzipUnreduces() {
+  const std::string unzip = archive_fixture::HostProgramPath("unzip");
+  if (unzip.empty()) return false;
+  const platform::testing::ProcessResult version = platform::testing::RunProcess(unzip, {"-v"});
+  return version.status == 0 && version.out.find("COPYRIGHT_CLEAN") == std::string::npos;
+}
+
 std::string MixedText(std::size_t size, uint32_t seed) {
   static const char* const kWords[] = {"board ",      "file ",    "upload ",  "sysop ", "the ",
                                        "conference ", "PCBoard ", "message ", "\r\n"};

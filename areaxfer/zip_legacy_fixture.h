@@ -77,6 +77,10 @@ std::string PackCodes(const std::vector<Code>& codes);
 // bytes written to a temporary file); status -1 when unzip is missing.
 platform::testing::ProcessResult UnzipMember(const std::string& archive, const std::string& name);
 
+// Returns true when the host's unzip decodes Reduce (builds that are
+// "COPYRIGHT_CLEAN" leave it out).
+bool UnzipUnreduces();
+
 // Returns the result of `unzip -p` for a member of the archive file at path.
 platform::testing::ProcessResult UnzipFileMember(const std::string& path, const std::string& name);
 
