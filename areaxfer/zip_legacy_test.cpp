@@ -47,6 +47,43 @@ std::vector<std::string> RealZipArchives() {
   return paths;
 }
 
+// A source that fails the test when a read leaves the window allowed.
+class WindowSource final : public ByteSource {
+ public:
+  explicit WindowSource(ByteSource& inner) : inner_(inner) {}
+  void Allow(uint64_t begin, uint64_t end) {
+    begin_ = begin;
+    end_ = end;
+  }
+  uint64_t Size() const override { return inner_.Size(); }
+  std::size_t ReadAt(uint64_t offset, std::span<uint8_t> out) override {
+    EXPECT_GE(offset, begin_);
+    EXPECT_LE(offset + out.size(), end_);
+    EXPECT_LE(offset + out.size(), inner_.Size());
+    return inner_.ReadAt(offset, out);
+  }
+
+ private:
+  ByteSource& inner_;
+  uint64_t begin_ = 0, end_ = 0;
+};
+
+// A stored member of size zero bytes without the memory: bytes made up as read.
+class ZerosSource final : public ByteSource {
+ public:
+  explicit ZerosSource(uint64_t size) : size_(size) {}
+  uint64_t Size() const override { return size_; }
+  std::size_t ReadAt(uint64_t offset, std::span<uint8_t> out) override {
+    if (offset >= size_) return 0;
+    const std::size_t n = std::min<uint64_t>(out.size(), size_ - offset);
+    std::fill_n(out.begin(), n, 0);
+    return n;
+  }
+
+ private:
+  uint64_t size_;
+};
+
 bool Handled(uint32_t method) { return method <= kZipReducedLast; }
 
 // Returns per central directory entry of the archive at path the Implode
@@ -100,8 +137,10 @@ TEST(ZipLegacyTest, RealArchivesMatchUnzip) {
       ++handled;
       const platform::testing::ProcessResult unzip = UnzipFileMember(path, member.name);
       std::vector<uint8_t> cut, whole;
-      const DecodeStatus cutStatus = DecodeZipMember(source, member, kDizLimit, cut);
-      const DecodeStatus wholeStatus = DecodeZipMember(source, member, kZipMaxOutput, whole);
+      WindowSource window(source);
+      window.Allow(member.dataOffset, member.dataOffset + member.packedSize);
+      const DecodeStatus cutStatus = DecodeZipMember(window, member, kDizLimit, cut);
+      const DecodeStatus wholeStatus = DecodeZipMember(window, member, kZipMaxOutput, whole);
       if (unzip.status != 0) {
         EXPECT_EQ(wholeStatus, DecodeStatus::kDamaged) << unzip.err;
         continue;
@@ -119,6 +158,86 @@ TEST(ZipLegacyTest, RealArchivesMatchUnzip) {
   }
   EXPECT_EQ(archives, 24);
   EXPECT_EQ(compared, 40);
+}
+
+// What each method and flag leads to, and the CRC checked only when the
+// member was decoded whole.
+TEST(ZipLegacyTest, MethodsFlagsAndChecksum) {
+  auto with = [](uint32_t method, uint32_t flags, bool badCrc) {
+    ziptest::Entry entry = ziptest::StoredEntry("FILE_ID.DIZ", "twelve bytes");
+    entry.method = method;
+    entry.flags = flags;
+    entry.badCrc = badCrc;
+    return entry;
+  };
+  struct {
+    const char* name;
+    ziptest::Entry entry;
+    std::size_t limit;
+    DecodeStatus status;
+    std::string out;
+  } cases[] = {
+      {"stored", with(kZipStored, 0, false), 2048, DecodeStatus::kOk, "twelve bytes"},
+      {"stored, cut", with(kZipStored, 0, false), 6, DecodeStatus::kOk, "twelve"},
+      {"stored, limit 0", with(kZipStored, 0, false), 0, DecodeStatus::kOk, ""},
+      {"bad CRC", with(kZipStored, 0, true), 2048, DecodeStatus::kDamaged, "twelve bytes"},
+      {"bad CRC, cut before the end", with(kZipStored, 0, true), 11, DecodeStatus::kOk,
+       "twelve byte"},
+      {"bad CRC, limit the size", with(kZipStored, 0, true), 12, DecodeStatus::kDamaged,
+       "twelve bytes"},
+      {"encrypted", with(kZipStored, kZipEncrypted, false), 2048, DecodeStatus::kUnsupported, ""},
+      {"imploded", with(kZipImploded, 0, false), 2048, DecodeStatus::kUnsupported, ""},
+      {"tokenized (7)", with(7, 0, false), 2048, DecodeStatus::kUnsupported, ""},
+      {"deflated", with(8, 0, false), 2048, DecodeStatus::kUnsupported, ""},
+      {"data descriptor flag only", with(kZipStored, 0x0008, false), 2048, DecodeStatus::kOk,
+       "twelve bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string zip = ziptest::BuildZip({c.entry});
+    MemorySource source(Bytes(zip));
+    const MemberListing listing = ListZipMembers(source);
+    ASSERT_EQ(listing.members.size(), 1u);
+    std::vector<uint8_t> out = {'x'};
+    EXPECT_EQ(DecodeZipMember(source, listing.members[0], c.limit, out), c.status);
+    if (c.status != DecodeStatus::kUnsupported) {
+      EXPECT_EQ(Text(out), c.out);
+    }
+  }
+  // A stored member whose packed size is not its size.
+  ziptest::Entry uneven = ziptest::StoredEntry("A", "abc");
+  uneven.data = "abcd";
+  const std::string zip = ziptest::BuildZip({uneven});
+  MemorySource source(Bytes(zip));
+  std::vector<uint8_t> out;
+  EXPECT_EQ(DecodeZipMember(source, ListZipMembers(source).members.at(0), 2048, out),
+            DecodeStatus::kDamaged);
+}
+
+// Whatever limit the caller gives, no more than kZipMaxOutput bytes come
+// out (and that is kOk: the member was cut). A member past the end of the
+// source is damaged.
+TEST(ZipLegacyTest, OutputCapAndMembersPastTheEnd) {
+  const uint64_t size = kZipMaxOutput + 4096;
+  ZerosSource source(size + 100);
+  ArchiveMember member;
+  member.dataOffset = 100;
+  member.packedSize = size;
+  member.size = size;
+  std::vector<uint8_t> out;
+  EXPECT_EQ(DecodeZipMember(source, member, SIZE_MAX, out), DecodeStatus::kOk);
+  EXPECT_EQ(out.size(), kZipMaxOutput);
+
+  const std::string zip = ziptest::BuildZip({ziptest::StoredEntry("A", "abcdef")});
+  MemorySource memory(Bytes(zip));
+  for (uint32_t method : {kZipStored, kZipShrunk, kZipReducedFirst}) {
+    ArchiveMember past = ListZipMembers(memory).members.at(0);
+    past.method = method;
+    past.dataOffset = zip.size() - 2;
+    EXPECT_EQ(DecodeZipMember(memory, past, 2048, out), DecodeStatus::kDamaged) << method;
+    past.dataOffset = UINT64_MAX - 1;
+    EXPECT_EQ(DecodeZipMember(memory, past, 2048, out), DecodeStatus::kDamaged) << method;
+  }
 }
 
 }  // namespace
