@@ -15,11 +15,9 @@
 namespace areaxfer {
 namespace {
 
-using ziptest::Entry;
+using ziptest::Bytes;
 
-std::span<const uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+using ziptest::Entry;
 
 MemberListing List(const std::string& zip) {
   MemorySource source(Bytes(zip));

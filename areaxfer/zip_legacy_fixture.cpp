@@ -2,6 +2,8 @@
 // formats' documented layouts.
 #include "areaxfer/zip_legacy_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "areaxfer/archive_checksums.h"
 #include "areaxfer/archive_fixture.h"
+#include "areaxfer/zip_directory.h"
 
 namespace areaxfer::ziptest {
 namespace {
@@ -64,6 +67,28 @@ std::string PackCodes(const std::vector<Code>& codes) {
   BitWriter bits;
   for (const Code& code : codes) bits.Put(code.value, code.bits);
   return bits.bytes();
+}
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+Entry PackedEntry(uint32_t method, const std::string& data, const std::string& packed) {
+  Entry entry;
+  entry.name = "DATA.TXT";
+  entry.method = method;
+  entry.data = data;
+  entry.packed = packed;
+  return entry;
+}
+
+ArchiveMember OnlyMember(ByteSource& source) {
+  const MemberListing listing = ListZipMembers(source);
+  EXPECT_EQ(listing.status, DecodeStatus::kOk);
+  EXPECT_EQ(listing.members.size(), 1u);
+  return listing.members.empty() ? ArchiveMember{} : listing.members[0];
 }
 
 Entry StoredEntry(const std::string& name, const std::string& data) {

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "areaxfer/archive_member.h"
 #include "platform/test_support.h"
 
 namespace areaxfer::ziptest {
@@ -24,6 +26,19 @@ struct Entry {
   std::string localExtra;  // the local header's extra field
   bool badCrc = false;     // store a wrong CRC-32
 };
+
+// Returns the bytes of text, for a MemorySource.
+std::span<const uint8_t> Bytes(const std::string& text);
+
+// Returns decoded bytes as text.
+std::string Text(const std::vector<uint8_t>& bytes);
+
+// Returns an entry DATA.TXT of the packed bytes of data by method.
+Entry PackedEntry(uint32_t method, const std::string& data, const std::string& packed);
+
+// Returns the only member of a built archive (a test failure when the
+// listing is not kOk with one member).
+ArchiveMember OnlyMember(ByteSource& source);
 
 // Returns a Stored entry of data.
 Entry StoredEntry(const std::string& name, const std::string& data);

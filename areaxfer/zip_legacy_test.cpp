@@ -21,16 +21,13 @@
 namespace areaxfer {
 namespace {
 
+using ziptest::Bytes;
+using ziptest::Text;
+
 namespace fs = std::filesystem;
 using ziptest::UnzipFileMember;
 
 constexpr std::size_t kDizLimit = 2048;
-
-std::span<const uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Every file of the real archive folders that starts as a ZIP does.
 std::vector<std::string> RealZipArchives() {

@@ -17,26 +17,12 @@
 namespace areaxfer {
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+using ziptest::Bytes;
+using ziptest::OnlyMember;
+using ziptest::Text;
 
 ziptest::Entry ReducedEntry(int factor, const std::string& data, const std::string& packed) {
-  ziptest::Entry entry;
-  entry.name = "DATA.TXT";
-  entry.method = kZipReducedFirst + factor - 1;
-  entry.data = data;
-  entry.packed = packed;
-  return entry;
-}
-
-ArchiveMember OnlyMember(ByteSource& source) {
-  const MemberListing listing = ListZipMembers(source);
-  EXPECT_EQ(listing.status, DecodeStatus::kOk);
-  EXPECT_EQ(listing.members.size(), 1u);
-  return listing.members.empty() ? ArchiveMember{} : listing.members[0];
+  return ziptest::PackedEntry(kZipReducedFirst + factor - 1, data, packed);
 }
 
 // Each factor with copies of many lengths (with and without the length

@@ -15,29 +15,14 @@
 namespace areaxfer {
 namespace {
 
+using ziptest::Bytes;
+using ziptest::OnlyMember;
+using ziptest::Text;
+
 using ziptest::Code;
 
-std::span<const uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
 ziptest::Entry ShrunkEntry(const std::string& data, const std::string& packed) {
-  ziptest::Entry entry;
-  entry.name = "DATA.TXT";
-  entry.method = kZipShrunk;
-  entry.data = data;
-  entry.packed = packed;
-  return entry;
-}
-
-// The only member of a built archive, as listed.
-ArchiveMember OnlyMember(ByteSource& source) {
-  const MemberListing listing = ListZipMembers(source);
-  EXPECT_EQ(listing.status, DecodeStatus::kOk);
-  EXPECT_EQ(listing.members.size(), 1u);
-  return listing.members.empty() ? ArchiveMember{} : listing.members[0];
+  return ziptest::PackedEntry(kZipShrunk, data, packed);
 }
 
 // Packed streams that widen their codes to 13 bits, clear the table when it
