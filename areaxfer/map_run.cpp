@@ -2,6 +2,7 @@
 // and writing a starting map.
 #include "areaxfer/map_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -62,7 +63,7 @@ std::string Key(const std::string& name) { return DirFileName(name.c_str()); }
 
 }  // namespace
 
-std::vector<SurveyedDatabase> SurveyDatabases(const AreaxferRun& run) {
+std::vector<SurveyedDatabase> SurveyDatabases(const AreaxferRun& run, bool* limitReached) {
   const ConverterSettings& settings = run.settings;
   std::vector<SurveyedDatabase> databases;
   int32_t qualifying = 0;
@@ -77,6 +78,7 @@ std::vector<SurveyedDatabase> SurveyDatabases(const AreaxferRun& run) {
     if (settings.skipCdFlag && config.cdRom == 1) continue;
     if (qualifying >= settings.limit) {
       counting = false;
+      if (limitReached != nullptr) *limitReached = true;
       continue;
     }
     ++qualifying;
@@ -189,10 +191,17 @@ MapConference& MapConferenceOf(AreaxferRun& run, int16_t number) {
 int WriteStartingMap(AreaxferRun& run) {
   const std::string& path = run.options.writeMapFile;
   std::vector<StartingRule> rules;
-  for (const SurveyedDatabase& database : SurveyDatabases(run)) {
+  bool limitReached = false;
+  for (const SurveyedDatabase& database : SurveyDatabases(run, &limitReached)) {
     rules.push_back({database.name, database.description});
   }
-  const int conference = ReadSettingNumber(run.settings.FileConfNo);
+  if (limitReached) {
+    platform::ErrorLine(
+        "the database limit of %d (Limit) left the databases after it out of the map; /FL=<number> "
+        "raises it",
+        run.settings.limit);
+  }
+  const int conference = std::max<int>(0, ReadSettingNumber(run.settings.FileConfNo));
   const std::string text = StartingMapText(rules, conference);
   if (run.options.dryRun) {
     platform::ConsoleWrite(text.c_str());

@@ -24,9 +24,10 @@ struct SurveyedDatabase {
 // Returns the databases of DATABASE.CFG that the run would convert, in
 // their order: file databases, not on CD-ROM while SkipCDs is on, let
 // through by /DIR= and /DRIVE=, up to the database limit; each with the
-// first rule of run.map that matches it. SetVBBSMainDir must have been
+// first rule of run.map that matches it; *limitReached (when given) tells
+// whether the limit left databases out. SetVBBSMainDir must have been
 // called.
-std::vector<SurveyedDatabase> SurveyDatabases(const AreaxferRun& run);
+std::vector<SurveyedDatabase> SurveyDatabases(const AreaxferRun& run, bool* limitReached = nullptr);
 
 // Returns the DIR file name of a database: its rule's DIRNAME, else its name.
 std::string MappedDirName(const SurveyedDatabase& database);
