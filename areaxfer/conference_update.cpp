@@ -150,13 +150,18 @@ RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpda
   key = AskAboutFile(settings, update.number, update.dlPathListFile, "file Download path",
                      "DLPATH file", dryRun, answer);
   if (key == 'O' || key == 'o') {
-    if (!dryRun) platform::FileDelete(update.dlPathListFile);
+    update.replaceDlPathList = true;
   } else if (key == 'S' || key == 's') {
     update.downloadPaths = false;
   } else if (key != 'A' && key != 'a') {
     return Aborted();
   }
   return GoOn();
+}
+
+void ClearDownloadPathList(ConferenceUpdate& update) {
+  if (update.replaceDlPathList) platform::FileDelete(update.dlPathListFile);
+  update.replaceDlPathList = false;
 }
 
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun,
@@ -172,6 +177,7 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     return GoOn();
   }
   const RunEnd end = AskAboutConferenceFiles(settings, update, answer, dryRun);
+  if (end.exitCode == 0 && !dryRun) ClearDownloadPathList(update);
   // S at the first question: no directory list record in this run.
   if (!update.dirListRecords) std::strcpy(settings.UpdatePCBDir, "N");
   CloseConferenceFiles();

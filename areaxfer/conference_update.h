@@ -31,10 +31,11 @@ inline constexpr std::size_t kConferencePathSize = 33;
 
 // Decisions of the preparation, kept for the whole conversion.
 struct ConferenceUpdate {
-  int16_t number = 0;           // the conference
-  bool replaceDirList = false;  // the next record empties the directory list
-  bool dirListRecords = true;   // a directory list record is written per database (not after S)
-  bool downloadPaths = false;   // a download path line is written per database
+  int16_t number = 0;              // the conference
+  bool replaceDirList = false;     // the next record empties the directory list
+  bool dirListRecords = true;      // a directory list record is written per database (not after S)
+  bool downloadPaths = false;      // a download path line is written per database
+  bool replaceDlPathList = false;  // O for the download path list: deleted before the conversion
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
 };
@@ -68,10 +69,14 @@ bool ReadConferencePaths(ConferenceUpdate& update);
 // Asks about the conference's existing directory list file and download
 // path list (in the question, update.number) and keeps the decisions in
 // update; answer (O, A or S), when not 0, answers both without asking.
-// Deletes the download path list after O, except in a dry run. Returns an
-// end with exit code 0 to go on, else 2 (X answered, or an interrupt).
+// Returns an end with exit code 0 to go on, else 2 (X answered, or an
+// interrupt).
 RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpdate& update,
                                char answer, bool dryRun);
+
+// Deletes the download path list when O was answered for it (the first line
+// makes it again); called once every question of the run is answered.
+void ClearDownloadPathList(ConferenceUpdate& update);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its

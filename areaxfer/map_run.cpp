@@ -176,6 +176,11 @@ RunEnd PrepareMapConferences(AreaxferRun& run) {
                                   run.options.dryRun);
     if (end.exitCode != 0) break;
   }
+  // Only once every question is answered: an X at a later conference leaves
+  // every file as it was.
+  for (MapConference& conference : run.map.conferences) {
+    if (end.exitCode == 0 && !run.options.dryRun) ClearDownloadPathList(conference.update);
+  }
   CloseConferenceFiles();
   return end;
 }
