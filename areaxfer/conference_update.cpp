@@ -64,15 +64,17 @@ void GiveUpConference(ConverterSettings& settings) {
   CloseConferenceFiles();
 }
 
-// Asks about an existing conference file; what names the file's use in the
-// question, skipText the S answer. Returns the key, or 'O' when not asking;
-// a dry run takes 'A' where it would ask.
-int AskAboutFile(const ConverterSettings& settings, const char* path, const char* what,
-                 const char* skipText, bool dryRun) {
+// Asks about an existing conference file of conference number; what names
+// the file's use in the question, skipText the S answer. Returns answer
+// when one was given for every question; else the key, or 'O' when not
+// asking; a dry run takes 'A' where it would ask.
+int AskAboutFile(const ConverterSettings& settings, int number, const char* path, const char* what,
+                 const char* skipText, bool dryRun, char answer) {
+  if (answer != 0) return answer;
   if (!settings.askFlag) return 'O';
   if (dryRun) return 'A';
   PrintWithPath("\n\nFile \"%s\" Exists,\n", path);
-  platform::ConsolePrintf("This your %s for conference %i.\n", what, settings.conferenceNumber);
+  platform::ConsolePrintf("This your %s for conference %i.\n", what, number);
   platform::ConsoleWrite("\nEnter one of the following options:\n");
   platform::ConsoleWrite("\n\n  O  -  overwrite the file with new converted data\n");
   platform::ConsoleWrite("\n  A  -  append the converted data to the end of the existing data\n");
@@ -94,7 +96,7 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
 
 }  // namespace
 
-RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun) {
+RunEnd LoadPcboardConfiguration(const ConverterSettings& settings) {
   if (settings.sortValue > kHighestDirSortValue) {
     char shown[sizeof settings.DirSortOrder];
     ScreenText(settings.DirSortOrder, shown, sizeof shown);
@@ -109,58 +111,77 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   InitPcbEnvironment(settings.PCBDAT);
   // The start-up makes Ctrl-C harmless; here it is to abort as X does.
   platform::CatchInterruptSignals();
+  return GoOn();
+}
 
-  update = ConferenceUpdate{};
-  if (OpenConferenceFiles() != 0) {
-    GiveUpConference(settings);
-    return GoOn();
-  }
+bool ReadConferencePaths(ConferenceUpdate& update) {
   ConferenceRecord record;
-  if (ReadConferenceRecord(static_cast<uint16_t>(settings.conferenceNumber), record) != 0 ||
+  if (ReadConferenceRecord(static_cast<uint16_t>(update.number), record) != 0 ||
       record.DirListFile[0] == '\0') {
-    // A conference without a directory list file has nothing to update.
-    GiveUpConference(settings);
-    return GoOn();
+    return false;
   }
   // The path fields are 33 bytes, terminated when shorter.
   CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
   CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
+  return true;
+}
 
+RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpdate& update,
+                               char answer, bool dryRun) {
   if (!platform::PathExists(update.dirListFile)) {
     // Created by the first record; the download path list is left alone.
-    CloseConferenceFiles();
     return GoOn();
   }
-  int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
-                            "PCBoard conference file configuration", dryRun);
-  if (answer == 'O' || answer == 'o') {
+  int key =
+      AskAboutFile(settings, update.number, update.dirListFile, "file directory configuration",
+                   "PCBoard conference file configuration", dryRun, answer);
+  if (key == 'O' || key == 'o') {
     update.replaceDirList = true;
-  } else if (answer == 'S' || answer == 's') {
-    std::strcpy(settings.UpdatePCBDir, "N");
-  } else if (answer != 'A' && answer != 'a') {
-    CloseConferenceFiles();
+  } else if (key == 'S' || key == 's') {
+    update.dirListRecords = false;
+  } else if (key != 'A' && key != 'a') {
     return Aborted();
   }
 
   // A conference without a download path list has no list to update.
   update.downloadPaths = update.dlPathListFile[0] != '\0';
-  if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) {
-    CloseConferenceFiles();
-    return GoOn();
-  }
-  if (settings.askFlag && !dryRun) ShowBanner();
-  answer =
-      AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file", dryRun);
-  if (answer == 'O' || answer == 'o') {
-    if (!dryRun) platform::FileDelete(update.dlPathListFile);
-  } else if (answer == 'S' || answer == 's') {
+  if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) return GoOn();
+  if (settings.askFlag && !dryRun && answer == 0) ShowBanner();
+  key = AskAboutFile(settings, update.number, update.dlPathListFile, "file Download path",
+                     "DLPATH file", dryRun, answer);
+  if (key == 'O' || key == 'o') {
+    update.replaceDlPathList = true;
+  } else if (key == 'S' || key == 's') {
     update.downloadPaths = false;
-  } else if (answer != 'A' && answer != 'a') {
-    CloseConferenceFiles();
+  } else if (key != 'A' && key != 'a') {
     return Aborted();
   }
-  CloseConferenceFiles();
   return GoOn();
+}
+
+void ClearDownloadPathList(ConferenceUpdate& update) {
+  if (update.replaceDlPathList) platform::FileDelete(update.dlPathListFile);
+  update.replaceDlPathList = false;
+}
+
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun,
+                               char answer) {
+  const RunEnd loaded = LoadPcboardConfiguration(settings);
+  if (loaded.exitCode != 0) return loaded;
+
+  update = ConferenceUpdate{};
+  update.number = settings.conferenceNumber;
+  if (OpenConferenceFiles() != 0 || !ReadConferencePaths(update)) {
+    // A conference without a directory list file has nothing to update.
+    GiveUpConference(settings);
+    return GoOn();
+  }
+  const RunEnd end = AskAboutConferenceFiles(settings, update, answer, dryRun);
+  if (end.exitCode == 0 && !dryRun) ClearDownloadPathList(update);
+  // S at the first question: no directory list record in this run.
+  if (!update.dirListRecords) std::strcpy(settings.UpdatePCBDir, "N");
+  CloseConferenceFiles();
+  return end;
 }
 
 DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,

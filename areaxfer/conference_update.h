@@ -31,8 +31,11 @@ inline constexpr std::size_t kConferencePathSize = 33;
 
 // Decisions of the preparation, kept for the whole conversion.
 struct ConferenceUpdate {
-  bool replaceDirList = false;  // the next record empties the directory list
-  bool downloadPaths = false;   // a download path line is written per database
+  int16_t number = 0;              // the conference
+  bool replaceDirList = false;     // the next record empties the directory list
+  bool dirListRecords = true;      // a directory list record is written per database (not after S)
+  bool downloadPaths = false;      // a download path line is written per database
+  bool replaceDlPathList = false;  // O for the download path list: deleted before the conversion
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
 };
@@ -44,9 +47,36 @@ struct ConferenceUpdate {
 // the early end: 2 (X answered), 4 (no PCBOARD.DAT), 5 (a sort value PCBoard
 // does not know). The PCBoard library ends the program itself (99). A dry
 // run asks nothing and deletes nothing: an existing file is taken as if A
-// (append) were answered, or O without questions.
+// (append) were answered, or O without questions. answer (O, A or S), when
+// not 0, answers both questions without asking.
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
-                               bool dryRun = false);
+                               bool dryRun = false, char answer = 0);
+
+// The steps of the preparation, for a run that prepares several
+// conferences.
+
+// Checks the sort value and that PCBDAT exists, then loads PCBoard's
+// configuration. Returns an end with exit code 0 to go on, 4 (no
+// PCBOARD.DAT) or 5 (a sort value PCBoard does not know); the PCBoard
+// library ends the program itself (99).
+RunEnd LoadPcboardConfiguration(const ConverterSettings& settings);
+
+// Reads the paths of conference update.number's directory list file and
+// download path list into update (the conference files open). Returns
+// false when the conference has no record or no directory list file.
+bool ReadConferencePaths(ConferenceUpdate& update);
+
+// Asks about the conference's existing directory list file and download
+// path list (in the question, update.number) and keeps the decisions in
+// update; answer (O, A or S), when not 0, answers both without asking.
+// Returns an end with exit code 0 to go on, else 2 (X answered, or an
+// interrupt).
+RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpdate& update,
+                               char answer, bool dryRun);
+
+// Deletes the download path list when O was answered for it (the first line
+// makes it again); called once every question of the run is answered.
+void ClearDownloadPathList(ConferenceUpdate& update);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its

@@ -13,6 +13,8 @@
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_switches.h"
+#include "areaxfer/map_plan.h"
+#include "areaxfer/map_run.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_summary.h"
 #include "areaxfer/screen_calls.h"
@@ -229,13 +231,31 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   }
 }
 
+// Where a database's DIR file goes: the conference files it is listed in
+// and, in a map run, its rule and conference.
+struct Destination {
+  ConferenceUpdate& conference;
+  const AreaRule* rule = nullptr;   // the map's rule, or nullptr
+  MapConference* mapped = nullptr;  // the map's conference, or nullptr
+};
+
+// Returns the destination of database name: the conference of its rule in
+// a map run (no rule: mapped is nullptr), else the one conference.
+Destination DestinationOf(AreaxferRun& run, const char* name) {
+  if (!run.map.active) return {run.conference};
+  const AreaRule* rule = FindAreaRule(run.map.map, std::string_view(name, TrimmedLength(name, 8)));
+  if (rule == nullptr) return {run.conference};
+  MapConference& mapped = MapConferenceOf(run, rule->conference);
+  return {mapped.update, rule, &mapped};
+}
+
 // What a dry run does for a database the filters let through: the plan's
 // lines and its files counted, nothing created or appended. What the real
 // run would refuse is noted as its failure, so the plan ends with its exit
 // code 5.
 RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* name,
                       const char* description, const char* dirPath, const char* downloadPath,
-                      bool safe, bool repeated) {
+                      bool safe, bool repeated, const Destination& to) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
   if (!safe || repeated) {
@@ -250,14 +270,22 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
     progress.failed = true;
     return RunEnd{};
   }
+  RunCounts& counts = run.counts;
+  counts.planRecord = counts.planRecord && to.conference.dirListRecords;
+  counts.planLine = to.conference.downloadPaths;
+  if (to.mapped != nullptr) PlanMappedDatabase(*to.rule);
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
   if (stop != Stop::kDone) return AbortedByUser(stop);
   PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
+  if (to.mapped != nullptr && SettingIsYes(settings.UpdatePCBDir)) {
+    if (counts.planRecord) ++to.mapped->dirListRecords;
+    if (counts.planLine) ++to.mapped->downloadPathLines;
+  }
   return RunEnd{};
 }
 
-// Converts one database when the filters let it through. Returns an end
-// with exit code 0 to go on with the next database.
+// Converts one database when the filters (and the map) let it through.
+// Returns an end with exit code 0 to go on with the next database.
 RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
@@ -280,17 +308,29 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     return RunEnd{};
   }
   ++run.counts.driveMatches;
+  const Destination to = DestinationOf(run, name);
+  if (run.map.active && to.mapped == nullptr) {
+    NoteSkipped(run, config, SkipReason::kNotMapped);
+    return RunEnd{};
+  }
+  // The DIR file's name: the map's DIRNAME, else the database's.
+  char dirName[kMaxDirNameLength + 1];
+  texttools::CopyBounded(dirName,
+                         to.rule != nullptr && !to.rule->dirName.empty()
+                             ? std::string_view(to.rule->dirName)
+                             : std::string_view(name),
+                         sizeof dirName);
 
   char dirPath[kDirPathSize];
   const bool safe =
-      IsSafeDatabaseName(name) &&
-      MakeFilePathLength(settings.DirListPath, name) < static_cast<int>(kDirPathSize) &&
-      MakeFilePath(settings.DirListPath, name, dirPath) == 0;
+      IsSafeDatabaseName(dirName) &&
+      MakeFilePathLength(settings.DirListPath, dirName) < static_cast<int>(kDirPathSize) &&
+      MakeFilePath(settings.DirListPath, dirName, dirPath) == 0;
   if (!safe) {
     // Shown as given; such a name is never used as a file name.
-    std::snprintf(dirPath, sizeof dirPath, "%s\\%s", settings.DirListPath, name);
+    std::snprintf(dirPath, sizeof dirPath, "%s\\%s", settings.DirListPath, dirName);
   }
-  const std::string fileName = DirFileName(name);
+  const std::string fileName = DirFileName(dirName);
   const std::vector<std::string>& used = progress.dirNames;
   const bool repeated = safe && std::find(used.begin(), used.end(), fileName) != used.end();
   // Taken from here on in the real run and the plan alike, also when the
@@ -301,10 +341,13 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
   if (run.options.dryRun) {
-    return PlanConversion(run, config, name, description, dirPath, downloadPath, safe, repeated);
+    return PlanConversion(run, config, name, description, dirPath, downloadPath, safe, repeated,
+                          to);
   }
 
-  const bool updating = safe && !repeated && SettingIsYes(settings.UpdatePCBDir);
+  ConferenceUpdate& conference = to.conference;
+  const bool updating =
+      safe && !repeated && SettingIsYes(settings.UpdatePCBDir) && conference.dirListRecords;
   const bool recordFits = updating && DirListRecordFits(dirPath, settings.sortValue);
   if (updating && !recordFits) {
     NoteFailure(progress, "\n\n*** Error, Directory list record for %s not written ***\n\n",
@@ -350,17 +393,23 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
   // Listed in the conference only now that the DIR file stands.
-  if (recordFits && WriteDirListRecord(run.conference, dirPath, downloadPath, config.description,
+  if (recordFits && WriteDirListRecord(conference, dirPath, downloadPath, config.description,
                                        settings.sortValue) < 0) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (recordFits) ++run.counts.dirListRecords;
-  if (run.conference.downloadPaths && !AppendDownloadPathLine(run.conference, downloadPath)) {
+  if (recordFits) {
+    ++run.counts.dirListRecords;
+    if (to.mapped != nullptr) ++to.mapped->dirListRecords;
+  }
+  if (conference.downloadPaths && !AppendDownloadPathLine(conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
+  if (conference.downloadPaths) {
+    ++run.counts.downloadPathLines;
+    if (to.mapped != nullptr) ++to.mapped->downloadPathLines;
+  }
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
   const Stop stop = ConvertRecords(run, name, config.filePath, row);

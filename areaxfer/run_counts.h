@@ -3,15 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace areaxfer {
 
 // The long options of the command line.
 struct RunOptions {
-  bool help = false;     // --help: the usage text, nothing else
-  bool version = false;  // --version: name and version, nothing else
-  bool quiet = false;    // --quiet: no summary at the end
-  bool dryRun = false;   // --dry-run: read everything, write nothing, show the plan
+  bool help = false;         // --help: the usage text, nothing else
+  bool version = false;      // --version: name and version, nothing else
+  bool quiet = false;        // --quiet: no summary at the end
+  bool dryRun = false;       // --dry-run: read everything, write nothing, show the plan
+  std::string mapFile;       // --map FILE: the map of databases to conferences, or ""
+  std::string writeMapFile;  // --write-map FILE: where a starting map goes, or ""
+  char answer = 0;           // --answer=: 'O', 'A' or 'S' for every question, or 0 to ask
+  std::string refused;       // why the long options cannot be used together as given, or ""
 };
 
 // Why a configured database was not converted.
@@ -22,6 +27,7 @@ enum class SkipReason {
   kDriveFilter,      // /DRIVE= names another drive
   kNotCreated,       // its DIR file could not be created (or its name is refused)
   kRepeated,         // its DIR file name was used by an earlier database
+  kNotMapped,        // no rule of the map matches it
   kCount
 };
 
@@ -52,6 +58,7 @@ struct RunCounts {
   int32_t planDiz = 0;
   int32_t planMissing = 0;
   bool planRecord = false;  // its directory list record would be written
+  bool planLine = false;    // its download path line would be written
 };
 
 }  // namespace areaxfer

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "areaxfer/area_map.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_settings.h"
@@ -45,6 +46,21 @@ struct ConversionProgress {
   std::vector<std::string> dirNames;  // DIR file names used so far, in capitals
 };
 
+// One conference of a map run: its files and what was added to them.
+struct MapConference {
+  ConferenceUpdate update;        // its directory list and download paths
+  int32_t dirListRecords = 0;     // directory list records written (in a dry run, that would be)
+  int32_t downloadPathLines = 0;  // download path lines appended
+};
+
+// The map of a run with --map: the rules and every conference they name,
+// in conference order.
+struct MapRun {
+  bool active = false;  // the run converts by a map
+  AreaMap map;
+  std::vector<MapConference> conferences;
+};
+
 // Everything one run works with.
 struct AreaxferRun {
   ConverterSettings settings{};
@@ -59,6 +75,7 @@ struct AreaxferRun {
   RunOptions options;                     // the long options
   platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
   RunCounts counts;                       // for the dry-run plan and the summary
+  MapRun map;                             // with --map: where each database goes
 };
 
 }  // namespace areaxfer

@@ -89,16 +89,31 @@ bool IsUsageRequest(const SwitchPolicy& policy, std::string_view arg) {
   return c == 'H' || c == 'h' || c == '?';
 }
 
-// Returns the row whose long name arg is, or nullptr.
+// Returns true when text is name, spelled as the policy says.
+bool IsLongName(const SwitchPolicy& policy, std::string_view text, std::string_view name) {
+  return policy.longNamesCaseBlind ? EqualNoCase(text, name) : text == name;
+}
+
+// Returns the row whose long name arg is (followed by '=' and a value, for
+// one that takes a value), or nullptr.
 const OptionRow* FindLongName(std::span<const OptionRow> table, const SwitchPolicy& policy,
                               std::string_view arg) {
   for (const OptionRow& row : table) {
     if (row.longName == nullptr) continue;
-    if (policy.longNamesCaseBlind ? EqualNoCase(arg, row.longName) : arg == row.longName) {
+    if (IsLongName(policy, arg, row.longName)) return &row;
+    const std::size_t length = std::string_view(row.longName).size();
+    if (row.longValue != LongValue::kNone && arg.size() > length && arg[length] == '=' &&
+        IsLongName(policy, arg.substr(0, length), row.longName)) {
       return &row;
     }
   }
   return nullptr;
+}
+
+// Returns true when the long option row, given as arg, takes the next
+// argument as its value.
+bool TakesNextArgument(const OptionRow& row, std::string_view arg) {
+  return row.longValue == LongValue::kNext && arg.size() == std::string_view(row.longName).size();
 }
 
 // The switch an argument's text (after its / or -) names, and its value.
@@ -216,12 +231,16 @@ SwitchPass ApplySwitches(std::span<const OptionRow> table, const SwitchPolicy& p
     if (argv[i] == nullptr) continue;
     const std::string_view arg(argv[i]);
     if (arg.empty() && policy.emptyArgumentsIgnored) continue;
+    // A long name never is a usage request; the value it takes is no switch.
+    if (const OptionRow* row = FindLongName(table, policy, arg)) {
+      if (TakesNextArgument(*row, arg)) ++i;
+      continue;
+    }
     if (IsUsageRequest(policy, arg)) {
       if (policy.usage == UsageForm::kListedWords) continue;
       pass.usage = true;
       return pass;
     }
-    if (FindLongName(table, policy, arg) != nullptr) continue;
     const SwitchMatch match = !arg.empty() && (arg[0] == '/' || arg[0] == '-')
                                   ? FindSwitch(table, arg.substr(1))
                                   : SwitchMatch{};
@@ -240,10 +259,23 @@ RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy
     if (argv[i] == nullptr) continue;
     const std::string_view arg(argv[i]);
     RunAction action = RunAction::kNone;
-    if (policy.usage == UsageForm::kListedWords && IsUsageRequest(policy, arg)) {
-      action = RunAction::kUsage;
-    } else if (const OptionRow* row = FindLongName(table, policy, arg)) {
+    if (const OptionRow* row = FindLongName(table, policy, arg)) {
       action = row->action;
+      if (row->longValue != LongValue::kNone) {
+        RunValue value;
+        value.action = action;
+        if (TakesNextArgument(*row, arg)) {
+          value.missing = i + 1 >= argc || argv[i + 1] == nullptr;
+          if (!value.missing) value.text = argv[++i];
+        } else if (arg.size() > std::string_view(row->longName).size()) {
+          value.text = arg.substr(std::string_view(row->longName).size() + 1);
+        } else {
+          value.missing = true;
+        }
+        requests.values.push_back(std::move(value));
+      }
+    } else if (policy.usage == UsageForm::kListedWords && IsUsageRequest(policy, arg)) {
+      action = RunAction::kUsage;
     } else {
       continue;
     }
@@ -253,6 +285,13 @@ RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy
     if (decides && requests.first == RunAction::kNone) requests.first = action;
   }
   return requests;
+}
+
+const RunValue* RunRequests::Value(RunAction action) const {
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    if (it->action == action) return &*it;
+  }
+  return nullptr;
 }
 
 std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table) {
@@ -296,9 +335,12 @@ std::string SwitchHelpLines(std::span<const OptionRow> table, const HelpLayout& 
 std::string LongOptionHelpLines(std::span<const OptionRow> table, const HelpLayout& layout) {
   std::string lines;
   for (const OptionRow& row : table) {
-    if (row.longName != nullptr && row.dosSwitch == nullptr) {
-      lines += OptionLine(row.longName, row, layout);
+    if (row.longName == nullptr || row.dosSwitch != nullptr) continue;
+    std::string left = row.longName;
+    if (row.longValue != LongValue::kNone && row.valueHint != nullptr) {
+      left += (row.longValue == LongValue::kJoined ? "=" : " ") + std::string(row.valueHint);
     }
+    lines += OptionLine(left, row, layout);
   }
   return lines;
 }

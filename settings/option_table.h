@@ -30,7 +30,24 @@ enum class ValueKind {
 enum class Storage { kChars, kInt, kLong };
 
 // What a long option or a usage request asks of the run.
-enum class RunAction { kNone, kHelp, kVersion, kUsage, kDryRun, kQuiet };
+enum class RunAction {
+  kNone,
+  kHelp,
+  kVersion,
+  kUsage,
+  kDryRun,
+  kQuiet,
+  kMap,       // a map file to convert by
+  kWriteMap,  // a starting map file to write
+  kAnswer,    // the answer to every question
+};
+
+// How a long option takes a value.
+enum class LongValue {
+  kNone,    // no value
+  kNext,    // the next argument ("--map FILE"), or after '=' ("--map=FILE")
+  kJoined,  // after '=' only ("--answer=O")
+};
 
 // The settings key of an option.
 struct SettingKey {
@@ -53,8 +70,9 @@ struct OptionRow {
   std::size_t counted = 0;             // kNumber: characters of the value that count; 0: all
   const char* flagValue = nullptr;     // kFlag: the text the field takes
   RunAction action = RunAction::kNone;
-  const char* valueHint = nullptr;  // --help: the value's form ("Y|N"), or other spellings
-  const char* help = nullptr;       // --help: the help line; '\n' starts a continuation line
+  LongValue longValue = LongValue::kNone;  // a long option's value
+  const char* valueHint = nullptr;         // --help: the value's form ("Y|N"), or other spellings
+  const char* help = nullptr;              // --help: the help line; '\n' starts a continuation line
 };
 
 // How a program recognises a request for its usage text.
@@ -109,17 +127,30 @@ struct SwitchPass {
 SwitchPass ApplySwitches(std::span<const OptionRow> table, const SwitchPolicy& policy,
                          void* settings, int argc, const char* const* argv);
 
+// The value given to a long option that takes one.
+struct RunValue {
+  RunAction action = RunAction::kNone;
+  std::string text;      // the value
+  bool missing = false;  // the option ended the command line, or had no '=' (kJoined)
+};
+
 // The long options and usage requests of a command line.
 struct RunRequests {
   RunAction first = RunAction::kNone;  // the first help, version or usage request
   unsigned seen = 0;                   // bit (1 << action) of every action asked for
+  std::vector<RunValue> values;        // the value of each long option with one, in order
 
   // Returns true when action was asked for anywhere.
   bool Has(RunAction action) const { return (seen >> static_cast<unsigned>(action) & 1u) != 0; }
+
+  // Returns the last value given for action, or nullptr when it was not asked for.
+  const RunValue* Value(RunAction action) const;
 };
 
 // Returns the long options among argv[1..argc-1] and, for kListedWords, the
-// usage requests (kFirstLetter ones are found by the switch pass).
+// usage requests (kFirstLetter ones are found by the switch pass). A long
+// option that takes its value from the next argument takes it whatever it
+// is; the switch pass passes over it too.
 RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy& policy, int argc,
                             const char* const* argv);
 
@@ -141,7 +172,9 @@ struct HelpLayout {
 // Returns the --help lines of the rows with a DOS switch, in table order.
 std::string SwitchHelpLines(std::span<const OptionRow> table, const HelpLayout& layout);
 
-// Returns the --help lines of the rows with only a long name, in table order.
+// Returns the --help lines of the rows with only a long name, in table order;
+// a long option with a value shows its valueHint after a blank (kNext) or
+// an '=' (kJoined).
 std::string LongOptionHelpLines(std::span<const OptionRow> table, const HelpLayout& layout);
 
 // Returns the keys with their defaults ("Key=default") in key order, as

@@ -67,6 +67,14 @@ const OptionRow kTable[] = {
     {.longName = "--help", .kind = ValueKind::kRunAction, .action = RunAction::kHelp},
     {.longName = "--version", .kind = ValueKind::kRunAction, .action = RunAction::kVersion},
     {.longName = "--dry-run", .kind = ValueKind::kRunAction, .action = RunAction::kDryRun},
+    {.longName = "--map",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kMap,
+     .longValue = options::LongValue::kNext},
+    {.longName = "--answer",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kAnswer,
+     .longValue = options::LongValue::kJoined},
 };
 
 #undef FIELD
@@ -261,6 +269,56 @@ TEST(ReadRunRequestsTest, FirstRequestDecidesAndEveryOptionCounts) {
   }
 }
 
+// A long option's value is its own: the argument after --map is never read
+// as a switch or a usage request, and the switch pass and the request
+// reader agree on which arguments are values.
+TEST(ReadRunRequestsTest, LongOptionValues) {
+  struct Case {
+    const SwitchPolicy* policy;
+    std::vector<const char*> args;
+    const char* map;     // the value of --map, "(missing)", or nullptr when not given
+    const char* answer;  // the same for --answer
+    const char* yes;     // the /YN= field after the switch pass
+    std::size_t notes;   // lines about arguments not understood
+  };
+  const Case cases[] = {
+      {&kFirstLetter, {"--map", "help", "/YN=N"}, "help", nullptr, "NE", 0},
+      {&kFirstLetter, {"--map", "/?"}, "/?", nullptr, "YE", 0},
+      {&kFirstLetter, {"--map", "/YN=X", "/YN=N"}, "/YN=X", nullptr, "NE", 0},
+      {&kFirstLetter, {"--map=/YN=X"}, "/YN=X", nullptr, "YE", 0},
+      {&kFirstLetter, {"--map=", "/YN=N"}, "", nullptr, "NE", 0},
+      {&kFirstLetter, {"/YN=N", "--map"}, "(missing)", nullptr, "NE", 0},
+      {&kFirstLetter, {"--map", "a", "--map=b"}, "b", nullptr, "YE", 0},
+      {&kFirstLetter, {"--answer=O", "/YN=N"}, nullptr, "O", "NE", 0},
+      // Its value only after '=': the next argument stays a switch.
+      {&kFirstLetter, {"--answer", "/YN=N"}, nullptr, "(missing)", "NE", 0},
+      {&kFirstLetter, {"--mapx=1", "--MAP", "x"}, nullptr, nullptr, "YE", 3},
+      {&kListedWords, {"--MAP", "HELP", "--Answer=s"}, "HELP", "s", "YE", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + std::string(" ") + (c.args.size() > 1 ? c.args[1] : ""));
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "prog");
+    const options::RunRequests requests =
+        options::ReadRunRequests(kTable, *c.policy, static_cast<int>(args.size()), args.data());
+    EXPECT_FALSE(requests.Has(RunAction::kUsage));
+    for (const auto& [action, expected] :
+         {std::pair{RunAction::kMap, c.map}, std::pair{RunAction::kAnswer, c.answer}}) {
+      const options::RunValue* value = requests.Value(action);
+      const std::string got = value == nullptr ? "(none)"
+                              : value->missing ? "(missing)"
+                                               : value->text;
+      EXPECT_EQ(got, expected != nullptr ? expected : "(none)") << static_cast<int>(action);
+      EXPECT_EQ(requests.Has(action), expected != nullptr);
+    }
+    Settings settings = Start();
+    const options::SwitchPass pass = Apply(*c.policy, settings, c.args);
+    EXPECT_FALSE(pass.usage);
+    EXPECT_STREQ(settings.Yes, c.yes);
+    EXPECT_EQ(pass.notes.size(), c.notes) << (pass.notes.empty() ? "" : pass.notes.front());
+  }
+}
+
 TEST(ReadTableSettingsTest, KeysFromTheFileAndDefaultsForTheRest) {
   TempDir dir;
   const std::string path = dir / "TEST.INI";
@@ -302,6 +360,14 @@ TEST(HelpLinesTest, ColumnsContinuationsAndKeys) {
       {.dosSwitch = "/?", .valueHint = "/H", .help = "usage"},
       {.longName = "--dry-run", .help = "plan\nonly"},
       {.longName = "--quiet", .help = "no summary"},
+      {.longName = "--map",
+       .longValue = options::LongValue::kNext,
+       .valueHint = "FILE",
+       .help = "a map"},
+      {.longName = "--answer",
+       .longValue = options::LongValue::kJoined,
+       .valueHint = "O|A",
+       .help = "answer"},
       {.dosSwitch = "/CODE=",
        .key = SettingKey{"OTHER", "Code", 2, 1},
        .defaultValue = "0",
@@ -319,7 +385,9 @@ TEST(HelpLinesTest, ColumnsContinuationsAndKeys) {
   EXPECT_EQ(options::LongOptionHelpLines(table, layout),
             " --dry-run plan\n"
             "          only\n"
-            " --quiet  no summary\n");
+            " --quiet  no summary\n"
+            " --map FILE a map\n"
+            " --answer=O|A answer\n");
   EXPECT_EQ(options::KeyDefaultLines(table, 2, {8}),
             "  Count=5 Yes=\n"
             "  Code=0\n");
