@@ -42,9 +42,9 @@
 #include <vector>
 
 #include "bench/synthetic_database.h"
-#include "pcboard/pcb_fixture.h"
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
+#include "testing/pcb_fixture.h"
 #include "testing/program_fixture.h"
 #include "testing/vbbs_fixture.h"
 
