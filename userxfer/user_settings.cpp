@@ -72,6 +72,8 @@ std::vector<std::string> SettingsFileNotes() {
   return {"userxfer: " + text};
 }
 
+std::string SettingsFilePath() { return FoundSettingsFile(kSettingsFile); }
+
 RunOptions ReadRunOptions(int argc, char** argv) {
   RunOptions options;
   for (int a = 1; a < argc; ++a) {
