@@ -10,6 +10,7 @@
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/dir_file.h"
 #include "areaxfer/help_text.h"
+#include "areaxfer/output_guard.h"
 #include "areaxfer/run_state.h"
 #include "areaxfer/run_summary.h"
 #include "areaxfer/screen_calls.h"
@@ -57,6 +58,7 @@ RunEnd Interrupted() {
 
 void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
+  FinishConferenceUpdate(run.conference);
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
   platform::RemovePrivateFolder(&run.dryRunScratch);
@@ -97,8 +99,16 @@ int RunAreaxfer(int argc, char** argv) {
   DeriveConverterValues(settings);
   if (options.dryRun) PlanStart();
 
+  // Nothing is written before the outputs are known not to name an input:
+  // the check runs inside the preparation, before its first change.
+  const auto checkOutputs = [&run]() { return CheckOutputsAgainstInputs(run); };
   if (SettingIsYes(settings.UpdatePCBDir)) {
-    const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);
+    const RunEnd end =
+        PrepareConferenceUpdate(settings, run.conference, options.dryRun, checkOutputs);
+    if (end.exitCode != 0) EndRun(run, end);
+  }
+  if (!run.outputsChecked) {
+    const RunEnd end = checkOutputs();
     if (end.exitCode != 0) EndRun(run, end);
   }
   if (platform::PendingInterrupt() != 0) EndRun(run, Interrupted());

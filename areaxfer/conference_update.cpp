@@ -20,6 +20,7 @@ namespace {
 constexpr int kExitAborted = 2;
 constexpr int kExitNoPcboardDat = 4;
 constexpr int kExitWriteFailed = 5;
+constexpr int kSharingViolation = 32;          // DOS error: the file is locked
 constexpr std::size_t kDescriptionField = 34;  // VBBSDbConfig description
 constexpr std::size_t kPathSize = kConferencePathSize;
 static_assert(kPathSize == sizeof(ConferenceRecord::DirListFile));
@@ -44,15 +45,45 @@ RunEnd Aborted() {
 
 RunEnd GoOn() { return RunEnd{}; }
 
-// Appends size bytes of data whole to the file open at handle (for
-// appending): a write that falls short is cut back to the length before it,
-// so that the file ends at its last whole record or line. Closes the handle.
-// Returns true when written and closed.
+const char kInUse[] = "\n\n*** Error, %s is in use by %s ***\n\n";
+
+// Appends size bytes of data whole at the end of the list open at handle: a
+// write that falls short is cut back to the length before it, so that the
+// file ends at its last whole record or line. Returns true when written.
 bool AppendWhole(int handle, const void* data, std::size_t size) {
-  const int64_t before = platform::FileLength(handle);
+  const int64_t before = platform::FileSeek(handle, 0, 2);
   bool written = before >= 0 && platform::FileWrite(handle, data, size) == static_cast<long>(size);
   if (!written && before >= 0) platform::FileTruncate(handle, before);
-  return platform::FileClose(handle) == 0 && written;
+  return written;
+}
+
+// Opens and locks the list at path into *handle. Returns an end with exit
+// code 0, or 5 after the message: held by another run, or not a list that
+// can be opened or created.
+RunEnd HoldList(const char* path, int* handle, bool* made) {
+  bool created = false;
+  *handle = platform::FileOpenList(path, &created);
+  if (made != nullptr) *made = created;
+  if (*handle > 0) return GoOn();
+  if (platform::LastDosError().code == kSharingViolation) {
+    const long holder = platform::FileLockHolder(path);
+    char by[40];
+    std::snprintf(by, sizeof by, holder > 0 ? "process %ld" : "another program", holder);
+    char shown[128];
+    ScreenText(path, shown, sizeof shown);
+    platform::ConsolePrintf(kInUse, shown, by);
+  } else {
+    PrintWithPath(kUnableToOpenOrCreate, path);
+  }
+  *handle = -1;
+  return EarlyEnd(kExitWriteFailed);
+}
+
+// Holds an existing list before the questions. Returns an end with exit
+// code 0, or 5 (see HoldList).
+RunEnd HoldExistingList(const char* path, int* handle, bool dryRun) {
+  if (dryRun || path[0] == '\0' || !platform::PathExists(path)) return GoOn();
+  return HoldList(path, handle, nullptr);
 }
 
 // The conference data could not be had: the conversion runs without updates.
@@ -92,7 +123,8 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
 
 }  // namespace
 
-RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun) {
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun,
+                               const std::function<RunEnd()>& beforeChanges) {
   if (settings.sortValue > kHighestDirSortValue) {
     char shown[sizeof settings.DirSortOrder];
     ScreenText(settings.DirSortOrder, shown, sizeof shown);
@@ -124,41 +156,81 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
   CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
 
-  if (!platform::PathExists(update.dirListFile)) {
-    // Created by the first record; the download path list is left alone.
-    CloseConferenceFiles();
-    return GoOn();
+  // Both lists are held before any question: a second run stops here.
+  const bool dirListExists = platform::PathExists(update.dirListFile);
+  RunEnd held = HoldExistingList(update.dirListFile, &update.dirList, dryRun);
+  if (held.exitCode == 0 && dirListExists) {
+    held = HoldExistingList(update.dlPathListFile, &update.dlPathList, dryRun);
   }
-  int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
-                            "PCBoard conference file configuration", dryRun);
-  if (answer == 'O' || answer == 'o') {
-    update.replaceDirList = true;
-  } else if (answer == 'S' || answer == 's') {
-    std::strcpy(settings.UpdatePCBDir, "N");
-  } else if (answer != 'A' && answer != 'a') {
+  if (held.exitCode != 0) {
     CloseConferenceFiles();
-    return Aborted();
+    return held;
   }
-
-  // A conference without a download path list has no list to update.
-  update.downloadPaths = update.dlPathListFile[0] != '\0';
-  if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) {
-    CloseConferenceFiles();
-    return GoOn();
-  }
-  if (settings.askFlag && !dryRun) ShowBanner();
-  answer =
-      AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file", dryRun);
-  if (answer == 'O' || answer == 'o') {
-    if (!dryRun) platform::FileDelete(update.dlPathListFile);
-  } else if (answer == 'S' || answer == 's') {
-    update.downloadPaths = false;
-  } else if (answer != 'A' && answer != 'a') {
-    CloseConferenceFiles();
-    return Aborted();
+  bool emptyDlPathList = false;
+  // A missing directory list is made by this run; the download path list is
+  // then left alone.
+  if (dirListExists) {
+    int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
+                              "PCBoard conference file configuration", dryRun);
+    if (answer == 'O' || answer == 'o') {
+      update.replaceDirList = true;
+    } else if (answer == 'S' || answer == 's') {
+      std::strcpy(settings.UpdatePCBDir, "N");
+    } else if (answer != 'A' && answer != 'a') {
+      CloseConferenceFiles();
+      return Aborted();
+    }
+    // A conference without a download path list has no list to update.
+    update.downloadPaths = update.dlPathListFile[0] != '\0';
+    if (update.downloadPaths && platform::PathExists(update.dlPathListFile)) {
+      if (settings.askFlag && !dryRun) ShowBanner();
+      answer = AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file",
+                            dryRun);
+      if (answer == 'O' || answer == 'o') {
+        emptyDlPathList = true;
+      } else if (answer == 'S' || answer == 's') {
+        update.downloadPaths = false;
+      } else if (answer != 'A' && answer != 'a') {
+        CloseConferenceFiles();
+        return Aborted();
+      }
+    }
   }
   CloseConferenceFiles();
+  if (beforeChanges) {
+    const RunEnd end = beforeChanges();
+    if (end.exitCode != 0) return end;
+  }
+  if (dryRun) return GoOn();
+  if (!dirListExists) return HoldList(update.dirListFile, &update.dirList, &update.dirListMade);
+  if (emptyDlPathList) {
+    // A list kept as a link is emptied through it; a plain one is gone
+    // until the first line makes it again.
+    if (platform::IsLink(update.dlPathListFile)) {
+      if (platform::FileReplaceContents(update.dlPathList) != 0) {
+        PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+        return EarlyEnd(kExitWriteFailed);
+      }
+    } else {
+      platform::FileDelete(update.dlPathListFile);
+      if (update.dlPathList > 0) platform::FileClose(update.dlPathList);
+      update.dlPathList = -1;
+    }
+  }
   return GoOn();
+}
+
+void FinishConferenceUpdate(ConferenceUpdate& update) {
+  if (update.dirList > 0) {
+    if (update.dirListMade && platform::FileLength(update.dirList) == 0) {
+      platform::FileDelete(update.dirListFile);
+    }
+    platform::FileClose(update.dirList);
+  }
+  if (update.dlPathList > 0) platform::FileClose(update.dlPathList);
+  update.dirList = -1;
+  update.dlPathList = -1;
+  update.dirListMade = false;
 }
 
 DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,
@@ -191,13 +263,19 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
                        const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
-  const int handle = update.replaceDirList ? platform::FileCreateThroughLink(update.dirListFile)
-                                           : platform::FileOpenAppend(update.dirListFile);
-  if (handle < 0) {
+  if (update.dirList < 0) {
+    bool made = false;
+    update.dirList = platform::FileOpenList(update.dirListFile, &made);
+    if (update.dirList < 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+      return -1;
+    }
+  }
+  if (update.replaceDirList && platform::FileReplaceContents(update.dirList) != 0) {
     PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
     return -1;
   }
-  if (!AppendWhole(handle, &record, sizeof record)) {
+  if (!AppendWhole(update.dirList, &record, sizeof record)) {
     PrintWithPath(kUnableToWriteText, update.dirListFile);
     return -1;
   }
@@ -205,18 +283,20 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
   return 0;
 }
 
-bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath) {
+bool AppendDownloadPathLine(ConferenceUpdate& update, const char* downloadPath) {
   char line[64];
   const int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
-  const int handle = platform::FileOpenAppend(update.dlPathListFile);
-  if (handle < 0) {
-    PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
-    return false;
+  if (update.dlPathList < 0) {
+    bool made = false;
+    update.dlPathList = platform::FileOpenList(update.dlPathListFile, &made);
+    if (update.dlPathList < 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+      return false;
+    }
   }
   // A download path has at most 31 characters: the line always fits.
   const bool fits = length > 0 && static_cast<std::size_t>(length) < sizeof line;
-  if (!fits) platform::FileClose(handle);  // AppendWhole closes it otherwise
-  if (!fits || !AppendWhole(handle, line, static_cast<std::size_t>(length))) {
+  if (!fits || !AppendWhole(update.dlPathList, line, static_cast<std::size_t>(length))) {
     PrintWithPath(kUnableToWriteText, update.dlPathListFile);
     return false;
   }

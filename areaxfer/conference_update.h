@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_settings.h"
@@ -27,12 +28,17 @@ inline constexpr uint8_t kHighestDirSortValue = 4;
 // Size of a conference file path: the conference record's 33-byte fields.
 inline constexpr std::size_t kConferencePathSize = 33;
 
-// Decisions of the preparation, kept for the whole conversion.
+// Decisions of the preparation, kept for the whole conversion, and the two
+// lists, held open and locked from the preparation to the run's end so
+// that a second run at the same time cannot mix its records in.
 struct ConferenceUpdate {
   bool replaceDirList = false;  // the next record empties the directory list
   bool downloadPaths = false;   // a download path line is written per database
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
+  int dirList = -1;          // the directory list's handle, or -1
+  int dlPathList = -1;       // the download path list's handle, or -1
+  bool dirListMade = false;  // this run made the directory list (removed again when empty)
 };
 
 // Prepares the conference update into update (run step 6, only when
@@ -43,8 +49,18 @@ struct ConferenceUpdate {
 // does not know). The PCBoard library ends the program itself (99). A dry
 // run asks nothing and deletes nothing: an existing file is taken as if A
 // (append) were answered, or O without questions.
+// A real run holds both lists from here on (an existing one before the
+// questions; a second run that finds one held ends with 5, naming the file
+// and the process); before the first change (the list made, the download
+// path list emptied) beforeChanges runs, and an end it returns with a
+// nonzero exit code ends the preparation.
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
-                               bool dryRun = false);
+                               bool dryRun = false,
+                               const std::function<RunEnd()>& beforeChanges = {});
+
+// Closes the lists at the run's end; a directory list this run made and
+// left empty is removed again.
+void FinishConferenceUpdate(ConferenceUpdate& update);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its
@@ -72,4 +88,4 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
 // created or written whole (reported on screen with its path; a line written
 // in part is cut off again), after which the run ends at once with exit
 // code 5.
-bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath);
+bool AppendDownloadPathLine(ConferenceUpdate& update, const char* downloadPath);

@@ -31,6 +31,7 @@ struct DirWriter : platform::BlockWriter {
   bool failed = false;           // a write to it failed
   int32_t listed = 0;            // files whose lines went into this DIR file
   char path[kDirPathSize] = {};  // its DOS path
+  std::vector<int> held;         // the DIR files written, kept open (locked) to the run's end
 };
 
 // The conversion's progress and its outcome so far.
@@ -49,6 +50,7 @@ struct AreaxferRun {
   ConferenceUpdate conference;                        // the directory list and download paths
   DirWriter dir;                                      // the DIR file being written
   bool scratchSetUp = false;                          // SetUpScratchDirectory was called
+  bool outputsChecked = false;                        // CheckOutputsAgainstInputs ran
   char loadBuffer[kDescriptionBufferSize] = {};       // FILE_ID.DIZ texts, long descriptions
   char descriptionText[kDescriptionBufferSize] = {};  // the description being listed
   LineCutter lines;                                   // where that description's cutting stands

@@ -326,6 +326,12 @@ int FileOpenList(const char* dosPath, bool* created) {
   return fd;
 }
 
+int FileReplaceContents(int handle) {
+  if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
+  // The undo journal's WillReplace keeps the old contents here, before they go.
+  return FileTruncate(handle, 0);
+}
+
 long FileLockHolder(const char* dosPath) {
   std::string host;
   if (MapDosPath(dosPath, &host) != 0) return 0;

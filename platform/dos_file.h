@@ -97,6 +97,11 @@ int FileOpenAppend(const char* dosPath, int sharing = kShareDenyNone);
 // for anything but a regular file, 32 when another program holds it.
 int FileOpenList(const char* dosPath, bool* created);
 
+// Empties the file open at handle in place (through a link it was opened
+// by), as creating it anew would: the create call of a list the run
+// replaces. Returns 0 or -1.
+int FileReplaceContents(int handle);
+
 // Returns the process id of another process that holds the file at dosPath
 // locked with this layer's exclusive sharing, or 0 when none is known.
 long FileLockHolder(const char* dosPath);
