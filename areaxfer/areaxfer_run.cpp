@@ -100,7 +100,7 @@ int RunAreaxfer(int argc, char** argv) {
   if (options.dryRun) PlanStart();
 
   // Nothing is written before the outputs are known not to name an input:
-  // the check runs inside the preparation, before its first change.
+  // the check runs inside the preparation, once the lists are known.
   const auto checkOutputs = [&run]() { return CheckOutputsAgainstInputs(run); };
   if (SettingIsYes(settings.UpdatePCBDir)) {
     const RunEnd end =

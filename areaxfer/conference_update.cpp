@@ -79,10 +79,12 @@ RunEnd HoldList(const char* path, int* handle, bool* made) {
   return EarlyEnd(kExitWriteFailed);
 }
 
-// Holds an existing list before the questions. Returns an end with exit
-// code 0, or 5 (see HoldList).
+// Holds an existing list (or a link in its place, which must lead to one)
+// before the questions. Returns an end with exit code 0, or 5 (see
+// HoldList).
 RunEnd HoldExistingList(const char* path, int* handle, bool dryRun) {
-  if (dryRun || path[0] == '\0' || !platform::PathExists(path)) return GoOn();
+  if (dryRun || path[0] == '\0') return GoOn();
+  if (!platform::PathExists(path) && !platform::IsLink(path)) return GoOn();
   return HoldList(path, handle, nullptr);
 }
 
@@ -156,6 +158,14 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
   CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
 
+  // The lists are known: the outputs are checked before they are held.
+  if (beforeChanges) {
+    const RunEnd end = beforeChanges();
+    if (end.exitCode != 0) {
+      CloseConferenceFiles();
+      return end;
+    }
+  }
   // Both lists are held before any question: a second run stops here.
   const bool dirListExists = platform::PathExists(update.dirListFile);
   RunEnd held = HoldExistingList(update.dirListFile, &update.dirList, dryRun);
@@ -197,10 +207,6 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     }
   }
   CloseConferenceFiles();
-  if (beforeChanges) {
-    const RunEnd end = beforeChanges();
-    if (end.exitCode != 0) return end;
-  }
   if (dryRun) return GoOn();
   if (!dirListExists) return HoldList(update.dirListFile, &update.dirList, &update.dirListMade);
   if (emptyDlPathList) {

@@ -49,11 +49,11 @@ struct ConferenceUpdate {
 // does not know). The PCBoard library ends the program itself (99). A dry
 // run asks nothing and deletes nothing: an existing file is taken as if A
 // (append) were answered, or O without questions.
-// A real run holds both lists from here on (an existing one before the
+// Once the lists are known from the conference record, beforeChanges runs
+// (an end it returns with a nonzero exit code ends the preparation); then a
+// real run holds both lists to its end (an existing one before the
 // questions; a second run that finds one held ends with 5, naming the file
-// and the process); before the first change (the list made, the download
-// path list emptied) beforeChanges runs, and an end it returns with a
-// nonzero exit code ends the preparation.
+// and the process).
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
                                bool dryRun = false,
                                const std::function<RunEnd()>& beforeChanges = {});

@@ -60,7 +60,7 @@ RunEnd CheckOutputsAgainstInputs(AreaxferRun& run) {
   if (SettingIsYes(settings.UpdatePCBDir) && run.conference.dirListFile[0] != '\0') {
     outputs.push_back({"the directory list", run.conference.dirListFile});
   }
-  if (SettingIsYes(settings.UpdatePCBDir) && run.conference.downloadPaths) {
+  if (SettingIsYes(settings.UpdatePCBDir) && run.conference.dlPathListFile[0] != '\0') {
     outputs.push_back({"the download path list", run.conference.dlPathListFile});
   }
   for (const PlannedDatabase& database : PlannedDatabases(settings)) {
