@@ -66,12 +66,9 @@ RunEnd HoldList(const char* path, int* handle, bool* made) {
   if (made != nullptr) *made = created;
   if (*handle > 0) return GoOn();
   if (platform::LastDosError().code == kSharingViolation) {
-    const long holder = platform::FileLockHolder(path);
-    char by[40];
-    std::snprintf(by, sizeof by, holder > 0 ? "process %ld" : "another program", holder);
     char shown[128];
     ScreenText(path, shown, sizeof shown);
-    platform::ConsolePrintf(kInUse, shown, by);
+    platform::ConsolePrintf(kInUse, shown, platform::FileHolderName(path).c_str());
   } else {
     PrintWithPath(kUnableToOpenOrCreate, path);
   }

@@ -403,6 +403,11 @@ int FileTruncate(int handle, int64_t length) {
   return 0;
 }
 
+std::string FileHolderName(const char* dosPath) {
+  const long holder = FileLockHolder(dosPath);
+  return holder > 0 ? "process " + std::to_string(holder) : std::string("another program");
+}
+
 int FileDup(int handle) {
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 1);
   if (fd < 0) return FailErrno();

@@ -106,6 +106,10 @@ int FileReplaceContents(int handle);
 // locked with this layer's exclusive sharing, or 0 when none is known.
 long FileLockHolder(const char* dosPath);
 
+// Returns who holds the file at dosPath locked, for messages: "process n",
+// or "another program" when FileLockHolder knows none.
+std::string FileHolderName(const char* dosPath);
+
 // Reads up to count bytes. Returns the bytes read (0 at end of file) or -1.
 long FileRead(int handle, void* buffer, std::size_t count);
 

@@ -118,11 +118,9 @@ bool HoldUsers(UserxferRun& run) {
     return true;
   }
   if (platform::LastDosError().code != kSharingViolation) return true;
-  const long holder = platform::FileLockHolder(path);
-  const std::string by =
-      holder > 0 ? "process " + std::to_string(holder) : std::string("another program");
-  platform::ConsoleWrite(
-      ("\n\n***  ERROR opening " + std::string(path) + ": in use by " + by + " ***\n").c_str());
+  platform::ConsoleWrite(("\n\n***  ERROR opening " + std::string(path) + ": in use by " +
+                          platform::FileHolderName(path) + " ***\n")
+                             .c_str());
   return false;
 }
 
