@@ -12,6 +12,7 @@
 #include "areaxfer/help_text.h"
 #include "areaxfer/map_plan.h"
 #include "areaxfer/map_run.h"
+#include "areaxfer/output_guard.h"
 #include "areaxfer/run_state.h"
 #include "areaxfer/run_summary.h"
 #include "areaxfer/screen_calls.h"
@@ -62,6 +63,8 @@ RunEnd Interrupted() {
 
 void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
+  FinishConferenceUpdate(run.conference);
+  for (MapConference& conference : run.map.conferences) FinishConferenceUpdate(conference.update);
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
   platform::RemovePrivateFolder(&run.dryRunScratch);
@@ -114,16 +117,23 @@ int RunAreaxfer(int argc, char** argv) {
   }
   if (options.dryRun) PlanStart();
 
+  // Nothing is written before the outputs are known not to name an input:
+  // the check runs inside the preparation, once the lists are known.
+  const auto checkOutputs = [&run]() { return CheckOutputsAgainstInputs(run); };
   if (!options.mapFile.empty()) {
     // The map is read and checked before any file is touched.
     SetVBBSMainDir(settings.MainVBBSDir);
     RunEnd end = LoadAreaMap(run);
-    if (end.exitCode == 0) end = PrepareMapConferences(run);
+    if (end.exitCode == 0) end = PrepareMapConferences(run, checkOutputs);
     if (end.exitCode != 0) EndRun(run, end);
     if (options.dryRun) PlanMap(run, SurveyDatabases(run));
   } else if (SettingIsYes(settings.UpdatePCBDir)) {
-    const RunEnd end =
-        PrepareConferenceUpdate(settings, run.conference, options.dryRun, options.answer);
+    const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun,
+                                               options.answer, checkOutputs);
+    if (end.exitCode != 0) EndRun(run, end);
+  }
+  if (!run.outputsChecked) {
+    const RunEnd end = checkOutputs();
     if (end.exitCode != 0) EndRun(run, end);
   }
   if (platform::PendingInterrupt() != 0) EndRun(run, Interrupted());

@@ -22,6 +22,7 @@ namespace {
 constexpr int kExitAborted = 2;
 constexpr int kExitNoPcboardDat = 4;
 constexpr int kExitWriteFailed = 5;
+constexpr int kSharingViolation = 32;          // DOS error: the file is locked
 constexpr std::size_t kDescriptionField = 34;  // VBBSDbConfig description
 constexpr std::size_t kPathSize = kConferencePathSize;
 static_assert(kPathSize == sizeof(ConferenceRecord::DirListFile));
@@ -46,15 +47,44 @@ RunEnd Aborted() {
 
 RunEnd GoOn() { return RunEnd{}; }
 
-// Appends size bytes of data whole to the file open at handle (for
-// appending): a write that falls short is cut back to the length before it,
-// so that the file ends at its last whole record or line. Closes the handle.
-// Returns true when written and closed.
+const char kInUse[] = "\n\n*** Error, %s is in use by %s ***\n\n";
+
+// Appends size bytes of data whole at the end of the list open at handle: a
+// write that falls short is cut back to the length before it, so that the
+// file ends at its last whole record or line. Returns true when written.
 bool AppendWhole(int handle, const void* data, std::size_t size) {
-  const int64_t before = platform::FileLength(handle);
+  const int64_t before = platform::FileSeek(handle, 0, 2);
   bool written = before >= 0 && platform::FileWrite(handle, data, size) == static_cast<long>(size);
   if (!written && before >= 0) platform::FileTruncate(handle, before);
-  return platform::FileClose(handle) == 0 && written;
+  return written;
+}
+
+// Opens and locks the list at path into *handle. Returns an end with exit
+// code 0, or 5 after the message: held by another run, or not a list that
+// can be opened or created.
+RunEnd HoldList(const char* path, int* handle, bool* made) {
+  bool created = false;
+  *handle = platform::FileOpenList(path, &created);
+  if (made != nullptr) *made = created;
+  if (*handle > 0) return GoOn();
+  if (platform::LastDosError().code == kSharingViolation) {
+    char shown[128];
+    ScreenText(path, shown, sizeof shown);
+    platform::ConsolePrintf(kInUse, shown, platform::FileHolderName(path).c_str());
+  } else {
+    PrintWithPath(kUnableToOpenOrCreate, path);
+  }
+  *handle = -1;
+  return EarlyEnd(kExitWriteFailed);
+}
+
+// Holds an existing list (or a link in its place, which must lead to one)
+// before the questions. Returns an end with exit code 0, or 5 (see
+// HoldList).
+RunEnd HoldExistingList(const char* path, int* handle, bool dryRun) {
+  if (dryRun || path[0] == '\0') return GoOn();
+  if (!platform::PathExists(path) && !platform::IsLink(path)) return GoOn();
+  return HoldList(path, handle, nullptr);
 }
 
 // The conference data could not be had: the conversion runs without updates.
@@ -126,6 +156,16 @@ bool ReadConferencePaths(ConferenceUpdate& update) {
   return true;
 }
 
+RunEnd HoldConferenceLists(ConferenceUpdate& update, bool dryRun) {
+  // Both lists are held before any question: a second run stops here.
+  update.dirListExisted = platform::PathExists(update.dirListFile);
+  RunEnd held = HoldExistingList(update.dirListFile, &update.dirList, dryRun);
+  if (held.exitCode == 0 && update.dirListExisted) {
+    held = HoldExistingList(update.dlPathListFile, &update.dlPathList, dryRun);
+  }
+  return held;
+}
+
 RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpdate& update,
                                char answer, bool dryRun) {
   if (!platform::PathExists(update.dirListFile)) {
@@ -159,13 +199,30 @@ RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpda
   return GoOn();
 }
 
-void ClearDownloadPathList(ConferenceUpdate& update) {
-  if (update.replaceDlPathList) platform::FileDelete(update.dlPathListFile);
+RunEnd ClearDownloadPathList(ConferenceUpdate& update) {
+  // A missing directory list is made (and held) by this run; the download
+  // path list is then left alone.
+  if (!update.dirListExisted)
+    return HoldList(update.dirListFile, &update.dirList, &update.dirListMade);
+  if (!update.replaceDlPathList) return GoOn();
   update.replaceDlPathList = false;
+  // A list kept as a link is emptied through it; a plain one is gone until
+  // the first line makes it again.
+  if (platform::IsLink(update.dlPathListFile)) {
+    if (platform::FileReplaceContents(update.dlPathList) != 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+      return EarlyEnd(kExitWriteFailed);
+    }
+  } else {
+    platform::FileDelete(update.dlPathListFile);
+    if (update.dlPathList > 0) platform::FileClose(update.dlPathList);
+    update.dlPathList = -1;
+  }
+  return GoOn();
 }
 
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun,
-                               char answer) {
+                               char answer, const std::function<RunEnd()>& beforeChanges) {
   const RunEnd loaded = LoadPcboardConfiguration(settings);
   if (loaded.exitCode != 0) return loaded;
 
@@ -176,12 +233,28 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
     GiveUpConference(settings);
     return GoOn();
   }
-  const RunEnd end = AskAboutConferenceFiles(settings, update, answer, dryRun);
-  if (end.exitCode == 0 && !dryRun) ClearDownloadPathList(update);
+  // The lists are known: the outputs are checked before they are held.
+  RunEnd end = beforeChanges ? beforeChanges() : GoOn();
+  if (end.exitCode == 0) end = HoldConferenceLists(update, dryRun);
+  if (end.exitCode == 0) end = AskAboutConferenceFiles(settings, update, answer, dryRun);
+  CloseConferenceFiles();
+  if (end.exitCode == 0 && !dryRun) end = ClearDownloadPathList(update);
   // S at the first question: no directory list record in this run.
   if (!update.dirListRecords) std::strcpy(settings.UpdatePCBDir, "N");
-  CloseConferenceFiles();
   return end;
+}
+
+void FinishConferenceUpdate(ConferenceUpdate& update) {
+  if (update.dirList > 0) {
+    if (update.dirListMade && platform::FileLength(update.dirList) == 0) {
+      platform::FileDelete(update.dirListFile);
+    }
+    platform::FileClose(update.dirList);
+  }
+  if (update.dlPathList > 0) platform::FileClose(update.dlPathList);
+  update.dirList = -1;
+  update.dlPathList = -1;
+  update.dirListMade = false;
 }
 
 DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,
@@ -214,13 +287,19 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
                        const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
-  const int handle = update.replaceDirList ? platform::FileCreateThroughLink(update.dirListFile)
-                                           : platform::FileOpenAppend(update.dirListFile);
-  if (handle < 0) {
+  if (update.dirList < 0) {
+    bool made = false;
+    update.dirList = platform::FileOpenList(update.dirListFile, &made);
+    if (update.dirList < 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+      return -1;
+    }
+  }
+  if (update.replaceDirList && platform::FileReplaceContents(update.dirList) != 0) {
     PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
     return -1;
   }
-  if (!AppendWhole(handle, &record, sizeof record)) {
+  if (!AppendWhole(update.dirList, &record, sizeof record)) {
     PrintWithPath(kUnableToWriteText, update.dirListFile);
     return -1;
   }
@@ -228,18 +307,20 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
   return 0;
 }
 
-bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath) {
+bool AppendDownloadPathLine(ConferenceUpdate& update, const char* downloadPath) {
   char line[64];
   const int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
-  const int handle = platform::FileOpenAppend(update.dlPathListFile);
-  if (handle < 0) {
-    PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
-    return false;
+  if (update.dlPathList < 0) {
+    bool made = false;
+    update.dlPathList = platform::FileOpenList(update.dlPathListFile, &made);
+    if (update.dlPathList < 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+      return false;
+    }
   }
   // A download path has at most 31 characters: the line always fits.
   const bool fits = length > 0 && static_cast<std::size_t>(length) < sizeof line;
-  if (!fits) platform::FileClose(handle);  // AppendWhole closes it otherwise
-  if (!fits || !AppendWhole(handle, line, static_cast<std::size_t>(length))) {
+  if (!fits || !AppendWhole(update.dlPathList, line, static_cast<std::size_t>(length))) {
     PrintWithPath(kUnableToWriteText, update.dlPathListFile);
     return false;
   }

@@ -38,14 +38,19 @@ constexpr int kSharingViolation = 32;  // DOS error: the file is locked
 
 // --- the DIR file ---
 
-// Writes the block (drops it after a failed write). Returns false when this
-// or an earlier write failed.
+// DIR files held open after they are written; beyond this many the oldest
+// is closed (and its lock given up), so that a board of many databases
+// keeps descriptors for the archivers.
+constexpr std::size_t kMostHeldDirFiles = 256;
+
+// Writes the block (drops it after a failed write, which leaves the file
+// at its last whole line). Returns false when this or an earlier write
+// failed.
 bool DirFlush(DirWriter& dir) {
   if (dir.failed) {
     platform::DiscardBlock(dir);
-  } else {
-    const std::size_t waiting = dir.used;
-    if (platform::FlushBlock(dir) != waiting) dir.failed = true;
+  } else if (!platform::FlushWholeLines(dir)) {
+    dir.failed = true;
   }
   return !dir.failed;
 }
@@ -57,11 +62,16 @@ char* DirReserve(DirWriter& dir, std::size_t n) {
   return dir.data + dir.used;
 }
 
-// Writes what is in the block and closes the DIR file. Returns false when
-// any write or the close failed.
+// Writes what is in the block and puts the DIR file by: it stays open and
+// locked to the run's end, so that a second run at the same time leaves it
+// alone. Returns false when any write failed.
 bool DirClose(DirWriter& dir) {
   DirFlush(dir);
-  if (platform::FileClose(dir.handle) != 0) dir.failed = true;
+  if (dir.held.size() >= kMostHeldDirFiles) {
+    platform::FileClose(dir.held.front());
+    dir.held.erase(dir.held.begin());
+  }
+  dir.held.push_back(dir.handle);
   dir.handle = -1;
   return !dir.failed;
 }
@@ -127,6 +137,40 @@ Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
   return Stop::kDone;
 }
 
+// Warns on the error output of the fields of a listed file that a DIR
+// file cannot show as they are: a control character in the name (written
+// as '_'), a size beyond the 8-column field or below zero, an upload date
+// that is not a date (both written as they come).
+void WarnOfFields(const VBBSFileRecord& record, const char* dbName) {
+  const bool control = FileNameHasControl(record);
+  const bool size = record.fileSize < 0 || record.fileSize > 99999999;
+  const bool date = !UploadDateIsADate(record);
+  if (!control && !size && !date) return;
+  char name[13];
+  CopyField(record.fileName, 12, name);
+  char shownName[13];
+  ScreenText(name, shownName, sizeof shownName);
+  char shownDb[kNameSize];
+  ScreenText(dbName, shownDb, sizeof shownDb);
+  if (control) {
+    platform::ErrorLine("database %s, file %s: a control character in the file name, written as _",
+                        shownDb, shownName);
+  }
+  if (size) {
+    platform::ErrorLine("database %s, file %s: size %ld %s", shownDb, shownName,
+                        static_cast<long>(record.fileSize),
+                        record.fileSize < 0 ? "is negative" : "does not fit the 8-column field");
+  }
+  if (date) {
+    char field[17];
+    CopyField(record.uploadDate, 16, field);
+    char shownDate[17];
+    ScreenText(field, shownDate, sizeof shownDate);
+    platform::ErrorLine("database %s, file %s: upload date \"%s\" is not a date", shownDb,
+                        shownName, shownDate);
+  }
+}
+
 // Writes the file line and the continuation lines of one listed file.
 // Returns false, writing nothing, when an interrupt signal came while its
 // description was built: an archiver ended early may have given a wrong one.
@@ -139,6 +183,7 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
                        run.loadBuffer, run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, source);
+  WarnOfFields(record, dbName);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
   LineCutter& cutter = run.lines;
@@ -284,6 +329,14 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
   return RunEnd{};
 }
 
+// Returns true when the /DIR= filter lets the database name (8 characters
+// at most) through.
+bool PassesNameFilter(const ConverterSettings& settings, const char* name) {
+  return !FiltersByName(settings) ||
+         texttools::StartsWithNoCase(settings.DirFilter,
+                                     std::string_view(name, TrimmedLength(name, 8)));
+}
+
 // Converts one database when the filters (and the map) let it through.
 // Returns an end with exit code 0 to go on with the next database.
 RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
@@ -293,9 +346,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   char name[kNameSize];
   CopyField(config.name, 8, name);
 
-  if (FiltersByName(settings) &&
-      !texttools::StartsWithNoCase(settings.DirFilter,
-                                   std::string_view(name, TrimmedLength(name, 8)))) {
+  if (!PassesNameFilter(settings, name)) {
     NoteSkipped(run, config, SkipReason::kNameFilter);
     return RunEnd{};
   }
@@ -322,14 +373,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
                          sizeof dirName);
 
   char dirPath[kDirPathSize];
-  const bool safe =
-      IsSafeDatabaseName(dirName) &&
-      MakeFilePathLength(settings.DirListPath, dirName) < static_cast<int>(kDirPathSize) &&
-      MakeFilePath(settings.DirListPath, dirName, dirPath) == 0;
-  if (!safe) {
-    // Shown as given; such a name is never used as a file name.
-    std::snprintf(dirPath, sizeof dirPath, "%s\\%s", settings.DirListPath, dirName);
-  }
+  const bool safe = MakeDirFilePath(settings.DirListPath, dirName, dirPath);
   const std::string fileName = DirFileName(dirName);
   const std::vector<std::string>& used = progress.dirNames;
   const bool repeated = safe && std::find(used.begin(), used.end(), fileName) != used.end();
@@ -382,6 +426,11 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
                  locked ? "\n\n*** Error, %s is being written by another program ***\n\n"
                         : "\n\n*** Error, Unable to create %s ***\n\n",
                  dirPath);
+    if (const long holder = locked ? platform::FileLockHolder(dirPath) : 0) {
+      char shown[kDirPathSize];
+      ScreenText(dirPath, shown, sizeof shown);
+      platform::ErrorLine("%s is held by process %ld", shown, holder);
+    }
     NoteSkipped(run, config, SkipReason::kNotCreated);
     return RunEnd{};
   }
@@ -433,8 +482,10 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 }  // namespace
 
 bool FinishDirFile(DirWriter& dir) {
-  if (dir.handle < 0) return true;
-  return DirClose(dir);
+  const bool written = dir.handle < 0 || DirClose(dir);
+  for (int handle : dir.held) platform::FileClose(handle);
+  dir.held.clear();
+  return written;
 }
 
 RunEnd ConvertFileDatabases(AreaxferRun& run) {
@@ -472,6 +523,42 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   ReportUnmatchedFilters(run);
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
   return RunEnd{};
+}
+
+std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings) {
+  std::vector<PlannedDatabase> planned;
+  std::vector<std::string> used;
+  int qualifying = 0;
+  // A whole round of the configuration: the next call starts at its first
+  // entry again, where the conversion begins.
+  for (;;) {
+    VBBSDbConfig config;
+    std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
+    if (config.name[0] == '\0') break;
+    if (GetDBType(config.group) != 'F' || (settings.skipCdFlag && config.cdRom == 1)) continue;
+    if (qualifying >= settings.limit) continue;  // the run ends there
+    ++qualifying;
+    PlannedDatabase database;
+    CopyField(config.name, 8, database.name);
+    std::memcpy(database.filePath, config.filePath, sizeof config.filePath);
+    database.filePath[sizeof config.filePath] = '\0';
+    char drive[3];
+    char downloadPath[kDownloadPathSize];
+    MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
+    if (!PassesNameFilter(settings, database.name) ||
+        (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0])) {
+      continue;
+    }
+    const std::string fileName = DirFileName(database.name);
+    if (!MakeDirFilePath(settings.DirListPath, database.name, database.dirPath) ||
+        std::find(used.begin(), used.end(), fileName) != used.end()) {
+      database.dirPath[0] = '\0';  // never written
+    } else {
+      used.push_back(fileName);
+    }
+    planned.push_back(database);
+  }
+  return planned;
 }
 
 }  // namespace areaxfer

@@ -75,11 +75,15 @@ constexpr char kAfterKeys[] =
     "  3   ESC (or Ctrl-C) during the conversion\n"
     "  4   the file named by PCBDAT does not exist\n"
     "  5   a DIR file, directory list record or download path line was not\n"
-    "      written (each reported with its path), or DirSortOrder is not 0 to 4\n"
+    "      written (each reported with its path), or DirSortOrder is not 0 to 4;\n"
+    "      at once, nothing written: an output is a file the run reads, or\n"
+    "      another run holds the directory list or download path list\n"
     "  8   the scratch directory is missing and cannot be made\n"
     "  9   more databases qualify than the limit allows (raise it with /FL=)\n"
     "  99  PCBOARD.DAT cannot be found or loaded, or a PCBoard file fails\n"
-    "  129, 143  ended by SIGHUP or SIGTERM (otherwise as 2 and 3)\n"
+    "  129, 143  ended by SIGHUP or SIGTERM (otherwise as 2 and 3); any other\n"
+    "      signal that ends a program gives 128 + its number (141 for a closed\n"
+    "      standard output)\n"
     "  other  a VBBS file cannot be found, opened or read\n";
 
 }  // namespace

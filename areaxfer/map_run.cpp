@@ -146,7 +146,7 @@ RunEnd LoadAreaMap(AreaxferRun& run) {
   return RunEnd{};
 }
 
-RunEnd PrepareMapConferences(AreaxferRun& run) {
+RunEnd PrepareMapConferences(AreaxferRun& run, const std::function<RunEnd()>& beforeChanges) {
   ConverterSettings& settings = run.settings;
   if (!SettingIsYes(settings.UpdatePCBDir)) return RunEnd{};
   const RunEnd loaded = LoadPcboardConfiguration(settings);
@@ -165,7 +165,16 @@ RunEnd PrepareMapConferences(AreaxferRun& run) {
                    std::to_string(conference.update.number) + ", which " + Safe(settings.PCBDAT) +
                    " does not have (or it has no directory list file); nothing was written");
   }
-  RunEnd end;
+  // The lists are known: the outputs are checked, then every list is held
+  // before the first question.
+  RunEnd end = beforeChanges ? beforeChanges() : RunEnd{};
+  for (MapConference& conference : run.map.conferences) {
+    if (end.exitCode == 0) end = HoldConferenceLists(conference.update, run.options.dryRun);
+  }
+  if (end.exitCode != 0) {
+    CloseConferenceFiles();
+    return end;
+  }
   bool first = true;
   for (MapConference& conference : run.map.conferences) {
     // Each conference's questions begin on a fresh screen.
@@ -178,10 +187,10 @@ RunEnd PrepareMapConferences(AreaxferRun& run) {
   }
   // Only once every question is answered: an X at a later conference leaves
   // every file as it was.
-  for (MapConference& conference : run.map.conferences) {
-    if (end.exitCode == 0 && !run.options.dryRun) ClearDownloadPathList(conference.update);
-  }
   CloseConferenceFiles();
+  for (MapConference& conference : run.map.conferences) {
+    if (end.exitCode == 0 && !run.options.dryRun) end = ClearDownloadPathList(conference.update);
+  }
   return end;
 }
 

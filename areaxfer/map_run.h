@@ -3,6 +3,7 @@
 // --write-map.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ RunEnd LoadAreaMap(AreaxferRun& run);
 // PCBOARD.DAT's conference data does not have, or that has no directory
 // list file, ends the run with 2 and a line on the error output. Returns an
 // end with exit code 0 to go on, else that of the preparation (2, 4, 5).
-RunEnd PrepareMapConferences(AreaxferRun& run);
+RunEnd PrepareMapConferences(AreaxferRun& run, const std::function<RunEnd()>& beforeChanges = {});
 
 // Returns the conference of run.map numbered number (one of the map's).
 MapConference& MapConferenceOf(AreaxferRun& run, int16_t number);

@@ -11,6 +11,7 @@
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_settings.h"
+#include "areaxfer/dos_names.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_counts.h"
 #include "platform/block_writer.h"
@@ -22,9 +23,6 @@ namespace areaxfer {
 // characters and a terminator.
 inline constexpr std::size_t kDescriptionBufferSize = 2048;
 
-// Size of a DIR file path: DirListPath (63 characters), '\', name (8).
-inline constexpr std::size_t kDirPathSize = 80;
-
 // The open DIR file and its block (platform/block_writer.h), reused for
 // every database. The block holds whole lines only, so that writing it at
 // any moment leaves whole listed files in the DIR file; after a failed write
@@ -34,6 +32,7 @@ struct DirWriter : platform::BlockWriter {
   bool failed = false;           // a write to it failed
   int32_t listed = 0;            // files whose lines went into this DIR file
   char path[kDirPathSize] = {};  // its DOS path
+  std::vector<int> held;         // the DIR files written, kept open (locked) to the run's end
 };
 
 // The conversion's progress and its outcome so far.
@@ -67,6 +66,7 @@ struct AreaxferRun {
   ConferenceUpdate conference;                        // the directory list and download paths
   DirWriter dir;                                      // the DIR file being written
   bool scratchSetUp = false;                          // SetUpScratchDirectory was called
+  bool outputsChecked = false;                        // CheckOutputsAgainstInputs ran
   char loadBuffer[kDescriptionBufferSize] = {};       // FILE_ID.DIZ texts, long descriptions
   char descriptionText[kDescriptionBufferSize] = {};  // the description being listed
   LineCutter lines;                                   // where that description's cutting stands

@@ -277,3 +277,11 @@ std::string SettingsSearchText(const char* fileName) {
   text += "; every setting takes its default";
   return text;
 }
+
+std::string FoundSettingsFile(const char* fileName) {
+  std::vector<std::string> tried;
+  const int handle = LocateSettingsFile(fileName, &tried);
+  if (handle < 0) return "";
+  platform::FileClose(handle);
+  return tried.back();
+}

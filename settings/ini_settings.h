@@ -20,3 +20,7 @@ int16_t GetIniSetting(const char* section, const char* key, const char* defaultV
 // line of text (without a line end) naming every path where it was looked
 // for, for the programs to show on the error output.
 std::string SettingsSearchText(const char* fileName);
+
+// Returns the path of the settings file fileName that GetIniSetting reads
+// (as given, or in an INIT directory), or "" when none is found.
+std::string FoundSettingsFile(const char* fileName);

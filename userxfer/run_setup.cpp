@@ -1,5 +1,8 @@
 #include "userxfer/run_setup.h"
 
+#include <vector>
+
+#include "platform/output_guard.h"
 #include "userxfer/expiration.h"
 #include "userxfer/field_text.h"
 #include "vbbsdata/vbbsdata.h"
@@ -30,6 +33,24 @@ int PrepareConversion(UserxferRun& run) {
       SetUpExpiration(extraNumber, settings.DateFormat, &run.conversion.layout);
   run.formatNotValid = extraNumber != 0 && run.conversion.extraNumber == 0;
   return extraNumber;
+}
+
+std::string OutputClashError(const UserxferRun& run) {
+  const UserConversionSettings& settings = run.settings;
+  std::vector<platform::RunFile> outputs = {{"USERS", settings.PCBuser},
+                                            {"USERS.INF", run.infPath}};
+  if (!IsNoReportPath(settings.Report)) outputs.push_back({"the report", settings.Report});
+  std::vector<platform::RunFile> inputs;
+  if (const std::string ini = SettingsFilePath(); !ini.empty()) {
+    inputs.push_back({"the settings file", ini});
+  }
+  for (const std::string& path : VBBSSystemFilePaths()) inputs.push_back({"the VBBS file", path});
+  const std::optional<platform::FileClash> clash = platform::FindOutputClash(outputs, inputs);
+  if (!clash) return "";
+  return FormatText(
+      "\n *** Error, %s %s is %s %s, which this run reads: nothing was written *** \n",
+      clash->output.what.c_str(), clash->output.dosPath.c_str(), clash->input.what.c_str(),
+      clash->input.dosPath.c_str());
 }
 
 }  // namespace userxfer

@@ -19,4 +19,10 @@ std::string HighestConferenceError(const UserConversionSettings& settings);
 // number that was asked for.
 int PrepareConversion(UserxferRun& run);
 
+// Returns the message that stops the run before it writes anything when an
+// output (USERS, USERS.INF, the report) is a file the run reads (the
+// settings file, the VBBS system files, the user file), naming both; ""
+// when none is.
+std::string OutputClashError(const UserxferRun& run);
+
 }  // namespace userxfer

@@ -26,6 +26,7 @@ struct UserxferRun {
   SecurityCounts securityCounts{};
   platform::BlockWriter users;   // USERS records not yet written; handle 0: not open
   std::string usersPath;         // for the message of a failed write; "" until USERS is created
+  int usersLock = 0;             // an existing USERS, held locked until it is replaced; 0: none
   bool usersIncomplete = false;  // a USERS write failed
   InfFile inf;
   std::string infPath;

@@ -27,6 +27,8 @@ std::vector<std::string> SettingsFileNotes() {
   return {"userxfer: " + text};
 }
 
+std::string SettingsFilePath() { return FoundSettingsFile(kSettingsFile); }
+
 RunOptions ReadRunOptions(int argc, char** argv) {
   using options::RunAction;
   const options::RunRequests requests = options::ReadRunRequests(

@@ -25,6 +25,9 @@ std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int
 // SYSMIG.INI was looked for when none was found.
 std::vector<std::string> SettingsFileNotes();
 
+// Returns the path of the settings file the run reads, or "" when none.
+std::string SettingsFilePath();
+
 // What the command line asks of a run besides its settings.
 enum class RunRequest {
   kConvert,  // the conversion (or its dry run)
