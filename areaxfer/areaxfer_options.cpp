@@ -136,6 +136,9 @@ const OptionRow kOptions[] = {
      .kind = ValueKind::kRunAction,
      .action = RunAction::kQuiet,
      .help = "no summary on the error output at the end of the run"},
+    options::kUndoOption,
+    options::kForceOption,
+    options::kNoUndoOption,
 };
 
 #undef KEY

@@ -15,6 +15,7 @@
 #include "areaxfer/screen_calls.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace areaxfer {
@@ -59,6 +60,8 @@ RunEnd Interrupted() {
 
 void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
+  // The journal notes what the run left, now that every file is closed.
+  run.undo.Finish();
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
   platform::RemovePrivateFolder(&run.dryRunScratch);
@@ -72,6 +75,7 @@ int RunAreaxfer(int argc, char** argv) {
     if (options.version && !options.help) ShowVersionText();
     return 0;
   }
+  if (options.undo) return platform::RunUndoCommand("areaxfer", options.force, options.dryRun);
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next question, record or outside program.
   platform::CatchInterruptSignals();
@@ -97,7 +101,14 @@ int RunAreaxfer(int argc, char** argv) {
     platform::ExitProgram(kExitUsage);
   }
   DeriveConverterValues(settings);
-  if (options.dryRun) PlanStart();
+  if (options.dryRun) {
+    PlanStart();
+    platform::TellPlannedJournal(options.noUndo);
+  } else if (!options.noUndo && !platform::BeginRunJournal(run.undo, "areaxfer")) {
+    platform::ShowDeferredErrorLines();
+    platform::ExitProgram(platform::kExitJournalNotWritten);
+  }
+  run.conference.journal = &run.undo;
 
   if (SettingIsYes(settings.UpdatePCBDir)) {
     const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);

@@ -4,6 +4,7 @@
 // line.
 #include "areaxfer/conference_update.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/text_tools.h"
 
 namespace areaxfer {
@@ -92,7 +94,90 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
   texttools::PutField(field, width, texttools::FieldText(text, bound));
 }
 
+// Returns text without trailing blanks and NULs, in capitals.
+std::string ListKey(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0' || text[end - 1] == '\t')) {
+    --end;
+  }
+  std::string key(text.substr(0, end));
+  for (char& c : key) c = texttools::UpperAscii(c);
+  return key;
+}
+
+// Returns the bytes of the list at path, or "" when it cannot be read.
+std::string ReadList(const char* path) {
+  std::string bytes;
+  const int handle = platform::FileOpenRegular(path);
+  if (handle < 0) return bytes;
+  char block[4096];
+  long n;
+  while ((n = platform::FileRead(handle, block, sizeof block)) > 0) {
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  platform::FileClose(handle);
+  return bytes;
+}
+
+// Empties the download path list for O: a list kept as a symbolic link is
+// emptied through it and stays one, any other is deleted (the first line
+// makes it anew). Returns false when the journal could not note it.
+bool MakeListAnew(const ConferenceUpdate& update) {
+  const char* path = update.dlPathListFile;
+  if (!platform::JournalChange(update.journal, platform::UndoChange::kReplace, path)) {
+    PrintWithPath(kUnableToOpenOrCreate, path);
+    return false;
+  }
+  if (!platform::IsLink(path)) {
+    platform::FileDelete(path);
+    return true;
+  }
+  const int handle = platform::FileCreateThroughLink(path);
+  if (handle >= 0) platform::FileClose(handle);
+  return true;
+}
+
+// A with list's existing entries: they are not added again.
+void AppendTo(ListedEntries& listed, std::vector<std::string> entries) {
+  listed.appending = true;
+  listed.entries = std::move(entries);
+}
+
 }  // namespace
+
+std::vector<std::string> DirListPaths(const std::string& bytes) {
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; at + sizeof(DirListRecord) <= bytes.size();
+       at += sizeof(DirListRecord)) {
+    paths.push_back(ListKey(std::string_view(bytes).substr(at, sizeof DirListRecord::dirFilePath)));
+  }
+  return paths;
+}
+
+std::vector<std::string> DownloadPathLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = ListKey(std::string_view(bytes).substr(start, end - start));
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool AlreadyListed(ConferenceUpdate& update, ConferenceList list, const char* path) {
+  ListedEntries& listed =
+      list == ConferenceList::kDirList ? update.dirListEntries : update.dlPathEntries;
+  if (!listed.appending) return false;
+  std::string key = ListKey(path);
+  if (std::find(listed.entries.begin(), listed.entries.end(), key) != listed.entries.end()) {
+    return true;
+  }
+  listed.entries.push_back(std::move(key));
+  return false;
+}
 
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun) {
   if (settings.sortValue > kHighestDirSortValue) {
@@ -110,7 +195,9 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   // The start-up makes Ctrl-C harmless; here it is to abort as X does.
   platform::CatchInterruptSignals();
 
+  platform::UndoJournal* journal = update.journal;
   update = ConferenceUpdate{};
+  update.journal = journal;
   if (OpenConferenceFiles() != 0) {
     GiveUpConference(settings);
     return GoOn();
@@ -140,6 +227,8 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   } else if (answer != 'A' && answer != 'a') {
     CloseConferenceFiles();
     return Aborted();
+  } else {
+    AppendTo(update.dirListEntries, DirListPaths(ReadList(update.dirListFile)));
   }
 
   // A conference without a download path list has no list to update.
@@ -152,12 +241,17 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   answer =
       AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file", dryRun);
   if (answer == 'O' || answer == 'o') {
-    if (!dryRun) platform::FileDelete(update.dlPathListFile);
+    if (!dryRun && !MakeListAnew(update)) {
+      CloseConferenceFiles();
+      return EarlyEnd(kExitWriteFailed);
+    }
   } else if (answer == 'S' || answer == 's') {
     update.downloadPaths = false;
   } else if (answer != 'A' && answer != 'a') {
     CloseConferenceFiles();
     return Aborted();
+  } else {
+    AppendTo(update.dlPathEntries, DownloadPathLines(ReadList(update.dlPathListFile)));
   }
   CloseConferenceFiles();
   return GoOn();
@@ -193,8 +287,18 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
                        const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
-  const int handle = update.replaceDirList ? platform::FileCreateThroughLink(update.dirListFile)
-                                           : platform::FileOpenAppend(update.dirListFile);
+  const platform::UndoChange change =
+      update.replaceDirList ? platform::UndoChange::kReplace : platform::UndoChange::kAppend;
+  // A list moved into the journal is made anew under the name it had.
+  const std::string path = update.journal != nullptr && update.journal->active()
+                               ? platform::SameCaseDosPath(update.dirListFile)
+                               : std::string(update.dirListFile);
+  if (!platform::JournalChange(update.journal, change, path.c_str())) {
+    PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+    return -1;
+  }
+  const int handle = update.replaceDirList ? platform::FileCreateThroughLink(path.c_str())
+                                           : platform::FileOpenAppend(path.c_str());
   if (handle < 0) {
     PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
     return -1;
@@ -210,6 +314,11 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
 bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath) {
   char line[64];
   const int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
+  if (!platform::JournalChange(update.journal, platform::UndoChange::kAppend,
+                               update.dlPathListFile)) {
+    PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+    return false;
+  }
   const int handle = platform::FileOpenAppend(update.dlPathListFile);
   if (handle < 0) {
     PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_settings.h"
+#include "platform/undo_journal.h"
 
 namespace areaxfer {
 
@@ -29,12 +32,25 @@ inline constexpr uint8_t kHighestDirSortValue = 4;
 // Size of a conference file path: the conference record's 33-byte fields.
 inline constexpr std::size_t kConferencePathSize = 33;
 
+// One of the two conference lists.
+enum class ConferenceList { kDirList, kDownloadPaths };
+
+// An existing list the run appends to (A answered): what it names already,
+// so that a record or line is not added twice.
+struct ListedEntries {
+  bool appending = false;            // A was answered for the list
+  std::vector<std::string> entries;  // DIR file paths or download paths, in capitals
+};
+
 // Decisions of the preparation, kept for the whole conversion.
 struct ConferenceUpdate {
   bool replaceDirList = false;  // the next record empties the directory list
   bool downloadPaths = false;   // a download path line is written per database
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
+  ListedEntries dirListEntries;              // with A: the DIR file paths of DIR.LST
+  ListedEntries dlPathEntries;               // with A: the lines of DLPATH.LST
+  platform::UndoJournal* journal = nullptr;  // the run's journal (kept by the preparation)
 };
 
 // Prepares the conference update into update (run step 6, only when
@@ -47,6 +63,20 @@ struct ConferenceUpdate {
 // (append) were answered, or O without questions.
 RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update,
                                bool dryRun = false);
+
+// Returns true when, with A (append) answered for list, the list already
+// names path without regard to case (or this run added it): the record or
+// line is then not added again. Otherwise counts path as named from now on
+// and returns false; always false for a list made anew or not there.
+bool AlreadyListed(ConferenceUpdate& update, ConferenceList list, const char* path);
+
+// Returns the DIR file paths of the whole directory list records in bytes,
+// trimmed, in capitals.
+std::vector<std::string> DirListPaths(const std::string& bytes);
+
+// Returns the lines of a download path list's bytes (CR LF or LF), trimmed,
+// in capitals; empty lines left out.
+std::vector<std::string> DownloadPathLines(const std::string& bytes);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its

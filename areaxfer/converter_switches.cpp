@@ -30,6 +30,9 @@ RunOptions ReadLongOptions(int argc, const char* const* argv) {
   run.version = requests.Has(RunAction::kVersion);
   run.quiet = requests.Has(RunAction::kQuiet);
   run.dryRun = requests.Has(RunAction::kDryRun);
+  run.undo = requests.Has(RunAction::kUndo);
+  run.force = requests.Has(RunAction::kForce);
+  run.noUndo = requests.Has(RunAction::kNoUndo);
   return run;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/helpers.h"
 #include "settings/text_tools.h"
 
@@ -87,6 +88,41 @@ enum class Stop { kDone, kEscape, kInterrupt };
 RunEnd AbortedByUser(Stop stop) {
   const int code = stop == Stop::kInterrupt ? InterruptExitCode(kExitAborted) : kExitAborted;
   return EarlyEnd(code, true, "\n\n*** Conversion aborted by user ***\n\n");
+}
+
+// Creates the DIR file at dirPath as FileCreate does, held exclusively,
+// after the run's journal noted it. A DIR file another run holds is neither
+// moved into the journal nor replaced: it is probed with the same lock
+// first. Returns the handle, or -1 (LastDosError says why; a journal that
+// cannot be written counts as a file that cannot be created).
+int CreateDirFile(AreaxferRun& run, const char* dirPath) {
+  if (!run.undo.active() || platform::IsLink(dirPath)) {
+    return platform::FileCreate(dirPath, platform::kShareDenyAll);
+  }
+  // Made anew under the name it had, whatever the case of dirPath.
+  const std::string path = platform::SameCaseDosPath(dirPath);
+  if (platform::IsRegularFile(path.c_str())) {
+    const int held =
+        platform::FileOpen(path.c_str(), platform::kAccessRead | platform::kShareDenyAll);
+    if (held < 0 && platform::LastDosError().code == kSharingViolation) return -1;
+    const bool noted =
+        platform::JournalChange(&run.undo, platform::UndoChange::kReplace, path.c_str());
+    if (held >= 0) platform::FileClose(held);
+    if (!noted) return -1;
+  } else if (!platform::PathExists(path.c_str()) &&
+             !platform::JournalChange(&run.undo, platform::UndoChange::kCreate, path.c_str())) {
+    return -1;
+  }
+  return platform::FileCreate(path.c_str(), platform::kShareDenyAll);
+}
+
+// Tells on the error output that list names path already: not added again.
+void TellAlreadyListed(const char* path, const char* list) {
+  char shownPath[kDirPathSize];
+  char shownList[kConferencePathSize];
+  ScreenText(path, shownPath, sizeof shownPath);
+  ScreenText(list, shownList, sizeof shownList);
+  platform::ErrorLine("%s is in %s already: not added again", shownPath, shownList);
 }
 
 // --- one database ---
@@ -332,7 +368,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   // Held exclusively while written: a second run writing the same folder
   // finds it locked and leaves it alone.
-  dir.handle = platform::FileCreate(dirPath, platform::kShareDenyAll);
+  dir.handle = CreateDirFile(run, dirPath);
   if (dir.handle < 0) {
     const bool locked = platform::LastDosError().code == kSharingViolation;
     SkipDatabase(progress,
@@ -349,18 +385,31 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
-  // Listed in the conference only now that the DIR file stands.
-  if (recordFits && WriteDirListRecord(run.conference, dirPath, downloadPath, config.description,
-                                       settings.sortValue) < 0) {
+  // Listed in the conference only now that the DIR file stands; a list
+  // appended to that names it already is left as it is.
+  ConferenceUpdate& conference = run.conference;
+  const bool record = recordFits && !AlreadyListed(conference, ConferenceList::kDirList, dirPath);
+  if (recordFits && !record) {
+    TellAlreadyListed(dirPath, conference.dirListFile);
+    ++run.counts.dirListRecordsThere;
+  }
+  if (record && WriteDirListRecord(conference, dirPath, downloadPath, config.description,
+                                   settings.sortValue) < 0) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (recordFits) ++run.counts.dirListRecords;
-  if (run.conference.downloadPaths && !AppendDownloadPathLine(run.conference, downloadPath)) {
+  if (record) ++run.counts.dirListRecords;
+  const bool line = conference.downloadPaths &&
+                    !AlreadyListed(conference, ConferenceList::kDownloadPaths, downloadPath);
+  if (conference.downloadPaths && !line) {
+    TellAlreadyListed(downloadPath, conference.dlPathListFile);
+    ++run.counts.downloadPathLinesThere;
+  }
+  if (line && !AppendDownloadPathLine(conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
+  if (line) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
   const Stop stop = ConvertRecords(run, name, config.filePath, row);

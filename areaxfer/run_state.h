@@ -14,6 +14,7 @@
 #include "areaxfer/run_counts.h"
 #include "platform/block_writer.h"
 #include "platform/private_folder.h"
+#include "platform/undo_journal.h"
 
 namespace areaxfer {
 
@@ -59,6 +60,7 @@ struct AreaxferRun {
   RunOptions options;                     // the long options
   platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
   RunCounts counts;                       // for the dry-run plan and the summary
+  platform::UndoJournal undo;             // a real run's journal (not with --no-undo)
 };
 
 }  // namespace areaxfer

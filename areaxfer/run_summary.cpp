@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/private_folder.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/ini_settings.h"
 #include "settings/text_tools.h"
 
@@ -84,6 +85,11 @@ std::string ShownFolder(const char* dosPath) {
   std::string host;
   if (platform::MapDosPath(dosPath, &host) == 0) shown += " (" + host + ")";
   return shown;
+}
+
+// Returns " (n already there, not added again)", or "" for none.
+std::string AlreadyThere(int32_t n) {
+  return n == 0 ? "" : " (" + std::to_string(n) + " already there, not added again)";
 }
 
 // Returns "exists" or "does not exist".
@@ -180,10 +186,12 @@ void ShowRunSummary(const AreaxferRun& run) {
   platform::ErrorLine("summary: DIR files in %s", ShownFolder(run.settings.DirListPath).c_str());
   if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
     std::string conference = Safe(run.conference.dirListFile) + ": " +
-                             Count(counts.dirListRecords, "record", "records") + " written";
+                             Count(counts.dirListRecords, "record", "records") + " written" +
+                             AlreadyThere(counts.dirListRecordsThere);
     if (run.conference.downloadPaths) {
       conference += ", " + Safe(run.conference.dlPathListFile) + ": " +
-                    Count(counts.downloadPathLines, "line", "lines") + " appended";
+                    Count(counts.downloadPathLines, "line", "lines") + " appended" +
+                    AlreadyThere(counts.downloadPathLinesThere);
     }
     platform::ErrorLine("summary: conference %d: %s", run.settings.conferenceNumber,
                         conference.c_str());
@@ -327,6 +335,20 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, c
   if (UpdatingConference(run) && !recordFits) {
     platform::ConsoleWrite("            no directory list record: it would be refused\n");
   }
+  ConferenceUpdate& conference = run.conference;
+  if (counts.planRecord && AlreadyListed(conference, ConferenceList::kDirList, dirPath)) {
+    counts.planRecord = false;
+    ++counts.dirListRecordsThere;
+    platform::ConsolePrintf("            no directory list record: %s names it already\n",
+                            Safe(conference.dirListFile).c_str());
+  }
+  counts.planLine = UpdatingConference(run) && conference.downloadPaths;
+  if (counts.planLine && AlreadyListed(conference, ConferenceList::kDownloadPaths, downloadPath)) {
+    counts.planLine = false;
+    ++counts.downloadPathLinesThere;
+    platform::ConsolePrintf("            no download path line: %s names it already\n",
+                            Safe(conference.dlPathListFile).c_str());
+  }
   return true;
 }
 
@@ -335,7 +357,7 @@ void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   ++counts.converted;
   if (UpdatingConference(run)) {
     if (counts.planRecord) ++counts.dirListRecords;
-    if (run.conference.downloadPaths) ++counts.downloadPathLines;
+    if (counts.planLine) ++counts.downloadPathLines;
   }
   std::string line = Count(recordCount, "record", "records") + ", " +
                      Count(counts.planFiles, "listed file", "listed files");
@@ -369,6 +391,13 @@ void PlanEnd(const AreaxferRun& run, int exitCode) {
                               Safe(run.conference.dlPathListFile).c_str());
     }
     platform::ConsoleWrite("\n");
+    const int32_t there = counts.dirListRecordsThere + counts.downloadPathLinesThere;
+    if (there > 0) {
+      platform::ConsolePrintf(
+          "Not added again: %s and %s the lists name already (the run appends)\n",
+          Count(counts.dirListRecordsThere, "record", "records").c_str(),
+          Count(counts.downloadPathLinesThere, "line", "lines").c_str());
+    }
   }
   platform::ConsolePrintf("Exit code of the run: %d\n", exitCode);
   platform::ConsoleFlush();

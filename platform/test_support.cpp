@@ -154,6 +154,19 @@ std::map<std::string, std::string> FolderTree(const std::string& root) {
   return tree;
 }
 
+std::map<std::string, std::string> BoardTree(const std::string& root) {
+  std::map<std::string, std::string> tree = FolderTree(root);
+  std::erase_if(tree, [](const auto& entry) {
+    const std::string& path = entry.first;
+    for (std::size_t at = 0; (at = path.find("SYSMIG.UNDO", at)) != std::string::npos; ++at) {
+      const std::size_t end = at + 11;
+      if ((at == 0 || path[at - 1] == '/') && (end == path.size() || path[end] == '/')) return true;
+    }
+    return false;
+  });
+  return tree;
+}
+
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
   std::vector<std::string> env = ChildEnvironment(options);

@@ -50,6 +50,11 @@ bool ProcessEnded(long pid);
 // equal when nothing below root was made, removed or changed.
 std::map<std::string, std::string> FolderTree(const std::string& root);
 
+// Returns FolderTree(root) without the undo journal folders (SYSMIG.UNDO)
+// and what they hold: the files of the board itself, which two copies of a
+// board converted alike hold alike (their journals name their own paths).
+std::map<std::string, std::string> BoardTree(const std::string& root);
+
 // The outcome of a finished child process.
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal number

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/dos_path.h"
 #include "platform/private_folder.h"
 #include "platform/system.h"
 
@@ -57,8 +58,27 @@ bool CopyOpenFile(int from, int to) {
   return fdatasync(to) == 0;
 }
 
-// Returns the bytes of the file at path (through a link), or false.
-bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* bytes) {
+// The 64-bit FNV-1a digest, fed block by block.
+struct Digest {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  void Add(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      hash ^= static_cast<unsigned char>(bytes[i]);
+      hash *= 0x100000001b3ull;
+    }
+  }
+  std::string Text() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+  }
+};
+
+// Reads the regular file at path inside dirHandle (flags added to the open)
+// block by block into take. Returns false when it is not a regular file or
+// a read failed.
+template <typename Take>
+bool ReadBlocks(int dirHandle, const std::string& path, int flags, Take take) {
   const int handle = openat(dirHandle, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
   if (handle < 0) return false;
   struct stat info;
@@ -66,7 +86,6 @@ bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* b
     close(handle);
     return false;
   }
-  bytes->clear();
   char block[kCopyBlock];
   for (;;) {
     const ssize_t n = read(handle, block, sizeof block);
@@ -75,8 +94,27 @@ bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* b
       close(handle);
       return n == 0;
     }
-    bytes->append(block, static_cast<std::size_t>(n));
+    take(block, static_cast<std::size_t>(n));
   }
+}
+
+// Returns "size digest" of the regular file at path (through a link), or
+// "-" when there is none.
+std::string SizeAndDigest(const std::string& path) {
+  Digest digest;
+  long long size = 0;
+  const bool read = ReadBlocks(AT_FDCWD, path, 0, [&](const char* bytes, std::size_t n) {
+    digest.Add(bytes, n);
+    size += static_cast<long long>(n);
+  });
+  return read ? std::to_string(size) + " " + digest.Text() : "-";
+}
+
+// Returns the bytes of the file at path (through a link), or false.
+bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* bytes) {
+  bytes->clear();
+  return ReadBlocks(dirHandle, path, flags,
+                    [&](const char* block, std::size_t n) { bytes->append(block, n); });
 }
 
 std::string EscapePath(const std::string& path) {
@@ -130,23 +168,27 @@ std::string EntryName(const std::string& program) {
 }  // namespace
 
 std::string JournalDigest(const std::string& bytes) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  Digest digest;
+  digest.Add(bytes.data(), bytes.size());
+  return digest.Text();
+}
+
+std::string UndoJournalFolder() {
+  char buffer[4096];
+  const std::string folder = getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+  return folder + (folder.back() == '/' ? "" : "/") + kUndoFolderName;
 }
 
 UndoJournal::~UndoJournal() {
   if (manifest_ >= 0) close(manifest_);
   if (folder_ >= 0) close(folder_);
+  if (journal_ >= 0) close(journal_);
 }
 
 bool UndoJournal::Begin(const std::string& journalHost, const std::string& program,
                         std::string* error) {
+  struct stat before;
+  const bool existed = lstat(journalHost.c_str(), &before) == 0;
   const int journal = OpenOrMakeFolder(AT_FDCWD, journalHost.c_str());
   if (journal < 0) {
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
@@ -163,12 +205,16 @@ bool UndoJournal::Begin(const std::string& journalHost, const std::string& progr
       break;
     }
   }
-  close(journal);
   if (folder < 0) {
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
+    close(journal);
+    if (!existed) rmdir(journalHost.c_str());
     return false;
   }
+  journal_ = journal;
+  madeJournal_ = !existed;
   folder_ = folder;
+  entryName_ = name;
   manifest_ = openat(folder_, kManifestName,
                      O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   entryPath_ = journalHost + "/" + name;
@@ -176,18 +222,54 @@ bool UndoJournal::Begin(const std::string& journalHost, const std::string& progr
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
     if (manifest_ >= 0) close(manifest_);
     manifest_ = -1;
+    RemoveEntry();
+    entryPath_.clear();
     return false;
   }
   return true;
 }
 
+void UndoJournal::RemoveEntry() {
+  if (folder_ >= 0) {
+    for (const std::string& name : FolderEntryNames(folder_)) unlinkat(folder_, name.c_str(), 0);
+    close(folder_);
+    folder_ = -1;
+  }
+  if (journal_ >= 0) {
+    unlinkat(journal_, entryName_.c_str(), AT_REMOVEDIR);
+    close(journal_);
+    journal_ = -1;
+  }
+  // Only an empty folder goes; another run's entries keep it.
+  if (madeJournal_) rmdir(entryPath_.substr(0, entryPath_.rfind('/')).c_str());
+}
+
 bool UndoJournal::Note(const std::string& line) {
   const std::string text = line + "\n";
-  return WriteAll(manifest_, text.data(), text.size()) && fdatasync(manifest_) == 0;
+  const off_t before = lseek(manifest_, 0, SEEK_END);
+  if (before >= 0 && WriteAll(manifest_, text.data(), text.size()) && fdatasync(manifest_) == 0) {
+    return true;
+  }
+  // A note written in part (a full disk) must not name a path cut short.
+  if (before >= 0 && ftruncate(manifest_, before) == 0) fdatasync(manifest_);
+  return false;
 }
 
 bool UndoJournal::Noted(const std::string& hostPath) const {
-  return std::find(paths_.begin(), paths_.end(), hostPath) != paths_.end();
+  return std::any_of(noted_.begin(), noted_.end(),
+                     [&](const NotedFile& file) { return file.path == hostPath; });
+}
+
+bool UndoJournal::NothingToUndo() const {
+  return std::all_of(noted_.begin(), noted_.end(), [&](const NotedFile& file) {
+    struct stat info;
+    if (file.verb == "create") return lstat(file.path.c_str(), &info) != 0;
+    if (file.verb == "append") {
+      return stat(file.path.c_str(), &info) == 0 && info.st_size == file.oldLength;
+    }
+    // Noted, but the file was never moved or copied aside.
+    return fstatat(folder_, file.saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  });
 }
 
 std::string UndoJournal::NextSavedName() {
@@ -202,7 +284,7 @@ bool UndoJournal::WillCreate(const std::string& hostPath) {
   // A file that is there after all is kept as a replaced one.
   struct stat info;
   if (lstat(hostPath.c_str(), &info) == 0) return WillReplace(hostPath);
-  paths_.push_back(hostPath);
+  noted_.push_back({"create", hostPath, 0, ""});
   return Note("create " + EscapePath(hostPath));
 }
 
@@ -215,7 +297,7 @@ bool UndoJournal::WillAppend(const std::string& hostPath) {
     return WillCreate(hostPath);
   }
   if (!S_ISREG(info.st_mode)) return false;
-  paths_.push_back(hostPath);
+  noted_.push_back({"append", hostPath, static_cast<long long>(info.st_size), ""});
   return Note("append " + std::to_string(static_cast<long long>(info.st_size)) + " " +
               EscapePath(hostPath));
 }
@@ -231,41 +313,52 @@ bool UndoJournal::WillReplace(const std::string& hostPath) {
   const bool link = S_ISLNK(info.st_mode);
   if (!link && !S_ISREG(info.st_mode)) return false;
   const std::string saved = NextSavedName();
+  const char* verb = link ? "copy" : "replace";
+  if (!Note(std::string(verb) + " " + saved + " " + EscapePath(hostPath))) return false;
+  noted_.push_back({verb, hostPath, 0, saved});
   if (!link) {
-    if (!Note("replace " + saved + " " + EscapePath(hostPath))) return false;
-    paths_.push_back(hostPath);
     if (renameat(AT_FDCWD, hostPath.c_str(), folder_, saved.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
-  } else {
-    if (!Note("copy " + saved + " " + EscapePath(hostPath))) return false;
-    paths_.push_back(hostPath);
   }
   // A link keeps its place (the run writes through it); a file on another
-  // file system is copied, then removed so the run makes a new one.
+  // file system is copied, then removed so the run makes a new one. The
+  // copy takes its saved name only once it is whole: a run killed while
+  // copying has changed nothing, and undo finds no saved file to put back.
+  const std::string part = saved + ".part";
   const int from = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (from < 0) return false;
   const int to =
-      openat(folder_, saved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      openat(folder_, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   const bool copied = to >= 0 && CopyOpenFile(from, to);
   close(from);
   if (to >= 0) close(to);
-  if (!copied) return false;
+  if (!copied || renameat(folder_, part.c_str(), folder_, saved.c_str()) != 0) {
+    unlinkat(folder_, part.c_str(), 0);
+    return false;
+  }
   return link || unlink(hostPath.c_str()) == 0;
 }
 
 bool UndoJournal::Finish() {
   if (!active()) return false;
-  for (const std::string& path : paths_) {
-    std::string bytes;
-    if (!ReadWhole(AT_FDCWD, path, 0, &bytes)) {
-      if (!Note("final - - " + EscapePath(path))) return false;
-      continue;
-    }
-    if (!Note("final " + std::to_string(bytes.size()) + " " + JournalDigest(bytes) + " " +
-              EscapePath(path)))
-      return false;
+  if (NothingToUndo()) {
+    close(manifest_);
+    manifest_ = -1;
+    RemoveEntry();
+    return true;
   }
-  return Note("complete");
+  // One write and one flush for all of them.
+  std::string lines;
+  for (const NotedFile& file : noted_) {
+    const std::string state = SizeAndDigest(file.path);
+    lines +=
+        "final " + (state == "-" ? std::string("- -") : state) + " " + EscapePath(file.path) + "\n";
+  }
+  const bool written = Note(lines + "complete");
+  close(manifest_);
+  manifest_ = -1;
+  kept_ = true;
+  return written;
 }
 
 namespace {
@@ -297,6 +390,11 @@ Manifest ParseManifest(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kHeader) return manifest;
+  // Only whole lines count: a last line without its line break was cut
+  // short by a power cut and names nothing for sure.
+  const std::size_t whole = text.rfind('\n');
+  lines.str(text.substr(0, whole == std::string::npos ? 0 : whole + 1));
+  std::getline(lines, line);
   while (std::getline(lines, line)) {
     if (line.rfind("program ", 0) == 0) {
       manifest.program = line.substr(8);
@@ -334,11 +432,7 @@ std::vector<std::string> EntriesNewestFirst(int handle) {
   return names;
 }
 
-std::string StatusOf(const FinalState& state) {
-  std::string bytes;
-  if (!ReadWhole(AT_FDCWD, state.path, 0, &bytes)) return "-";
-  return std::to_string(bytes.size()) + " " + JournalDigest(bytes);
-}
+std::string StatusOf(const FinalState& state) { return SizeAndDigest(state.path); }
 
 // Writes bytes as the whole of the file at path: through a link when one
 // stands there, else as a new file.
@@ -406,7 +500,9 @@ UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& progr
       continue;
     }
     const Manifest manifest = ParseManifest(text);
-    if (!manifest.valid || manifest.program != program || manifest.undone) {
+    // An entry without a step is a run killed before its first change.
+    if (!manifest.valid || manifest.program != program || manifest.undone ||
+        manifest.steps.empty()) {
       close(entry);
       continue;
     }
@@ -448,6 +544,22 @@ UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& progr
   }
   close(journal);
   return outcome;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool NoteChange(UndoJournal& journal, UndoChange change, const char* dosPath) {
+  if (!journal.active()) return true;
+  std::string hostPath;
+  if (MapDosPath(dosPath, &hostPath) != 0) return true;
+  switch (change) {
+    case UndoChange::kAppend: return journal.WillAppend(hostPath);
+    case UndoChange::kReplace: return journal.WillReplace(hostPath);
+    case UndoChange::kCreate: return journal.WillCreate(hostPath);
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -30,7 +30,7 @@ enum class ValueKind {
 enum class Storage { kChars, kInt, kLong };
 
 // What a long option or a usage request asks of the run.
-enum class RunAction { kNone, kHelp, kVersion, kUsage, kDryRun, kQuiet };
+enum class RunAction { kNone, kHelp, kVersion, kUsage, kDryRun, kQuiet, kUndo, kNoUndo, kForce };
 
 // The settings key of an option.
 struct SettingKey {
@@ -56,6 +56,24 @@ struct OptionRow {
   const char* valueHint = nullptr;  // --help: the value's form ("Y|N"), or other spellings
   const char* help = nullptr;       // --help: the help line; '\n' starts a continuation line
 };
+
+// The long options of the undo journal, the same in both programs' tables.
+inline constexpr OptionRow kUndoOption = {
+    .longName = "--undo",
+    .kind = ValueKind::kRunAction,
+    .action = RunAction::kUndo,
+    .help =
+        "put back every file the last run changed (from SYSMIG.UNDO);\n"
+        "with --dry-run only say what would be put back"};
+inline constexpr OptionRow kForceOption = {
+    .longName = "--force",
+    .kind = ValueKind::kRunAction,
+    .action = RunAction::kForce,
+    .help = "with --undo: put back also files changed since that run"};
+inline constexpr OptionRow kNoUndoOption = {.longName = "--no-undo",
+                                            .kind = ValueKind::kRunAction,
+                                            .action = RunAction::kNoUndo,
+                                            .help = "run without an undo journal"};
 
 // How a program recognises a request for its usage text.
 enum class UsageForm {
