@@ -96,24 +96,14 @@ RunEnd AbortedByUser(Stop stop) {
 // first. Returns the handle, or -1 (LastDosError says why; a journal that
 // cannot be written counts as a file that cannot be created).
 int CreateDirFile(AreaxferRun& run, const char* dirPath) {
-  if (!run.undo.active() || platform::IsLink(dirPath)) {
-    return platform::FileCreate(dirPath, platform::kShareDenyAll);
-  }
-  // Made anew under the name it had, whatever the case of dirPath.
-  const std::string path = platform::SameCaseDosPath(dirPath);
-  if (platform::IsRegularFile(path.c_str())) {
-    const int held =
-        platform::FileOpen(path.c_str(), platform::kAccessRead | platform::kShareDenyAll);
+  int held = -1;
+  if (run.undo.active() && !platform::IsLink(dirPath) && platform::IsRegularFile(dirPath)) {
+    held = platform::FileOpen(dirPath, platform::kAccessRead | platform::kShareDenyAll);
     if (held < 0 && platform::LastDosError().code == kSharingViolation) return -1;
-    const bool noted =
-        platform::JournalChange(&run.undo, platform::UndoChange::kReplace, path.c_str());
-    if (held >= 0) platform::FileClose(held);
-    if (!noted) return -1;
-  } else if (!platform::PathExists(path.c_str()) &&
-             !platform::JournalChange(&run.undo, platform::UndoChange::kCreate, path.c_str())) {
-    return -1;
   }
-  return platform::FileCreate(path.c_str(), platform::kShareDenyAll);
+  const std::string path = platform::JournalNewFile(&run.undo, dirPath);
+  if (held >= 0) platform::FileClose(held);
+  return path.empty() ? -1 : platform::FileCreate(path.c_str(), platform::kShareDenyAll);
 }
 
 // Tells on the error output that list names path already: not added again.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace platform {
@@ -46,6 +47,15 @@ std::string SameCaseDosPath(const char* dosPath) {
       hostCut == std::string::npos ? hostPath : hostPath.substr(hostCut + 1);
   if (dosName.empty() || hostName == dosName || hostName.size() != dosName.size()) return path;
   return path.substr(0, path.size() - dosName.size()) + hostName;
+}
+
+std::string JournalNewFile(UndoJournal* journal, const char* dosPath) {
+  if (journal == nullptr || !journal->active() || IsLink(dosPath) ||
+      (PathExists(dosPath) && !IsRegularFile(dosPath))) {
+    return dosPath;
+  }
+  const std::string path = SameCaseDosPath(dosPath);
+  return JournalChange(journal, UndoChange::kReplace, path.c_str()) ? path : std::string();
 }
 
 bool BeginRunJournal(UndoJournal& journal, const char* program) {

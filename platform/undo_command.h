@@ -30,6 +30,14 @@ bool JournalChange(UndoJournal* journal, UndoChange change, const char* dosPath)
 // the journal moved aside is made anew under the name it had.
 std::string SameCaseDosPath(const char* dosPath);
 
+// Before a run creates or replaces the file at dosPath with FileCreate
+// (which never follows a link): notes it in journal, which moves an existing
+// file aside. Returns the DOS path to create (spelled as the file moved aside
+// was), dosPath itself when there is nothing to note (no journal, a link or
+// no plain file there, which FileCreate refuses as ever), or "" after a line
+// on the error output when the note could not be written.
+std::string JournalNewFile(UndoJournal* journal, const char* dosPath);
+
 // Writes the dry run's line on the error output: where the real run's
 // journal would go, or that it keeps none (noUndo).
 void TellPlannedJournal(bool noUndo);
