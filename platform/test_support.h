@@ -64,11 +64,12 @@ struct ProcessResult {
 
 // How to run a child process.
 struct ProcessOptions {
-  std::string workingDirectory;  // "" = the test's own
-  std::string input;             // fed to standard input, then end of input
-  std::vector<std::string> env;  // "NAME=value" entries set (or "NAME" to unset)
-  bool cleanEnvironment = true;  // drop SYSMIG_*, INIT, PCB* and COMSPEC first
-  int timeoutSeconds = 60;       // killed after this long
+  std::string workingDirectory;   // "" = the test's own
+  std::string input;              // fed to standard input, then end of input
+  std::vector<std::string> env;   // "NAME=value" entries set (or "NAME" to unset)
+  bool cleanEnvironment = true;   // drop SYSMIG_*, INIT, PCB* and COMSPEC first
+  int timeoutSeconds = 60;        // killed after this long
+  int killAfterMilliseconds = 0;  // > 0: sent SIGKILL after this long (an end it cannot see)
 };
 
 // Runs program with args (through no shell), standard output and error

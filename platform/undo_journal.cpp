@@ -1,17 +1,22 @@
 // The undo journal over POSIX calls. The journal and entry folders are
 // opened with O_NOFOLLOW and used through their descriptors; each note is
-// written and flushed to the disk before the change it announces.
+// written before the change it announces, and one that keeps bytes (an old
+// length, a file moved aside) is flushed to the disk first.
 #include "platform/undo_journal.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "platform/dos_path.h"
 #include "platform/private_folder.h"
@@ -58,20 +63,70 @@ bool CopyOpenFile(int from, int to) {
   return fdatasync(to) == 0;
 }
 
-// The 64-bit FNV-1a digest, fed block by block.
-struct Digest {
-  uint64_t hash = 0xcbf29ce484222325ull;
+// The journal's digest, fed block by block: eight lanes of FNV-1a over
+// little-endian 64-bit words (each step also folds the high bits down),
+// folded into one at the end, then the bytes after the last 64-byte chunk
+// one by one. Independent lanes let the whole of a large output be digested
+// at memory speed; the size is kept beside the digest.
+class Digest {
+ public:
   void Add(const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      hash ^= static_cast<unsigned char>(bytes[i]);
-      hash *= 0x100000001b3ull;
+    while (size > 0) {
+      if (pendingSize_ == 0 && size >= kChunk) {
+        const std::size_t whole = size - size % kChunk;
+        for (std::size_t at = 0; at < whole; at += kChunk) Chunk(bytes + at);
+        bytes += whole;
+        size -= whole;
+        continue;
+      }
+      const std::size_t n = std::min(size, kChunk - pendingSize_);
+      std::memcpy(pending_ + pendingSize_, bytes, n);
+      pendingSize_ += n;
+      bytes += n;
+      size -= n;
+      if (pendingSize_ == kChunk) {
+        Chunk(pending_);
+        pendingSize_ = 0;
+      }
     }
   }
+
   std::string Text() const {
+    uint64_t hash = kBasis;
+    if (chunks_) {
+      for (uint64_t lane : lanes_) hash = (hash ^ lane) * kPrime;
+    }
+    for (std::size_t i = 0; i < pendingSize_; ++i) {
+      hash ^= static_cast<unsigned char>(pending_[i]);
+      hash *= kPrime;
+    }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
   }
+
+ private:
+  static constexpr uint64_t kBasis = 0xcbf29ce484222325ull;
+  static constexpr uint64_t kPrime = 0x100000001b3ull;
+  static constexpr int kLanes = 8;
+  static constexpr std::size_t kChunk = 8 * kLanes;
+
+  void Chunk(const char* bytes) {
+    chunks_ = true;
+    for (int i = 0; i < kLanes; ++i) {
+      uint64_t word;
+      std::memcpy(&word, bytes + 8 * i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      uint64_t lane = (lanes_[i] ^ word) * kPrime;
+      lanes_[i] = lane ^ (lane >> 29);
+    }
+  }
+
+  uint64_t lanes_[kLanes] = {kBasis,     kBasis + 1, kBasis + 2, kBasis + 3,
+                             kBasis + 4, kBasis + 5, kBasis + 6, kBasis + 7};
+  bool chunks_ = false;
+  char pending_[kChunk] = {};
+  std::size_t pendingSize_ = 0;
 };
 
 // Reads the regular file at path inside dirHandle (flags added to the open)
@@ -99,15 +154,32 @@ bool ReadBlocks(int dirHandle, const std::string& path, int flags, Take take) {
 }
 
 // Returns "size digest" of the regular file at path (through a link), or
-// "-" when there is none.
+// "-" when there is none. The file is mapped, not copied: a run's outputs
+// are digested at the end straight from the page cache.
 std::string SizeAndDigest(const std::string& path) {
+  const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle < 0) return "-";
+  struct stat info;
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(handle);
+    return "-";
+  }
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, handle, 0) : MAP_FAILED;
+  close(handle);
   Digest digest;
-  long long size = 0;
-  const bool read = ReadBlocks(AT_FDCWD, path, 0, [&](const char* bytes, std::size_t n) {
+  if (mapped != MAP_FAILED) {
+    madvise(mapped, size, MADV_SEQUENTIAL);
+    digest.Add(static_cast<const char*>(mapped), size);
+    munmap(mapped, size);
+    return std::to_string(size) + " " + digest.Text();
+  }
+  long long read = 0;
+  const bool whole = ReadBlocks(AT_FDCWD, path, 0, [&](const char* bytes, std::size_t n) {
     digest.Add(bytes, n);
-    size += static_cast<long long>(n);
+    read += static_cast<long long>(n);
   });
-  return read ? std::to_string(size) + " " + digest.Text() : "-";
+  return whole ? std::to_string(read) + " " + digest.Text() : "-";
 }
 
 // Returns the bytes of the file at path (through a link), or false.
@@ -218,7 +290,9 @@ bool UndoJournal::Begin(const std::string& journalHost, const std::string& progr
   manifest_ = openat(folder_, kManifestName,
                      O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   entryPath_ = journalHost + "/" + name;
-  if (manifest_ < 0 || !Note(std::string(kHeader) + "\nprogram " + program)) {
+  // Flushed with the first note that keeps bytes; before it the entry
+  // holds nothing to put back.
+  if (manifest_ < 0 || !Note(std::string(kHeader) + "\nprogram " + program, false)) {
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
     if (manifest_ >= 0) close(manifest_);
     manifest_ = -1;
@@ -244,10 +318,11 @@ void UndoJournal::RemoveEntry() {
   if (madeJournal_) rmdir(entryPath_.substr(0, entryPath_.rfind('/')).c_str());
 }
 
-bool UndoJournal::Note(const std::string& line) {
+bool UndoJournal::Note(const std::string& line, bool flush) {
   const std::string text = line + "\n";
   const off_t before = lseek(manifest_, 0, SEEK_END);
-  if (before >= 0 && WriteAll(manifest_, text.data(), text.size()) && fdatasync(manifest_) == 0) {
+  if (before >= 0 && WriteAll(manifest_, text.data(), text.size()) &&
+      (!flush || fdatasync(manifest_) == 0)) {
     return true;
   }
   // A note written in part (a full disk) must not name a path cut short.
@@ -285,7 +360,11 @@ bool UndoJournal::WillCreate(const std::string& hostPath) {
   struct stat info;
   if (lstat(hostPath.c_str(), &info) == 0) return WillReplace(hostPath);
   noted_.push_back({"create", hostPath, 0, ""});
-  return Note("create " + EscapePath(hostPath));
+  // Written ahead, but not flushed on its own: a flush here would write
+  // every output made so far to the disk. A file system that orders data
+  // before the metadata after it (ext4's default) keeps the note before
+  // the file it announces; a lost one costs only a new file left in place.
+  return Note("create " + EscapePath(hostPath), false);
 }
 
 bool UndoJournal::WillAppend(const std::string& hostPath) {
@@ -347,14 +426,28 @@ bool UndoJournal::Finish() {
     RemoveEntry();
     return true;
   }
-  // One write and one flush for all of them.
+  // The outputs are digested side by side, a few threads at a time: a run
+  // of many large DIR files costs the time of its largest few.
+  std::vector<std::string> states(noted_.size());
+  const std::size_t threads = std::min<std::size_t>(
+      {noted_.size(), std::max(1u, std::thread::hardware_concurrency()), std::size_t{8}});
+  std::atomic<std::size_t> next = 0;
+  const auto digestSome = [&] {
+    for (std::size_t i; (i = next++) < noted_.size();) states[i] = SizeAndDigest(noted_[i].path);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(digestSome);
+  digestSome();
+  for (std::thread& helper : helpers) helper.join();
+  // One write for all of them.
   std::string lines;
-  for (const NotedFile& file : noted_) {
-    const std::string state = SizeAndDigest(file.path);
-    lines +=
-        "final " + (state == "-" ? std::string("- -") : state) + " " + EscapePath(file.path) + "\n";
+  for (std::size_t i = 0; i < noted_.size(); ++i) {
+    lines += "final " + (states[i] == "-" ? std::string("- -") : states[i]) + " " +
+             EscapePath(noted_[i].path) + "\n";
   }
-  const bool written = Note(lines + "complete");
+  // Not flushed either: an entry without its finals is still undone, only
+  // without the look for files changed since.
+  const bool written = Note(lines + "complete", false);
   close(manifest_);
   manifest_ = -1;
   kept_ = true;

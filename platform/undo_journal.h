@@ -88,7 +88,7 @@ class UndoJournal {
     std::string saved;        // replace, copy: the saved file's name
   };
 
-  bool Note(const std::string& line);
+  bool Note(const std::string& line, bool flush = true);
   bool Noted(const std::string& hostPath) const;
   std::string NextSavedName();
   bool NothingToUndo() const;
@@ -136,8 +136,8 @@ struct UndoOutcome {
 UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& program, bool force,
                         bool dryRun);
 
-// Returns the digest the journal keeps of bytes (64-bit FNV-1a, 16 hex
-// digits).
+// Returns the digest the journal keeps of bytes (16 hex digits): FNV-1a
+// over eight lanes of 64-bit words, so that any one changed byte changes it.
 std::string JournalDigest(const std::string& bytes);
 
 }  // namespace platform
