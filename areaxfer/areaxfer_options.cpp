@@ -157,6 +157,9 @@ const OptionRow kOptions[] = {
      .valueHint = "O|A|S",
      .help = "answer both questions of every conference without asking:\n"
              "O overwrite, A append, S skip"},
+    options::kUndoOption,
+    options::kForceOption,
+    options::kNoUndoOption,
 };
 
 #undef KEY

@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::testing::BoardTree;
 using platform::testing::FolderTree;
 using platform::testing::ProcessOptions;
 using platform::testing::ProcessResult;
@@ -154,7 +155,9 @@ TEST_F(SampleBoard, DryRunWritesNothingAsksNothingAndShowsThePlan) {
   // the real run with exit code 2.
   const ProcessResult plan = Run({"--dry-run"});
   EXPECT_EQ(plan.status, 0) << plan.out << plan.err;
-  EXPECT_EQ(plan.err, "");
+  // Only the journal's line, on the error output.
+  EXPECT_EQ(plan.err, "areaxfer: the real run would keep its undo journal in " + drive +
+                          "/PCB/SYSMIG.UNDO\n");
   EXPECT_EQ(FolderTree(dir.path()), before);  // no DIR file, list, TEMP or scratch folder
   EXPECT_EQ(plan.out,
             "AREAXFER dry run: nothing is written and nothing is asked.\n"
@@ -283,7 +286,7 @@ TEST_F(SampleBoard, SummaryOfARealRun) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, run.out);
-  EXPECT_EQ(FolderTree(other / "C"), FolderTree(drive));
+  EXPECT_EQ(BoardTree(other / "C"), BoardTree(drive));
 }
 
 // Each line of the error output about something not understood.
@@ -402,8 +405,8 @@ TEST_F(SampleBoard, SettingsWithLfLineEndsReadAsWithCrLf) {
   EXPECT_EQ(crlfRun.status, 0) << crlfRun.out;
   EXPECT_EQ(lfRun.status, crlfRun.status);
   EXPECT_EQ(lfRun.out, crlfRun.out);
-  auto crlfTree = FolderTree(drive);
-  auto lfTree = FolderTree(other / "C");
+  auto crlfTree = BoardTree(drive);
+  auto lfTree = BoardTree(other / "C");
   crlfTree.erase("PCB/SYSMIG.INI");
   lfTree.erase("PCB/SYSMIG.INI");
   EXPECT_EQ(lfTree, crlfTree);

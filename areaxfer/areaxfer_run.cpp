@@ -18,6 +18,7 @@
 #include "areaxfer/screen_calls.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace areaxfer {
@@ -65,6 +66,8 @@ void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
   FinishConferenceUpdate(run.conference);
   for (MapConference& conference : run.map.conferences) FinishConferenceUpdate(conference.update);
+  // The journal notes what the run left, now that every file is closed.
+  run.undo.Finish();
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
   platform::RemovePrivateFolder(&run.dryRunScratch);
@@ -82,6 +85,7 @@ int RunAreaxfer(int argc, char** argv) {
     platform::ErrorLine("%s", options.refused.c_str());
     return kExitRefused;
   }
+  if (options.undo) return platform::RunUndoCommand("areaxfer", options.force, options.dryRun);
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next question, record or outside program.
   platform::CatchInterruptSignals();
@@ -115,7 +119,14 @@ int RunAreaxfer(int argc, char** argv) {
     FinishUnfinishedRun();
     return code;
   }
-  if (options.dryRun) PlanStart();
+  if (options.dryRun) {
+    PlanStart();
+    platform::TellPlannedJournal(options.noUndo);
+  } else if (!options.noUndo && !platform::BeginRunJournal(run.undo, "areaxfer")) {
+    platform::ShowDeferredErrorLines();
+    platform::ExitProgram(platform::kExitJournalNotWritten);
+  }
+  run.conference.journal = &run.undo;
 
   // Nothing is written before the outputs are known not to name an input:
   // the check runs inside the preparation, once the lists are known.

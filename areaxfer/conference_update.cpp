@@ -4,6 +4,7 @@
 // line.
 #include "areaxfer/conference_update.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/text_tools.h"
 
 namespace areaxfer {
@@ -124,7 +126,78 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
   texttools::PutField(field, width, texttools::FieldText(text, bound));
 }
 
+// Returns text without trailing blanks and NULs, in capitals.
+std::string ListKey(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0' || text[end - 1] == '\t')) {
+    --end;
+  }
+  std::string key(text.substr(0, end));
+  for (char& c : key) c = texttools::UpperAscii(c);
+  return key;
+}
+
+// Returns the bytes of the list at path, through the run's own handle of it
+// when it holds one (the lock keeps any other open out), or "" when it
+// cannot be read.
+std::string ReadList(const char* path, int heldHandle) {
+  std::string bytes;
+  const int handle = heldHandle > 0 ? heldHandle : platform::FileOpenRegular(path);
+  if (handle < 0) return bytes;
+  if (heldHandle > 0) platform::FileSeek(handle, 0, SEEK_SET);
+  char block[4096];
+  long n;
+  while ((n = platform::FileRead(handle, block, sizeof block)) > 0) {
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  if (heldHandle > 0) {
+    platform::FileSeek(handle, 0, SEEK_END);
+  } else {
+    platform::FileClose(handle);
+  }
+  return bytes;
+}
+
+// A with list's existing entries: they are not added again.
+void AppendTo(ListedEntries& listed, std::vector<std::string> entries) {
+  listed.appending = true;
+  listed.entries = std::move(entries);
+}
+
 }  // namespace
+
+std::vector<std::string> DirListPaths(const std::string& bytes) {
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; at + sizeof(DirListRecord) <= bytes.size();
+       at += sizeof(DirListRecord)) {
+    paths.push_back(ListKey(std::string_view(bytes).substr(at, sizeof DirListRecord::dirFilePath)));
+  }
+  return paths;
+}
+
+std::vector<std::string> DownloadPathLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = ListKey(std::string_view(bytes).substr(start, end - start));
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool AlreadyListed(ConferenceUpdate& update, ConferenceList list, const char* path) {
+  ListedEntries& listed =
+      list == ConferenceList::kDirList ? update.dirListEntries : update.dlPathEntries;
+  if (!listed.appending) return false;
+  // Only what the list held before the run counts: two databases of one run
+  // with one download path each get their line, as without a list to append
+  // to.
+  const std::string key = ListKey(path);
+  return std::find(listed.entries.begin(), listed.entries.end(), key) != listed.entries.end();
+}
 
 RunEnd LoadPcboardConfiguration(const ConverterSettings& settings) {
   if (settings.sortValue > kHighestDirSortValue) {
@@ -181,6 +254,8 @@ RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpda
     update.dirListRecords = false;
   } else if (key != 'A' && key != 'a') {
     return Aborted();
+  } else {
+    AppendTo(update.dirListEntries, DirListPaths(ReadList(update.dirListFile, update.dirList)));
   }
 
   // A conference without a download path list has no list to update.
@@ -195,6 +270,9 @@ RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpda
     update.downloadPaths = false;
   } else if (key != 'A' && key != 'a') {
     return Aborted();
+  } else {
+    AppendTo(update.dlPathEntries,
+             DownloadPathLines(ReadList(update.dlPathListFile, update.dlPathList)));
   }
   return GoOn();
 }
@@ -202,13 +280,26 @@ RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpda
 RunEnd ClearDownloadPathList(ConferenceUpdate& update) {
   // A missing directory list is made (and held) by this run; the download
   // path list is then left alone.
-  if (!update.dirListExisted)
+  if (!update.dirListExisted) {
+    if (!platform::JournalChange(update.journal, platform::UndoChange::kCreate,
+                                 update.dirListFile)) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+      return EarlyEnd(kExitWriteFailed);
+    }
     return HoldList(update.dirListFile, &update.dirList, &update.dirListMade);
+  }
   if (!update.replaceDlPathList) return GoOn();
   update.replaceDlPathList = false;
   // A list kept as a link is emptied through it; a plain one is gone until
-  // the first line makes it again.
-  if (platform::IsLink(update.dlPathListFile)) {
+  // the first line makes it again. The journal keeps its bytes first.
+  const bool link = platform::IsLink(update.dlPathListFile);
+  if (!platform::JournalChange(
+          update.journal, link ? platform::UndoChange::kRewrite : platform::UndoChange::kReplace,
+          update.dlPathListFile, update.dlPathList)) {
+    PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+    return EarlyEnd(kExitWriteFailed);
+  }
+  if (link) {
     if (platform::FileReplaceContents(update.dlPathList) != 0) {
       PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
       return EarlyEnd(kExitWriteFailed);
@@ -226,8 +317,10 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   const RunEnd loaded = LoadPcboardConfiguration(settings);
   if (loaded.exitCode != 0) return loaded;
 
+  platform::UndoJournal* journal = update.journal;
   update = ConferenceUpdate{};
   update.number = settings.conferenceNumber;
+  update.journal = journal;
   if (OpenConferenceFiles() != 0 || !ReadConferencePaths(update)) {
     // A conference without a directory list file has nothing to update.
     GiveUpConference(settings);
@@ -287,6 +380,17 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
                        const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
+  // The first record notes the change in the journal: an append, or the
+  // list rewritten in place through the handle held since the preparation.
+  if (!update.dirListNoted) {
+    const platform::UndoChange change =
+        update.replaceDirList ? platform::UndoChange::kRewrite : platform::UndoChange::kAppend;
+    if (!platform::JournalChange(update.journal, change, update.dirListFile, update.dirList)) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+      return -1;
+    }
+    update.dirListNoted = true;
+  }
   if (update.dirList < 0) {
     bool made = false;
     update.dirList = platform::FileOpenList(update.dirListFile, &made);
@@ -310,6 +414,14 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
 bool AppendDownloadPathLine(ConferenceUpdate& update, const char* downloadPath) {
   char line[64];
   const int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
+  if (!update.dlPathListNoted) {
+    if (!platform::JournalChange(update.journal, platform::UndoChange::kAppend,
+                                 update.dlPathListFile)) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+      return false;
+    }
+    update.dlPathListNoted = true;
+  }
   if (update.dlPathList < 0) {
     bool made = false;
     update.dlPathList = platform::FileOpenList(update.dlPathListFile, &made);

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_settings.h"
+#include "platform/undo_journal.h"
 
 namespace areaxfer {
 
@@ -30,6 +33,16 @@ inline constexpr uint8_t kHighestDirSortValue = 4;
 // Size of a conference file path: the conference record's 33-byte fields.
 inline constexpr std::size_t kConferencePathSize = 33;
 
+// One of the two conference lists.
+enum class ConferenceList { kDirList, kDownloadPaths };
+
+// An existing list the run appends to (A answered): what it names already,
+// so that a record or line is not added twice.
+struct ListedEntries {
+  bool appending = false;            // A was answered for the list
+  std::vector<std::string> entries;  // DIR file paths or download paths, in capitals
+};
+
 // Decisions of the preparation, kept for the whole conversion, and the two
 // lists, held open and locked from the preparation to the run's end so
 // that a second run at the same time cannot mix its records in.
@@ -41,10 +54,15 @@ struct ConferenceUpdate {
   bool replaceDlPathList = false;  // O for the download path list: deleted before the conversion
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
-  int dirList = -1;             // the directory list's handle, or -1
-  int dlPathList = -1;          // the download path list's handle, or -1
-  bool dirListMade = false;     // this run made the directory list (removed again when empty)
-  bool dirListExisted = false;  // the directory list was there when the run began
+  int dirList = -1;              // the directory list's handle, or -1
+  int dlPathList = -1;           // the download path list's handle, or -1
+  bool dirListMade = false;      // this run made the directory list (removed again when empty)
+  bool dirListExisted = false;   // the directory list was there when the run began
+  ListedEntries dirListEntries;  // with A: the DIR file paths of DIR.LST
+  ListedEntries dlPathEntries;   // with A: the lines of DLPATH.LST
+  platform::UndoJournal* journal = nullptr;  // the run's journal (kept by the preparation)
+  bool dirListNoted = false;                 // the journal noted the directory list's change
+  bool dlPathListNoted = false;              // the journal noted the download path list's change
 };
 
 // Prepares the conference update into update (run step 6, only when
@@ -100,6 +118,19 @@ RunEnd ClearDownloadPathList(ConferenceUpdate& update);
 // Closes the lists at the run's end; a directory list this run made and
 // left empty is removed again.
 void FinishConferenceUpdate(ConferenceUpdate& update);
+
+// Returns true when, with A (append) answered for list, the list named path
+// (without regard to case) before the run: the record or line is then not
+// added again. Always false for a list made anew or not there.
+bool AlreadyListed(ConferenceUpdate& update, ConferenceList list, const char* path);
+
+// Returns the DIR file paths of the whole directory list records in bytes,
+// trimmed, in capitals.
+std::vector<std::string> DirListPaths(const std::string& bytes);
+
+// Returns the lines of a download path list's bytes (CR LF or LF), trimmed,
+// in capitals; empty lines left out.
+std::vector<std::string> DownloadPathLines(const std::string& bytes);
 
 // Returns the directory list record of one database: the texts cut to their
 // fields and blank-padded; description is the 34-byte field (text up to its

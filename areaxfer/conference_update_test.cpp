@@ -81,6 +81,49 @@ TEST(DirListRecordBytes, FullDescriptionFieldTakesItsOwn34BytesOnly) {
   EXPECT_EQ(std::string(record.description, 35), "0123456789012345678901234567890123 ");
 }
 
+// What an appended list names already: whole 96-byte records' DIR file
+// paths and the download path lines, trimmed and in capitals.
+TEST(ListedEntries, ListsAreReadAsPcboardWritesThem) {
+  const DirListRecord first = FormatDirListRecord("c:\\pcb\\gen\\new", "C:\\F\\", "New", 1);
+  const DirListRecord second = FormatDirListRecord("C:\\PCB\\GEN\\OLD", "C:\\G\\", "Old", 0);
+  std::string records(reinterpret_cast<const char*>(&first), sizeof first);
+  records.append(reinterpret_cast<const char*>(&second), sizeof second);
+  EXPECT_EQ(DirListPaths(records),
+            (std::vector<std::string>{"C:\\PCB\\GEN\\NEW", "C:\\PCB\\GEN\\OLD"}));
+  // A record cut short names nothing for sure.
+  EXPECT_EQ(DirListPaths(records + "C:\\PCB\\GEN\\TORN").size(), 2u);
+
+  EXPECT_EQ(DownloadPathLines("C:\\FILES\\\r\n\r\nd:\\cd\\  \nE:\\LAST\\"),
+            (std::vector<std::string>{"C:\\FILES\\", "D:\\CD\\", "E:\\LAST\\"}));
+  EXPECT_TRUE(DownloadPathLines("").empty());
+}
+
+TEST(ListedEntries, OnlyAnAppendedListLeavesOutWhatItNames) {
+  ConferenceUpdate update;
+  // Made anew (O) or not there: everything is written, twice too.
+  EXPECT_FALSE(AlreadyListed(update, ConferenceList::kDownloadPaths, "C:\\FILES\\"));
+  EXPECT_FALSE(AlreadyListed(update, ConferenceList::kDownloadPaths, "C:\\FILES\\"));
+
+  update.dirListEntries = {true, {"C:\\PCB\\GEN\\NEW"}};
+  update.dlPathEntries = {true, {"C:\\FILES\\"}};
+  struct Case {
+    ConferenceList list;
+    const char* path;
+    bool listed;
+  } const cases[] = {
+      {ConferenceList::kDirList, "c:\\pcb\\gen\\new", true},  // without regard to case
+      {ConferenceList::kDirList, "C:\\PCB\\GEN\\NEWER", false},
+      // Added by this run: a second database of one download path gets its
+      // line too, as without a list to append to.
+      {ConferenceList::kDirList, "C:\\PCB\\GEN\\NEWER", false},
+      {ConferenceList::kDownloadPaths, "C:\\PCB\\GEN\\NEW", false},  // the other list
+      {ConferenceList::kDownloadPaths, "c:\\files\\", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AlreadyListed(update, c.list, c.path), c.listed) << c.path;
+  }
+}
+
 // ---- The preparation, in a child process ---------------------------------
 // The conference update probe runs the preparation with the settings in
 // CONFTEST_* and writes one record and line per database.

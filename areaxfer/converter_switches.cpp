@@ -53,6 +53,9 @@ RunOptions ReadLongOptions(int argc, const char* const* argv) {
     refused = "--map and --write-map cannot be used together: --write-map writes a map only";
   }
   run.refused = refused;
+  run.undo = requests.Has(RunAction::kUndo);
+  run.force = requests.Has(RunAction::kForce);
+  run.noUndo = requests.Has(RunAction::kNoUndo);
   return run;
 }
 

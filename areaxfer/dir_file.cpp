@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/helpers.h"
 #include "settings/text_tools.h"
 
@@ -99,6 +100,31 @@ enum class Stop { kDone, kEscape, kInterrupt };
 RunEnd AbortedByUser(Stop stop) {
   const int code = stop == Stop::kInterrupt ? InterruptExitCode(kExitAborted) : kExitAborted;
   return EarlyEnd(code, true, "\n\n*** Conversion aborted by user ***\n\n");
+}
+
+// Creates the DIR file at dirPath as FileCreate does, held exclusively,
+// after the run's journal noted it. A DIR file another run holds is neither
+// moved into the journal nor replaced: it is probed with the same lock
+// first. Returns the handle, or -1 (LastDosError says why; a journal that
+// cannot be written counts as a file that cannot be created).
+int CreateDirFile(AreaxferRun& run, const char* dirPath) {
+  int held = -1;
+  if (run.undo.active() && !platform::IsLink(dirPath) && platform::IsRegularFile(dirPath)) {
+    held = platform::FileOpen(dirPath, platform::kAccessRead | platform::kShareDenyAll);
+    if (held < 0 && platform::LastDosError().code == kSharingViolation) return -1;
+  }
+  const std::string path = platform::JournalNewFile(&run.undo, dirPath);
+  if (held >= 0) platform::FileClose(held);
+  return path.empty() ? -1 : platform::FileCreate(path.c_str(), platform::kShareDenyAll);
+}
+
+// Tells on the error output that list names path already: not added again.
+void TellAlreadyListed(const char* path, const char* list) {
+  char shownPath[kDirPathSize];
+  char shownList[kConferencePathSize];
+  ScreenText(path, shownPath, sizeof shownPath);
+  ScreenText(list, shownList, sizeof shownList);
+  platform::ErrorLine("%s is in %s already: not added again", shownPath, shownList);
 }
 
 // --- one database ---
@@ -311,13 +337,12 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
   const bool recordFits =
       !SettingIsYes(settings.UpdatePCBDir) || DirListRecordFits(dirPath, settings.sortValue);
   if (!recordFits) progress.failed = true;
-  if (!PlanDatabase(run, name, description, dirPath, downloadPath, recordFits)) {
+  if (!PlanDatabase(run, to.conference, name, description, dirPath, downloadPath, recordFits)) {
     progress.failed = true;
     return RunEnd{};
   }
   RunCounts& counts = run.counts;
   counts.planRecord = counts.planRecord && to.conference.dirListRecords;
-  counts.planLine = to.conference.downloadPaths;
   if (to.mapped != nullptr) PlanMappedDatabase(*to.rule);
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
   if (stop != Stop::kDone) return AbortedByUser(stop);
@@ -419,7 +444,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   // Held exclusively while written: a second run writing the same folder
   // finds it locked and leaves it alone.
-  dir.handle = platform::FileCreate(dirPath, platform::kShareDenyAll);
+  dir.handle = CreateDirFile(run, dirPath);
   if (dir.handle < 0) {
     const bool locked = platform::LastDosError().code == kSharingViolation;
     SkipDatabase(progress,
@@ -441,21 +466,33 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
-  // Listed in the conference only now that the DIR file stands.
-  if (recordFits && WriteDirListRecord(conference, dirPath, downloadPath, config.description,
-                                       settings.sortValue) < 0) {
+  // Listed in the conference only now that the DIR file stands; a list
+  // appended to that names it already is left as it is.
+  const bool record = recordFits && !AlreadyListed(conference, ConferenceList::kDirList, dirPath);
+  if (recordFits && !record) {
+    TellAlreadyListed(dirPath, conference.dirListFile);
+    ++run.counts.dirListRecordsThere;
+  }
+  if (record && WriteDirListRecord(conference, dirPath, downloadPath, config.description,
+                                   settings.sortValue) < 0) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (recordFits) {
+  if (record) {
     ++run.counts.dirListRecords;
     if (to.mapped != nullptr) ++to.mapped->dirListRecords;
   }
-  if (conference.downloadPaths && !AppendDownloadPathLine(conference, downloadPath)) {
+  const bool line = conference.downloadPaths &&
+                    !AlreadyListed(conference, ConferenceList::kDownloadPaths, downloadPath);
+  if (conference.downloadPaths && !line) {
+    TellAlreadyListed(downloadPath, conference.dlPathListFile);
+    ++run.counts.downloadPathLinesThere;
+  }
+  if (line && !AppendDownloadPathLine(conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (conference.downloadPaths) {
+  if (line) {
     ++run.counts.downloadPathLines;
     if (to.mapped != nullptr) ++to.mapped->downloadPathLines;
   }

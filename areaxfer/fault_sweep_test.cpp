@@ -250,6 +250,7 @@ class AreaxferFaults : public ::testing::Test {
     faultsweep::ExpectOneOf(
         result,
         {
+            {20, "", "the undo journal"},
             {5, "\n\n*** Error, Unable to open or create C:\\PCB\\", nullptr},
             {5, "\n\n*** Error, Unable to write C:\\PCB\\", nullptr},
             {5, "\n\n*** Error, Unable to create C:\\PCB\\GEN\\", nullptr},

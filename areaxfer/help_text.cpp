@@ -20,7 +20,9 @@ namespace {
 // The text before the switch lines.
 constexpr char kBeforeSwitches[] =
     "Usage: areaxfer [switches] [--map FILE] [--answer=O|A|S] [--dry-run] [--quiet]\n"
+    "                [--no-undo]\n"
     "       areaxfer [switches] --write-map FILE\n"
+    "       areaxfer --undo [--force] [--dry-run]\n"
     "       areaxfer --help | --version\n"
     "\n"
     "Converts the file databases of a VBBS installation into PCBoard DIR files\n"
@@ -84,7 +86,14 @@ constexpr char kAfterKeys[] =
     "  129, 143  ended by SIGHUP or SIGTERM (otherwise as 2 and 3); any other\n"
     "      signal that ends a program gives 128 + its number (141 for a closed\n"
     "      standard output)\n"
-    "  other  a VBBS file cannot be found, opened or read\n";
+    "  other  a VBBS file cannot be found, opened or read\n"
+    "  20  the undo journal cannot be written: the run did not start\n"
+    "  21, 22, 23  --undo: nothing to undo; files changed since the run (nothing\n"
+    "      put back); a file could not be put back\n"
+    "\n"
+    "Every real run keeps an undo journal in SYSMIG.UNDO in the working folder;\n"
+    "areaxfer --undo puts the files of the last run back. After A (append), a\n"
+    "record or download path the list holds already is not added again.\n";
 
 }  // namespace
 

@@ -141,6 +141,7 @@ RunEnd LoadAreaMap(AreaxferRun& run) {
   for (int16_t number : MapConferences(run.map.map)) {
     MapConference conference;
     conference.update.number = number;
+    conference.update.journal = &run.undo;
     run.map.conferences.push_back(conference);
   }
   return RunEnd{};

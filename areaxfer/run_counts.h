@@ -17,6 +17,9 @@ struct RunOptions {
   std::string writeMapFile;  // --write-map FILE: where a starting map goes, or ""
   char answer = 0;           // --answer=: 'O', 'A' or 'S' for every question, or 0 to ask
   std::string refused;       // why the long options cannot be used together as given, or ""
+  bool undo = false;         // --undo: put back the last run, nothing else
+  bool force = false;        // --force: with --undo, also over files changed since
+  bool noUndo = false;       // --no-undo: a real run without an undo journal
 };
 
 // Why a configured database was not converted.
@@ -42,23 +45,25 @@ struct DescriptionSource {
 struct RunCounts {
   int32_t converted = 0;  // DIR files written whole
   int32_t skipped[static_cast<int>(SkipReason::kCount)] = {};
-  int32_t nameMatches = 0;         // databases the /DIR= filter let through
-  int32_t driveMatches = 0;        // databases the /DRIVE= filter let through
-  int32_t filesListed = 0;         // files written into DIR files
-  int32_t dizDescriptions = 0;     // of them, described from FILE_ID.DIZ
-  int32_t archivesMissing = 0;     // of them, not found on disk (looked for only with UseDIZ
-                                   // on, and in a dry run)
-  int32_t dirListRecords = 0;      // directory list records written
-  int32_t downloadPathLines = 0;   // download path lines appended
-  bool limitReached = false;       // the database limit ended the run
-  bool conversionStarted = false;  // the database loop was reached
+  int32_t nameMatches = 0;             // databases the /DIR= filter let through
+  int32_t driveMatches = 0;            // databases the /DRIVE= filter let through
+  int32_t filesListed = 0;             // files written into DIR files
+  int32_t dizDescriptions = 0;         // of them, described from FILE_ID.DIZ
+  int32_t archivesMissing = 0;         // of them, not found on disk (looked for only with UseDIZ
+                                       // on, and in a dry run)
+  int32_t dirListRecords = 0;          // directory list records written
+  int32_t downloadPathLines = 0;       // download path lines appended
+  int32_t dirListRecordsThere = 0;     // records not added: the list named their DIR file already
+  int32_t downloadPathLinesThere = 0;  // lines not added: the list named their path already
+  bool limitReached = false;           // the database limit ended the run
+  bool conversionStarted = false;      // the database loop was reached
 
   // The database being planned in a dry run.
   int32_t planFiles = 0;
   int32_t planDiz = 0;
   int32_t planMissing = 0;
   bool planRecord = false;  // its directory list record would be written
-  bool planLine = false;    // its download path line would be written
+  bool planLine = false;    // its download path line would be appended
 };
 
 }  // namespace areaxfer

@@ -16,6 +16,7 @@
 #include "areaxfer/run_counts.h"
 #include "platform/block_writer.h"
 #include "platform/private_folder.h"
+#include "platform/undo_journal.h"
 
 namespace areaxfer {
 
@@ -76,6 +77,7 @@ struct AreaxferRun {
   platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
   RunCounts counts;                       // for the dry-run plan and the summary
   MapRun map;                             // with --map: where each database goes
+  platform::UndoJournal undo;             // a real run's journal (not with --no-undo)
 };
 
 }  // namespace areaxfer

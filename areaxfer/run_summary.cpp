@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/private_folder.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/ini_settings.h"
 #include "settings/text_tools.h"
 
@@ -87,14 +88,23 @@ std::string ShownFolder(const char* dosPath) {
   return shown;
 }
 
+// Returns " (n already there, not added again)", or "" for none.
+std::string AlreadyThere(int32_t n) {
+  return n == 0 ? "" : " (" + std::to_string(n) + " already there, not added again)";
+}
+
 // Returns what a conference's files got in the run: "<DIR.LST>: n records
-// written[, <DLPATH.LST>: n lines appended]".
-std::string ConferenceCounts(const ConferenceUpdate& update, int32_t records, int32_t lines) {
+// written[, <DLPATH.LST>: n lines appended]", each with those the list named
+// already and were not added again.
+std::string ConferenceCounts(const ConferenceUpdate& update, int32_t records, int32_t lines,
+                             int32_t recordsThere = 0, int32_t linesThere = 0) {
   std::string text = Safe(update.dirListFile) + ": ";
-  text += update.dirListRecords ? Count(records, "record", "records") + " written"
-                                : std::string("left as it was");
+  text += update.dirListRecords
+              ? Count(records, "record", "records") + " written" + AlreadyThere(recordsThere)
+              : std::string("left as it was");
   if (update.downloadPaths) {
-    text += ", " + Safe(update.dlPathListFile) + ": " + Count(lines, "line", "lines") + " appended";
+    text += ", " + Safe(update.dlPathListFile) + ": " + Count(lines, "line", "lines") +
+            " appended" + AlreadyThere(linesThere);
   }
   return text;
 }
@@ -205,7 +215,9 @@ void ShowRunSummary(const AreaxferRun& run) {
   } else if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
     platform::ErrorLine(
         "summary: conference %d: %s", run.settings.conferenceNumber,
-        ConferenceCounts(run.conference, counts.dirListRecords, counts.downloadPathLines).c_str());
+        ConferenceCounts(run.conference, counts.dirListRecords, counts.downloadPathLines,
+                         counts.dirListRecordsThere, counts.downloadPathLinesThere)
+            .c_str());
   } else {
     platform::ErrorLine("summary: conference files not updated");
   }
@@ -331,8 +343,9 @@ RunEnd PlanConference(AreaxferRun& run) {
   return RunEnd{};
 }
 
-bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, const char* dirPath,
-                  const char* downloadPath, bool recordFits) {
+bool PlanDatabase(AreaxferRun& run, ConferenceUpdate& conference, const char* name,
+                  const char* description, const char* dirPath, const char* downloadPath,
+                  bool recordFits) {
   RunCounts& counts = run.counts;
   counts.planFiles = 0;
   counts.planDiz = 0;
@@ -361,6 +374,19 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, c
   platform::ConsolePrintf("            download path %s\n", Safe(downloadPath).c_str());
   if (UpdatingConference(run) && !recordFits) {
     platform::ConsoleWrite("            no directory list record: it would be refused\n");
+  }
+  if (counts.planRecord && AlreadyListed(conference, ConferenceList::kDirList, dirPath)) {
+    counts.planRecord = false;
+    ++counts.dirListRecordsThere;
+    platform::ConsolePrintf("            no directory list record: %s names it already\n",
+                            Safe(conference.dirListFile).c_str());
+  }
+  counts.planLine = UpdatingConference(run) && conference.downloadPaths;
+  if (counts.planLine && AlreadyListed(conference, ConferenceList::kDownloadPaths, downloadPath)) {
+    counts.planLine = false;
+    ++counts.downloadPathLinesThere;
+    platform::ConsolePrintf("            no download path line: %s names it already\n",
+                            Safe(conference.dlPathListFile).c_str());
   }
   return true;
 }
@@ -413,6 +439,12 @@ void PlanEnd(const AreaxferRun& run, int exitCode) {
     }
   } else if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
     PlanAdditions(run.conference, counts.dirListRecords, counts.downloadPathLines);
+  }
+  const int32_t there = counts.dirListRecordsThere + counts.downloadPathLinesThere;
+  if (UpdatingConference(run) && there > 0) {
+    platform::ConsolePrintf("Not added again: %s and %s the lists name already (the run appends)\n",
+                            Count(counts.dirListRecordsThere, "record", "records").c_str(),
+                            Count(counts.downloadPathLinesThere, "line", "lines").c_str());
   }
   platform::ConsolePrintf("Exit code of the run: %d\n", exitCode);
   platform::ConsoleFlush();

@@ -59,12 +59,14 @@ RunEnd PlanConference(AreaxferRun& run);
 // (ask, the answer of --answer, overwrite, or make it).
 void PlanConferenceFiles(const AreaxferRun& run, const ConferenceUpdate& update);
 
-// Prints the plan lines of a database that would be converted; recordFits
+// Prints the plan lines of a database that would be converted into
+// conference (a list it names already gets no record or line); recordFits
 // false when its directory list record would be refused. Returns false
 // when its DIR file could not be created (the folder is missing): it is then
 // counted as skipped.
-bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, const char* dirPath,
-                  const char* downloadPath, bool recordFits);
+bool PlanDatabase(AreaxferRun& run, ConferenceUpdate& conference, const char* name,
+                  const char* description, const char* dirPath, const char* downloadPath,
+                  bool recordFits);
 
 // Prints the counts of the database planned last, with its record count.
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount);

@@ -34,7 +34,10 @@ TEST_F(WholeLines, ADirFileCutByAFullDiskEndsAtItsLastWholeLine) {
         .uploadDate = date,
         .longDescription = "which goes on and on over more than one line of the listing, so "
                            "that it is cut into continuation lines by the reflow"}});
-  const std::vector<std::string> switches = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=C:\\PCB\\GEN"};
+  // The journal is an output of its own, left out: the disk fills under the
+  // DIR file.
+  const std::vector<std::string> switches = {"/UP=N", "/UD=N", "/VM=V:\\VBBS", "/DL=C:\\PCB\\GEN",
+                                             "--no-undo"};
   const ProcessResult clean = RunProcess(vbbsfixture::kAreaxfer, switches, Options());
   ASSERT_EQ(clean.status, 0) << clean.out;
   const std::string whole = Dir("FILES");

@@ -12,6 +12,9 @@
 //   first, untimed) or over the files of the iteration before (0). Also the
 //   program's peak memory (peakKB, through /usr/bin/time) and its system
 //   calls (through strace -f -c), in all and per record and database.
+// - BM_AreaxferUndoJournal/<records>/<fresh>: the same program keeping its
+//   undo journal beside a run with --no-undo in the same iteration, into
+//   new DIR files (fresh = 1) or replacing those of the run before (0).
 // - BM_AreaxferBlankRecords: one .DAT of all-zero (unused) records and one
 //   of the same size of hidden records (status 1), SYSMIG_BENCH_DAT_MB
 //   megabytes each (64 when not set; 1024 for the figures in README.md),
@@ -29,6 +32,7 @@
 //   build/bench/areaxfer_bench --benchmark_min_time=2
 //   SYSMIG_BENCH_DAT_MB=1024 build/bench/areaxfer_bench --benchmark_filter=Blank
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -247,6 +251,61 @@ void BM_AreaxferProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaxferProgram)
     ->ArgsProduct({{1000, 10000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// range(0) records a database; range(1) = 1: the DIR files are new (deleted
+// before each iteration), 0: the DIR files of the iteration before are
+// replaced. The files deleted between runs are synced first, untimed. The
+// time is that of a run keeping its undo journal;
+// noUndoMs that of the same run with --no-undo in the same iteration, and
+// ratio the first over the second, iteration by iteration. The journal's
+// entries are removed between runs (the folder stays), untimed.
+void BM_AreaxferUndoJournal(benchmark::State& state) {
+  Board& board = BoardOf(static_cast<int>(state.range(0)));
+  const bool fresh = state.range(1) != 0;
+  std::vector<std::string> dirFiles;
+  for (int d = 0; d < kDatabases; ++d) dirFiles.push_back(DirFile(board, d));
+  const std::string journal = board.work / "SYSMIG.UNDO";
+  std::vector<std::string> noUndo = ProgramArgs(board);
+  noUndo.push_back("--no-undo");
+  const auto run = [&](const std::vector<std::string>& args) {
+    if (fresh) DeleteFiles(dirFiles);
+    // The entries of the runs before go; the folder stays, as on a board
+    // converted more than once.
+    if (std::filesystem::exists(journal)) {
+      for (const auto& entry : std::filesystem::directory_iterator(journal)) {
+        std::filesystem::remove_all(entry.path());
+      }
+    }
+    // What this benchmark deleted goes to the disk before the run, so that
+    // the journal's first flush does not pay for it.
+    sync();
+    return Seconds([&] {
+      ProcessResult r = RunProcess(kAreaxfer, args, OptionsFor(board));
+      if (r.status != 0)
+        state.SkipWithError(("areaxfer ended with " + std::to_string(r.status)).c_str());
+    });
+  };
+  run(noUndo);  // the DIR files the first replacing run finds
+  double noUndoSeconds = 0;
+  double ratios = 0;
+  for (auto _ : state) {
+    const double journaled = run(ProgramArgs(board));
+    const double plain = run(noUndo);
+    state.SetIterationTime(journaled);
+    noUndoSeconds += plain;
+    ratios += journaled / plain;
+  }
+  std::filesystem::remove_all(journal);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["noUndoMs"] = noUndoSeconds * 1000 / n;
+  state.counters["ratio"] = ratios / n;
+  state.SetItemsProcessed(state.iterations() * board.records);
+}
+BENCHMARK(BM_AreaxferUndoJournal)
+    ->Args({10000, 1})
+    ->Args({10000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -472,6 +472,12 @@ bool IsLink(const char* dosPath) {
 
 int FileDelete(const char* dosPath) { return OnHostPath(dosPath, unlink); }
 
+int FileMoveOver(const char* fromDosPath, const char* toDosPath) {
+  std::string to;
+  if (!Map(toDosPath, &to)) return -1;
+  return OnHostPath(fromDosPath, [&](const char* from) { return rename(from, to.c_str()); });
+}
+
 int DirMake(const char* dosPath) {
   return OnHostPath(dosPath, [](const char* host) { return mkdir(host, 0777); });
 }

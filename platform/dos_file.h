@@ -155,6 +155,10 @@ bool IsLink(const char* dosPath);
 // Deletes a file. Returns 0 or -1.
 int FileDelete(const char* dosPath);
 
+// Moves the file at fromDosPath to toDosPath in one step, in place of a file
+// there (a link there is replaced, never followed). Returns 0 or -1.
+int FileMoveOver(const char* fromDosPath, const char* toDosPath);
+
 // Makes one directory level. Returns 0 or -1.
 int DirMake(const char* dosPath);
 

@@ -154,6 +154,19 @@ std::map<std::string, std::string> FolderTree(const std::string& root) {
   return tree;
 }
 
+std::map<std::string, std::string> BoardTree(const std::string& root) {
+  std::map<std::string, std::string> tree = FolderTree(root);
+  std::erase_if(tree, [](const auto& entry) {
+    const std::string& path = entry.first;
+    for (std::size_t at = 0; (at = path.find("SYSMIG.UNDO", at)) != std::string::npos; ++at) {
+      const std::size_t end = at + 11;
+      if ((at == 0 || path[at - 1] == '/') && (end == path.size() || path[end] == '/')) return true;
+    }
+    return false;
+  });
+  return tree;
+}
+
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
   std::vector<std::string> env = ChildEnvironment(options);
@@ -189,6 +202,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     inputFd = -1;
   }
   auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  if (options.killAfterMilliseconds > 0) {
+    deadline =
+        std::min(deadline, Clock::now() + std::chrono::milliseconds(options.killAfterMilliseconds));
+  }
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen) {
     struct pollfd fds[3];
@@ -196,8 +213,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     if (outOpen) fds[count++] = {out[0], POLLIN, 0};
     if (errOpen) fds[count++] = {err[0], POLLIN, 0};
     if (inputFd >= 0) fds[count++] = {inputFd, POLLOUT, 0};
-    int ready = poll(fds, count, 100);
-    if (Clock::now() > deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int ready = poll(fds, count, static_cast<int>(std::clamp<long long>(left, 0, 100)));
+    if (Clock::now() >= deadline) {
       kill(child, SIGKILL);
       break;
     }

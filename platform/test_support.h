@@ -50,6 +50,11 @@ bool ProcessEnded(long pid);
 // equal when nothing below root was made, removed or changed.
 std::map<std::string, std::string> FolderTree(const std::string& root);
 
+// Returns FolderTree(root) without the undo journal folders (SYSMIG.UNDO)
+// and what they hold: the files of the board itself, which two copies of a
+// board converted alike hold alike (their journals name their own paths).
+std::map<std::string, std::string> BoardTree(const std::string& root);
+
 // The outcome of a finished child process.
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal number
@@ -59,11 +64,12 @@ struct ProcessResult {
 
 // How to run a child process.
 struct ProcessOptions {
-  std::string workingDirectory;  // "" = the test's own
-  std::string input;             // fed to standard input, then end of input
-  std::vector<std::string> env;  // "NAME=value" entries set (or "NAME" to unset)
-  bool cleanEnvironment = true;  // drop SYSMIG_*, INIT, PCB* and COMSPEC first
-  int timeoutSeconds = 60;       // killed after this long
+  std::string workingDirectory;   // "" = the test's own
+  std::string input;              // fed to standard input, then end of input
+  std::vector<std::string> env;   // "NAME=value" entries set (or "NAME" to unset)
+  bool cleanEnvironment = true;   // drop SYSMIG_*, INIT, PCB* and COMSPEC first
+  int timeoutSeconds = 60;        // killed after this long
+  int killAfterMilliseconds = 0;  // > 0: sent SIGKILL after this long (an end it cannot see)
 };
 
 // Runs program with args (through no shell), standard output and error

@@ -1,18 +1,24 @@
 // The undo journal over POSIX calls. The journal and entry folders are
 // opened with O_NOFOLLOW and used through their descriptors; each note is
-// written and flushed to the disk before the change it announces.
+// written before the change it announces, and one that keeps bytes (an old
+// length, a file moved aside) is flushed to the disk first.
 #include "platform/undo_journal.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
+#include "platform/dos_path.h"
 #include "platform/private_folder.h"
 #include "platform/system.h"
 
@@ -45,20 +51,91 @@ bool WriteAll(int handle, const char* bytes, std::size_t size) {
 // Copies everything from one open file to another and flushes the copy.
 bool CopyOpenFile(int from, int to) {
   char block[kCopyBlock];
-  for (;;) {
-    const ssize_t n = read(from, block, sizeof block);
+  // From the start, by position: a handle the run holds keeps its own.
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(from, block, sizeof block, at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (n == 0) break;
     if (!WriteAll(to, block, static_cast<std::size_t>(n))) return false;
+    at += n;
   }
   return fdatasync(to) == 0;
 }
 
-// Returns the bytes of the file at path (through a link), or false.
-bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* bytes) {
+// The journal's digest, fed block by block: eight lanes of FNV-1a over
+// little-endian 64-bit words (each step also folds the high bits down),
+// folded into one at the end, then the bytes after the last 64-byte chunk
+// one by one. Independent lanes let the whole of a large output be digested
+// at memory speed; the size is kept beside the digest.
+class Digest {
+ public:
+  void Add(const char* bytes, std::size_t size) {
+    while (size > 0) {
+      if (pendingSize_ == 0 && size >= kChunk) {
+        const std::size_t whole = size - size % kChunk;
+        for (std::size_t at = 0; at < whole; at += kChunk) Chunk(bytes + at);
+        bytes += whole;
+        size -= whole;
+        continue;
+      }
+      const std::size_t n = std::min(size, kChunk - pendingSize_);
+      std::memcpy(pending_ + pendingSize_, bytes, n);
+      pendingSize_ += n;
+      bytes += n;
+      size -= n;
+      if (pendingSize_ == kChunk) {
+        Chunk(pending_);
+        pendingSize_ = 0;
+      }
+    }
+  }
+
+  std::string Text() const {
+    uint64_t hash = kBasis;
+    if (chunks_) {
+      for (uint64_t lane : lanes_) hash = (hash ^ lane) * kPrime;
+    }
+    for (std::size_t i = 0; i < pendingSize_; ++i) {
+      hash ^= static_cast<unsigned char>(pending_[i]);
+      hash *= kPrime;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+  }
+
+ private:
+  static constexpr uint64_t kBasis = 0xcbf29ce484222325ull;
+  static constexpr uint64_t kPrime = 0x100000001b3ull;
+  static constexpr int kLanes = 8;
+  static constexpr std::size_t kChunk = 8 * kLanes;
+
+  void Chunk(const char* bytes) {
+    chunks_ = true;
+    for (int i = 0; i < kLanes; ++i) {
+      uint64_t word;
+      std::memcpy(&word, bytes + 8 * i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      uint64_t lane = (lanes_[i] ^ word) * kPrime;
+      lanes_[i] = lane ^ (lane >> 29);
+    }
+  }
+
+  uint64_t lanes_[kLanes] = {kBasis,     kBasis + 1, kBasis + 2, kBasis + 3,
+                             kBasis + 4, kBasis + 5, kBasis + 6, kBasis + 7};
+  bool chunks_ = false;
+  char pending_[kChunk] = {};
+  std::size_t pendingSize_ = 0;
+};
+
+// Reads the regular file at path inside dirHandle (flags added to the open)
+// block by block into take. Returns false when it is not a regular file or
+// a read failed.
+template <typename Take>
+bool ReadBlocks(int dirHandle, const std::string& path, int flags, Take take) {
   const int handle = openat(dirHandle, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
   if (handle < 0) return false;
   struct stat info;
@@ -66,7 +143,6 @@ bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* b
     close(handle);
     return false;
   }
-  bytes->clear();
   char block[kCopyBlock];
   for (;;) {
     const ssize_t n = read(handle, block, sizeof block);
@@ -75,8 +151,44 @@ bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* b
       close(handle);
       return n == 0;
     }
-    bytes->append(block, static_cast<std::size_t>(n));
+    take(block, static_cast<std::size_t>(n));
   }
+}
+
+// Returns "size digest" of the regular file at path (through a link), or
+// "-" when there is none. The file is mapped, not copied: a run's outputs
+// are digested at the end straight from the page cache.
+std::string SizeAndDigest(const std::string& path) {
+  const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle < 0) return "-";
+  struct stat info;
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(handle);
+    return "-";
+  }
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, handle, 0) : MAP_FAILED;
+  close(handle);
+  Digest digest;
+  if (mapped != MAP_FAILED) {
+    madvise(mapped, size, MADV_SEQUENTIAL);
+    digest.Add(static_cast<const char*>(mapped), size);
+    munmap(mapped, size);
+    return std::to_string(size) + " " + digest.Text();
+  }
+  long long read = 0;
+  const bool whole = ReadBlocks(AT_FDCWD, path, 0, [&](const char* bytes, std::size_t n) {
+    digest.Add(bytes, n);
+    read += static_cast<long long>(n);
+  });
+  return whole ? std::to_string(read) + " " + digest.Text() : "-";
+}
+
+// Returns the bytes of the file at path (through a link), or false.
+bool ReadWhole(int dirHandle, const std::string& path, int flags, std::string* bytes) {
+  bytes->clear();
+  return ReadBlocks(dirHandle, path, flags,
+                    [&](const char* block, std::size_t n) { bytes->append(block, n); });
 }
 
 std::string EscapePath(const std::string& path) {
@@ -130,23 +242,27 @@ std::string EntryName(const std::string& program) {
 }  // namespace
 
 std::string JournalDigest(const std::string& bytes) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  Digest digest;
+  digest.Add(bytes.data(), bytes.size());
+  return digest.Text();
+}
+
+std::string UndoJournalFolder() {
+  char buffer[4096];
+  const std::string folder = getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+  return folder + (folder.back() == '/' ? "" : "/") + kUndoFolderName;
 }
 
 UndoJournal::~UndoJournal() {
   if (manifest_ >= 0) close(manifest_);
   if (folder_ >= 0) close(folder_);
+  if (journal_ >= 0) close(journal_);
 }
 
 bool UndoJournal::Begin(const std::string& journalHost, const std::string& program,
                         std::string* error) {
+  struct stat before;
+  const bool existed = lstat(journalHost.c_str(), &before) == 0;
   const int journal = OpenOrMakeFolder(AT_FDCWD, journalHost.c_str());
   if (journal < 0) {
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
@@ -163,31 +279,74 @@ bool UndoJournal::Begin(const std::string& journalHost, const std::string& progr
       break;
     }
   }
-  close(journal);
   if (folder < 0) {
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
+    close(journal);
+    if (!existed) rmdir(journalHost.c_str());
     return false;
   }
+  journal_ = journal;
+  madeJournal_ = !existed;
   folder_ = folder;
+  entryName_ = name;
   manifest_ = openat(folder_, kManifestName,
                      O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   entryPath_ = journalHost + "/" + name;
-  if (manifest_ < 0 || !Note(std::string(kHeader) + "\nprogram " + program)) {
+  // Flushed with the first note that keeps bytes; before it the entry
+  // holds nothing to put back.
+  if (manifest_ < 0 || !Note(std::string(kHeader) + "\nprogram " + program, false)) {
     *error = SystemError("the undo journal " + journalHost + " cannot be written");
     if (manifest_ >= 0) close(manifest_);
     manifest_ = -1;
+    RemoveEntry();
+    entryPath_.clear();
     return false;
   }
   return true;
 }
 
-bool UndoJournal::Note(const std::string& line) {
+void UndoJournal::RemoveEntry() {
+  if (folder_ >= 0) {
+    for (const std::string& name : FolderEntryNames(folder_)) unlinkat(folder_, name.c_str(), 0);
+    close(folder_);
+    folder_ = -1;
+  }
+  if (journal_ >= 0) {
+    unlinkat(journal_, entryName_.c_str(), AT_REMOVEDIR);
+    close(journal_);
+    journal_ = -1;
+  }
+  // Only an empty folder goes; another run's entries keep it.
+  if (madeJournal_) rmdir(entryPath_.substr(0, entryPath_.rfind('/')).c_str());
+}
+
+bool UndoJournal::Note(const std::string& line, bool flush) {
   const std::string text = line + "\n";
-  return WriteAll(manifest_, text.data(), text.size()) && fdatasync(manifest_) == 0;
+  const off_t before = lseek(manifest_, 0, SEEK_END);
+  if (before >= 0 && WriteAll(manifest_, text.data(), text.size()) &&
+      (!flush || fdatasync(manifest_) == 0)) {
+    return true;
+  }
+  // A note written in part (a full disk) must not name a path cut short.
+  if (before >= 0 && ftruncate(manifest_, before) == 0) fdatasync(manifest_);
+  return false;
 }
 
 bool UndoJournal::Noted(const std::string& hostPath) const {
-  return std::find(paths_.begin(), paths_.end(), hostPath) != paths_.end();
+  return std::any_of(noted_.begin(), noted_.end(),
+                     [&](const NotedFile& file) { return file.path == hostPath; });
+}
+
+bool UndoJournal::NothingToUndo() const {
+  return std::all_of(noted_.begin(), noted_.end(), [&](const NotedFile& file) {
+    struct stat info;
+    if (file.verb == "create") return lstat(file.path.c_str(), &info) != 0;
+    if (file.verb == "append") {
+      return stat(file.path.c_str(), &info) == 0 && info.st_size == file.oldLength;
+    }
+    // Noted, but the file was never moved or copied aside.
+    return fstatat(folder_, file.saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  });
 }
 
 std::string UndoJournal::NextSavedName() {
@@ -202,8 +361,12 @@ bool UndoJournal::WillCreate(const std::string& hostPath) {
   // A file that is there after all is kept as a replaced one.
   struct stat info;
   if (lstat(hostPath.c_str(), &info) == 0) return WillReplace(hostPath);
-  paths_.push_back(hostPath);
-  return Note("create " + EscapePath(hostPath));
+  noted_.push_back({"create", hostPath, 0, ""});
+  // Written ahead, but not flushed on its own: a flush here would write
+  // every output made so far to the disk. A file system that orders data
+  // before the metadata after it (ext4's default) keeps the note before
+  // the file it announces; a lost one costs only a new file left in place.
+  return Note("create " + EscapePath(hostPath), false);
 }
 
 bool UndoJournal::WillAppend(const std::string& hostPath) {
@@ -215,12 +378,18 @@ bool UndoJournal::WillAppend(const std::string& hostPath) {
     return WillCreate(hostPath);
   }
   if (!S_ISREG(info.st_mode)) return false;
-  paths_.push_back(hostPath);
+  noted_.push_back({"append", hostPath, static_cast<long long>(info.st_size), ""});
   return Note("append " + std::to_string(static_cast<long long>(info.st_size)) + " " +
               EscapePath(hostPath));
 }
 
-bool UndoJournal::WillReplace(const std::string& hostPath) {
+bool UndoJournal::WillReplace(const std::string& hostPath) { return Save(hostPath, false, -1); }
+
+bool UndoJournal::WillRewrite(const std::string& hostPath, int heldHandle) {
+  return Save(hostPath, true, heldHandle);
+}
+
+bool UndoJournal::Save(const std::string& hostPath, bool inPlace, int heldHandle) {
   if (!active()) return false;
   if (Noted(hostPath)) return true;
   struct stat info;
@@ -230,42 +399,73 @@ bool UndoJournal::WillReplace(const std::string& hostPath) {
   }
   const bool link = S_ISLNK(info.st_mode);
   if (!link && !S_ISREG(info.st_mode)) return false;
+  // A link, and a file the run rewrites through its open handle, keep their
+  // place: their bytes are copied, and undo writes them back through them.
+  const bool copy = link || inPlace;
   const std::string saved = NextSavedName();
-  if (!link) {
-    if (!Note("replace " + saved + " " + EscapePath(hostPath))) return false;
-    paths_.push_back(hostPath);
+  const char* verb = copy ? "copy" : "replace";
+  if (!Note(std::string(verb) + " " + saved + " " + EscapePath(hostPath))) return false;
+  noted_.push_back({verb, hostPath, 0, saved});
+  if (!copy) {
     if (renameat(AT_FDCWD, hostPath.c_str(), folder_, saved.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
-  } else {
-    if (!Note("copy " + saved + " " + EscapePath(hostPath))) return false;
-    paths_.push_back(hostPath);
   }
   // A link keeps its place (the run writes through it); a file on another
-  // file system is copied, then removed so the run makes a new one.
-  const int from = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // file system is copied, then removed so the run makes a new one. The
+  // copy takes its saved name only once it is whole: a run killed while
+  // copying has changed nothing, and undo finds no saved file to put back.
+  const std::string part = saved + ".part";
+  // Read through the run's own handle when it holds one: closing another
+  // descriptor of the file would drop the run's record lock on it.
+  const int from =
+      heldHandle >= 0 ? heldHandle : open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (from < 0) return false;
   const int to =
-      openat(folder_, saved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      openat(folder_, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   const bool copied = to >= 0 && CopyOpenFile(from, to);
-  close(from);
+  if (from != heldHandle) close(from);
   if (to >= 0) close(to);
-  if (!copied) return false;
-  return link || unlink(hostPath.c_str()) == 0;
+  if (!copied || renameat(folder_, part.c_str(), folder_, saved.c_str()) != 0) {
+    unlinkat(folder_, part.c_str(), 0);
+    return false;
+  }
+  return copy || unlink(hostPath.c_str()) == 0;
 }
 
 bool UndoJournal::Finish() {
   if (!active()) return false;
-  for (const std::string& path : paths_) {
-    std::string bytes;
-    if (!ReadWhole(AT_FDCWD, path, 0, &bytes)) {
-      if (!Note("final - - " + EscapePath(path))) return false;
-      continue;
-    }
-    if (!Note("final " + std::to_string(bytes.size()) + " " + JournalDigest(bytes) + " " +
-              EscapePath(path)))
-      return false;
+  if (NothingToUndo()) {
+    close(manifest_);
+    manifest_ = -1;
+    RemoveEntry();
+    return true;
   }
-  return Note("complete");
+  // The outputs are digested side by side, a few threads at a time: a run
+  // of many large DIR files costs the time of its largest few.
+  std::vector<std::string> states(noted_.size());
+  const std::size_t threads = std::min<std::size_t>(
+      {noted_.size(), std::max(1u, std::thread::hardware_concurrency()), std::size_t{8}});
+  std::atomic<std::size_t> next = 0;
+  const auto digestSome = [&] {
+    for (std::size_t i; (i = next++) < noted_.size();) states[i] = SizeAndDigest(noted_[i].path);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(digestSome);
+  digestSome();
+  for (std::thread& helper : helpers) helper.join();
+  // One write for all of them.
+  std::string lines;
+  for (std::size_t i = 0; i < noted_.size(); ++i) {
+    lines += "final " + (states[i] == "-" ? std::string("- -") : states[i]) + " " +
+             EscapePath(noted_[i].path) + "\n";
+  }
+  // Not flushed either: an entry without its finals is still undone, only
+  // without the look for files changed since.
+  const bool written = Note(lines + "complete", false);
+  close(manifest_);
+  manifest_ = -1;
+  kept_ = true;
+  return written;
 }
 
 namespace {
@@ -297,6 +497,11 @@ Manifest ParseManifest(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kHeader) return manifest;
+  // Only whole lines count: a last line without its line break was cut
+  // short by a power cut and names nothing for sure.
+  const std::size_t whole = text.rfind('\n');
+  lines.str(text.substr(0, whole == std::string::npos ? 0 : whole + 1));
+  std::getline(lines, line);
   while (std::getline(lines, line)) {
     if (line.rfind("program ", 0) == 0) {
       manifest.program = line.substr(8);
@@ -334,11 +539,7 @@ std::vector<std::string> EntriesNewestFirst(int handle) {
   return names;
 }
 
-std::string StatusOf(const FinalState& state) {
-  std::string bytes;
-  if (!ReadWhole(AT_FDCWD, state.path, 0, &bytes)) return "-";
-  return std::to_string(bytes.size()) + " " + JournalDigest(bytes);
-}
+std::string StatusOf(const FinalState& state) { return SizeAndDigest(state.path); }
 
 // Writes bytes as the whole of the file at path: through a link when one
 // stands there, else as a new file.
@@ -406,7 +607,9 @@ UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& progr
       continue;
     }
     const Manifest manifest = ParseManifest(text);
-    if (!manifest.valid || manifest.program != program || manifest.undone) {
+    // An entry without a step is a run killed before its first change.
+    if (!manifest.valid || manifest.program != program || manifest.undone ||
+        manifest.steps.empty()) {
       close(entry);
       continue;
     }
@@ -448,6 +651,23 @@ UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& progr
   }
   close(journal);
   return outcome;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool NoteChange(UndoJournal& journal, UndoChange change, const char* dosPath, int heldHandle) {
+  if (!journal.active()) return true;
+  std::string hostPath;
+  if (MapDosPath(dosPath, &hostPath) != 0) return true;
+  switch (change) {
+    case UndoChange::kAppend: return journal.WillAppend(hostPath);
+    case UndoChange::kReplace: return journal.WillReplace(hostPath);
+    case UndoChange::kRewrite: return journal.WillRewrite(hostPath, heldHandle);
+    case UndoChange::kCreate: return journal.WillCreate(hostPath);
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -32,6 +32,9 @@ namespace platform {
 // The journal folder's name inside the working folder.
 inline constexpr char kUndoFolderName[] = "SYSMIG.UNDO";
 
+// Returns the host path of the journal folder in the working folder.
+std::string UndoJournalFolder();
+
 // One run's journal entry while the run goes on.
 class UndoJournal {
  public:
@@ -45,7 +48,7 @@ class UndoJournal {
   // folder named) when the journal cannot be written.
   bool Begin(const std::string& journalHost, const std::string& program, std::string* error);
 
-  // Returns true once Begin succeeded.
+  // Returns true from a successful Begin until Finish.
   bool active() const { return manifest_ >= 0; }
 
   // Returns the host path of the run's entry folder ("" before Begin).
@@ -62,25 +65,71 @@ class UndoJournal {
   // created when missing. Returns false when that failed.
   bool WillReplace(const std::string& hostPath);
 
+  // Before the run rewrites hostPath in place (through a handle it holds
+  // open, or a link): copies its bytes into the entry, which undo writes
+  // back through the path; notes that it is created when missing. Returns
+  // false when that failed.
+  // heldHandle, when not -1, is the run's open handle of it, read instead
+  // of opening the file again.
+  bool WillRewrite(const std::string& hostPath, int heldHandle = -1);
+
   // Before the run creates hostPath, which is not there: notes it.
   bool WillCreate(const std::string& hostPath);
 
   // Notes the size and digest of every file noted so far, as the run leaves
-  // them, and that the run ended. Returns false when they could not be
-  // written.
+  // them, and that the run ended; an entry that holds nothing to undo (every
+  // file noted as it was: not created, not moved aside, not grown) is removed
+  // instead, with the journal folder when Begin made it and it is empty.
+  // Ends the journal (active() is false after it; a second call does
+  // nothing). Returns false when the notes could not be written.
   bool Finish();
 
+  // Returns true when Finish kept the entry (the run changed files).
+  bool kept() const { return kept_; }
+
  private:
-  bool Note(const std::string& line);
+  // Saves hostPath for undo: moved aside, or copied when inPlace or a link.
+  bool Save(const std::string& hostPath, bool inPlace, int heldHandle);
+
+  // One file noted, with the note's verb (append, create, replace, copy).
+  struct NotedFile {
+    std::string verb;
+    std::string path;
+    long long oldLength = 0;  // append: the length before the run
+    std::string saved;        // replace, copy: the saved file's name
+  };
+
+  bool Note(const std::string& line, bool flush = true);
   bool Noted(const std::string& hostPath) const;
   std::string NextSavedName();
+  bool NothingToUndo() const;
+  void RemoveEntry();
 
+  int journal_ = -1;   // the journal folder
   int folder_ = -1;    // the entry folder
   int manifest_ = -1;  // its MANIFEST, open for appending
   int saved_ = 0;      // files saved so far
+  bool madeJournal_ = false;
+  bool kept_ = false;
+  std::string entryName_;
   std::string entryPath_;
-  std::vector<std::string> paths_;  // every path noted, in order
+  std::vector<NotedFile> noted_;  // every file noted, in order
 };
+
+// Which note a change needs (see UndoJournal).
+enum class UndoChange {
+  kAppend,   // the run appends to the file
+  kReplace,  // the run puts a new file in its place
+  kRewrite,  // the run rewrites it in place, through a handle it holds
+  kCreate,   // the run makes a file that is not there
+};
+
+// Before a run changes the file at dosPath: notes the change in journal
+// under the file's host path. Returns true when noted, or when there is
+// nothing to note (journal not active: a run without one; a path that maps
+// to no host file, which the change itself then fails on); false when the
+// note could not be written, and the run must not make the change.
+bool NoteChange(UndoJournal& journal, UndoChange change, const char* dosPath, int heldHandle = -1);
 
 // What UndoLastRun did or found.
 struct UndoOutcome {
@@ -103,8 +152,8 @@ struct UndoOutcome {
 UndoOutcome UndoLastRun(const std::string& journalHost, const std::string& program, bool force,
                         bool dryRun);
 
-// Returns the digest the journal keeps of bytes (64-bit FNV-1a, 16 hex
-// digits).
+// Returns the digest the journal keeps of bytes (16 hex digits): FNV-1a
+// over eight lanes of 64-bit words, so that any one changed byte changes it.
 std::string JournalDigest(const std::string& bytes);
 
 }  // namespace platform

@@ -180,6 +180,70 @@ TEST_F(UndoJournalTest, AJournalThatCannotBeWrittenIsRefusedWithItsName) {
   EXPECT_NE(lstat(board("MANIFEST").c_str(), &info), 0);
 }
 
+// A run that changed nothing (ended at a question, or every file it meant
+// to create never made) leaves no entry, and no journal folder it made;
+// a folder that was there stays.
+TEST_F(UndoJournalTest, ARunThatChangedNothingLeavesNoEntry) {
+  for (bool folderThere : {false, true}) {
+    SCOPED_TRACE(folderThere ? "journal folder there" : "journal folder made by the run");
+    if (folderThere) ASSERT_EQ(mkdir(journal().c_str(), 0700), 0);
+    UndoJournal run;
+    std::string error;
+    ASSERT_TRUE(run.Begin(journal(), "userxfer", &error)) << error;
+    ASSERT_TRUE(run.WillCreate(board("USERXFER.RPT.NEW")));
+    ASSERT_TRUE(run.WillAppend(board("DIR.LST")));  // noted, never grown
+    ASSERT_TRUE(run.Finish());
+    EXPECT_FALSE(run.kept());
+    EXPECT_FALSE(run.active());
+    EXPECT_FALSE(run.Finish());  // once only
+    struct stat info;
+    EXPECT_EQ(lstat(journal().c_str(), &info) == 0, folderThere);
+    if (folderThere) EXPECT_EQ(FolderTree(journal()).size(), 0u);
+    EXPECT_EQ(UndoLastRun(journal(), "userxfer", false, false).status,
+              UndoOutcome::Status::kNothingToUndo);
+    rmdir(journal().c_str());
+  }
+}
+
+// A note cut short (a full disk, a power cut) names no path for sure: undo
+// never acts on a path of a torn last line.
+TEST_F(UndoJournalTest, ATornLastNoteIsNotActedOn) {
+  const std::string entry = journal() + "/20260101-000000-areaxfer-0000000001";
+  const std::string dir1 = board("DIR1");
+  ASSERT_EQ(mkdir(journal().c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(entry.c_str(), 0700), 0);
+  // "create .../DIR1" cut before its line break would remove DIR1.
+  WriteHostFile(entry + "/MANIFEST", "sysmig undo journal 1\nprogram areaxfer\nappend 96 " +
+                                         board("DIR.LST") + "\ncreate " + dir1);
+  WriteHostFile(board("DIR.LST"), std::string(192, 'L'));
+  const UndoOutcome undo = UndoLastRun(journal(), "areaxfer", false, false);
+  EXPECT_EQ(undo.status, UndoOutcome::Status::kUndone);
+  EXPECT_EQ(ReadHostFile(dir1), "old listing, edited by hand\r\n");
+  EXPECT_EQ(ReadHostFile(board("DIR.LST")), std::string(96, 'L'));
+}
+
+TEST_F(UndoJournalTest, ChangesAreNotedUnderTheHostPathsOfDosPaths) {
+  setenv("SYSMIG_DRIVE_Q", board("").c_str(), 1);
+  {
+    UndoJournal none;
+    EXPECT_TRUE(NoteChange(none, UndoChange::kReplace, "Q:\\DIR1"));  // no journal: nothing to note
+    UndoJournal run;
+    std::string error;
+    ASSERT_TRUE(run.Begin(journal(), "areaxfer", &error)) << error;
+    EXPECT_TRUE(NoteChange(run, UndoChange::kReplace, "q:\\dir1"));  // found without regard to case
+    EXPECT_FALSE(testing::HostPathExists(board("DIR1")));            // moved into the entry
+    EXPECT_TRUE(NoteChange(run, UndoChange::kAppend, "Q:\\DIR.LST"));
+    EXPECT_TRUE(NoteChange(run, UndoChange::kCreate, "Q:\\NEW"));
+    EXPECT_TRUE(NoteChange(run, UndoChange::kCreate, "Z:\\UNMAPPED"));  // fails on its own
+    WriteHostFile(board("DIR1"), "new listing\r\n");
+    ASSERT_TRUE(run.Finish());
+    EXPECT_TRUE(run.kept());
+  }
+  unsetenv("SYSMIG_DRIVE_Q");
+  EXPECT_EQ(UndoLastRun(journal(), "areaxfer", false, false).status, UndoOutcome::Status::kUndone);
+  EXPECT_EQ(ReadHostFile(board("DIR1")), "old listing, edited by hand\r\n");
+}
+
 TEST(UndoJournalNothingTest, NoJournalMeansNothingToUndo) {
   TempDir dir;
   const UndoOutcome undo = UndoLastRun(dir / "SYSMIG.UNDO", "areaxfer", false, false);
@@ -191,6 +255,29 @@ TEST(UndoJournalDigestTest, DigestsDifferForAnyChangedByte) {
   EXPECT_EQ(JournalDigest(""), "cbf29ce484222325");
   EXPECT_NE(JournalDigest("USERS"), JournalDigest("USERT"));
   EXPECT_EQ(JournalDigest("USERS").size(), 16u);
+}
+
+// One byte changed anywhere in a large file, in a word's low or high byte,
+// in the last whole chunk or the bytes after it, changes the digest; and
+// the digest Finish keeps of a file read in blocks is that of its bytes.
+TEST_F(UndoJournalTest, TheDigestOfAFileSeesEveryChangedByte) {
+  std::string bytes;
+  for (int i = 0; i < 100003; ++i) bytes += static_cast<char>('a' + i % 23);
+  const std::string digest = JournalDigest(bytes);
+  for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{65535}, std::size_t{65536},
+                         std::size_t{99999}, bytes.size() - 1}) {
+    std::string changed = bytes;
+    changed[at] ^= 0x40;
+    EXPECT_NE(JournalDigest(changed), digest) << at;
+  }
+  UndoJournal run;
+  std::string error;
+  ASSERT_TRUE(run.Begin(journal(), "areaxfer", &error)) << error;
+  ASSERT_TRUE(run.WillCreate(board("BIG")));
+  WriteHostFile(board("BIG"), bytes);
+  ASSERT_TRUE(run.Finish());
+  const std::string manifest = ReadHostFile(run.entryPath() + "/MANIFEST");
+  EXPECT_THAT(manifest, HasSubstr("final 100003 " + digest + " " + board("BIG") + "\n"));
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ enum class RunAction {
   kMap,       // a map file to convert by
   kWriteMap,  // a starting map file to write
   kAnswer,    // the answer to every question
+  kUndo,      // put the last run back
+  kNoUndo,    // run without a journal
+  kForce,     // with --undo: also files changed since
 };
 
 // How a long option takes a value.
@@ -74,6 +77,24 @@ struct OptionRow {
   const char* valueHint = nullptr;         // --help: the value's form ("Y|N"), or other spellings
   const char* help = nullptr;              // --help: the help line; '\n' starts a continuation line
 };
+
+// The long options of the undo journal, the same in both programs' tables.
+inline constexpr OptionRow kUndoOption = {
+    .longName = "--undo",
+    .kind = ValueKind::kRunAction,
+    .action = RunAction::kUndo,
+    .help =
+        "put back every file the last run changed (from SYSMIG.UNDO);\n"
+        "with --dry-run only say what would be put back"};
+inline constexpr OptionRow kForceOption = {
+    .longName = "--force",
+    .kind = ValueKind::kRunAction,
+    .action = RunAction::kForce,
+    .help = "with --undo: put back also files changed since that run"};
+inline constexpr OptionRow kNoUndoOption = {.longName = "--no-undo",
+                                            .kind = ValueKind::kRunAction,
+                                            .action = RunAction::kNoUndo,
+                                            .help = "run without an undo journal"};
 
 // How a program recognises a request for its usage text.
 enum class UsageForm {

@@ -143,7 +143,9 @@ TEST_F(UserxferCommandLine, DryRunPrintsThePlanAndWritesNothing) {
   ProcessResult r = Run({"--dry-run", "/VE=3", "/VF=MM/DD/YY", "/HC=100"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Folders(), before);
-  EXPECT_EQ(r.err, "");
+  // Only the journal's line, on the error output.
+  EXPECT_EQ(r.err, "userxfer: the real run would keep its undo journal in " + work_.path() +
+                       "/SYSMIG.UNDO\n");
   EXPECT_EQ(r.out,
             "userxfer --dry-run: the plan of the conversion; no file is written.\n"
             "\n"

@@ -150,6 +150,7 @@ class UserxferFaults : public ::testing::Test {
     faultsweep::ExpectOneOf(
         result,
         {
+            {20, "", "the undo journal"},
             {9, "\n\n***  ERROR opening USERS ***\n", nullptr},
             {9, "\n\n***  ERROR writing USERS ***\n", nullptr},
             {9, kInfNotWritten, nullptr},

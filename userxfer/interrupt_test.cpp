@@ -297,6 +297,7 @@ TEST_F(UserxferInterrupts, CtrlCAtTheQuestionIsTheAnswerNo) {
     SCOPED_TRACE(c.what);
     WriteHostFile(work_ / "USERS", "old users");
     WriteHostFile(work_ / "USERS.INF", "old info");
+    WriteHostFile(work_ / "USERXFER.RPT", "the last run's report\n");
     TerminalRun run(Args(), work_.path(), Env());
     ASSERT_TRUE(run.ReadUntil("? (Y or N) :")) << run.out();
     // The program waits for the answer: the signal finds it there.
@@ -308,13 +309,14 @@ TEST_F(UserxferInterrupts, CtrlCAtTheQuestionIsTheAnswerNo) {
     EXPECT_EQ(run.Finish(), c.status) << run.out();
     EXPECT_EQ(Out("USERS"), "old users");
     EXPECT_EQ(Out("USERS.INF"), "old info");
-    const std::string report = Out("USERXFER.RPT");
+    // The answer N touches nothing: the last run's report stays.
+    EXPECT_EQ(Out("USERXFER.RPT"), "the last run's report\n");
     if (c.signalNumber == SIGINT) {
       EXPECT_NE(run.out().find("\r\nConversion Aborted by User\r\n"), std::string::npos)
           << run.out();
-      EXPECT_EQ(report.substr(report.size() - std::string(kAborted).size()), kAborted);
     } else {
-      EXPECT_NE(report.find("Conversion stopped by SIGTERM after 0 users"), std::string::npos);
+      EXPECT_NE(run.out().find("Conversion stopped by SIGTERM after 0 users"), std::string::npos)
+          << run.out();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "settings/text_tools.h"
 #include "userxfer/field_text.h"
 #include "userxfer/user_record.h"
@@ -39,17 +40,55 @@ void ShowAndReport(Report& report, const std::string& text) {
 
 bool IsNoReportPath(const char* path) { return texttools::StartsWithNoCase(path, "NONE"); }
 
-bool OpenReport(Report& report, const char* path) {
-  CloseReport(report);
-  if (IsNoReportPath(path)) return true;
-  // Held exclusively while written: a second run cannot replace it.
-  int handle = platform::FileCreate(path, platform::kShareDenyAll);
+// Opens the report's file at filePath for the report of path, held
+// exclusively while written: a second run cannot replace it.
+bool OpenReportFile(Report& report, const char* path, const std::string& filePath) {
+  const int handle = platform::FileCreate(filePath.c_str(), platform::kShareDenyAll);
   if (handle < 0) return false;
   report.block.handle = handle;
   report.block.used = 0;
   report.path = path;
   report.writeFailureShown = false;
   return true;
+}
+
+bool OpenReport(Report& report, const char* path) {
+  CloseReport(report);
+  if (IsNoReportPath(path)) return true;
+  return OpenReportFile(report, path, path);
+}
+
+bool OpenReportBeside(Report& report, const char* path, platform::UndoJournal* journal) {
+  CloseReport(report);
+  if (IsNoReportPath(path)) return true;
+  if (platform::IsLink(path) || (platform::PathExists(path) && !platform::IsRegularFile(path))) {
+    return false;
+  }
+  const std::string newPath =
+      platform::JournalNewFile(journal, (std::string(path) + ".NEW").c_str());
+  if (newPath.empty() || !OpenReportFile(report, path, newPath)) return false;
+  report.newPath = newPath;
+  return true;
+}
+
+bool KeepReport(Report& report, platform::UndoJournal* journal) {
+  if (report.newPath.empty()) return true;
+  const std::string path = platform::JournalNewFile(journal, report.path.c_str());
+  if (!path.empty() && platform::FileMoveOver(report.newPath.c_str(), path.c_str()) == 0) {
+    report.newPath.clear();
+    return true;
+  }
+  DropReport(report);
+  return false;
+}
+
+void DropReport(Report& report) {
+  if (report.newPath.empty()) return;
+  if (report.block.handle != 0) platform::FileClose(report.block.handle);
+  report.block.handle = 0;
+  report.block.used = 0;
+  platform::FileDelete(report.newPath.c_str());
+  report.newPath.clear();
 }
 
 void FlushReport(Report& report) {

@@ -7,6 +7,7 @@
 
 #include "platform/block_writer.h"
 #include "platform/system.h"
+#include "platform/undo_journal.h"
 
 namespace userxfer {
 
@@ -19,6 +20,7 @@ using SecurityCounts = std::array<uint32_t, 256>;
 struct Report {
   platform::BlockWriter block;  // the text not yet written; block.handle 0: no report
   std::string path;             // the open report's path, for the message of a failed write
+  std::string newPath;          // OpenReportBeside: the new file until KeepReport, else ""
   bool writeFailureShown = false;
 };
 
@@ -26,6 +28,24 @@ struct Report {
 // report is open; a path beginning with "NONE" (any case) opens nothing and
 // returns true as well, since no report was asked for.
 bool OpenReport(Report& report, const char* path);
+
+// Opens the report as OpenReport does, but into a new file beside path (its
+// name with ".NEW" added) until KeepReport moves it over the report, so that
+// a run that stops before leaves the old report as it was (DropReport). A
+// link, a folder or a device at path counts as a report that cannot be
+// created. journal (when not null) notes the new file first. Returns as
+// OpenReport.
+bool OpenReportBeside(Report& report, const char* path, platform::UndoJournal* journal);
+
+// Moves the new file of OpenReportBeside over the report, after journal
+// (when not null) noted the old one. Returns true when moved or when there
+// was nothing to move; false when it could not be moved (the new file is
+// dropped and the report closed).
+bool KeepReport(Report& report, platform::UndoJournal* journal);
+
+// Closes and deletes the new file of OpenReportBeside: the old report stays
+// as it was. Does nothing once KeepReport moved it.
+void DropReport(Report& report);
 
 // Writes what the report holds so far into its file (it is written a block
 // at a time); a failed write is shown on the screen once.

@@ -248,8 +248,9 @@ TEST_F(TwoRuns, ASecondRunStopsAtTheHeldUsersAndNamesTheHolder) {
     ASSERT_GT(n, 0) << screen;
     screen.append(buffer, static_cast<std::size_t>(n));
   }
+  // The first run's report, written beside the old one until the answer.
   struct stat report;
-  ASSERT_EQ(stat((work_ / "USERXFER.RPT").c_str(), &report), 0);  // the first run's
+  ASSERT_EQ(stat((work_ / "USERXFER.RPT.NEW").c_str(), &report), 0);
   const ProcessResult second = Run({}, "Y\r\n");
   EXPECT_EQ(second.status, 9) << second.out;
   EXPECT_NE(second.out.find("***  ERROR opening USERS: in use by process " + std::to_string(first) +
@@ -258,7 +259,7 @@ TEST_F(TwoRuns, ASecondRunStopsAtTheHeldUsersAndNamesTheHolder) {
       << second.out;
   EXPECT_EQ(Out("USERS"), "old users");
   struct stat after;
-  ASSERT_EQ(stat((work_ / "USERXFER.RPT").c_str(), &after), 0);
+  ASSERT_EQ(stat((work_ / "USERXFER.RPT.NEW").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, report.st_ino) << "the second run made its report";
 
   ASSERT_EQ(write(in[1], "Y\r\n", 3), 3);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/block_writer.h"
+#include "platform/undo_journal.h"
 #include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
@@ -34,10 +35,11 @@ struct UserxferRun {
   bool infIncomplete = false;  // USERS.INF was created but not written completely
   Report report;
   bool reportOpened = false;
-  bool converting = false;  // inside the user loop
-  int converted = 0;        // users whose records were made
-  int dateWarnings = 0;     // expiration dates that were not dates
-  int usersLeft = 0;        // users not converted (see UserToConvert; -1: past 32767)
+  bool converting = false;     // inside the user loop
+  int converted = 0;           // users whose records were made
+  int dateWarnings = 0;        // expiration dates that were not dates
+  int usersLeft = 0;           // users not converted (see UserToConvert; -1: past 32767)
+  platform::UndoJournal undo;  // a real run's journal (not with --no-undo)
 };
 
 }  // namespace userxfer

@@ -53,8 +53,8 @@ TEST(UserxferSettingsLineEnds, LfAndCrLfGiveTheSameRun) {
   EXPECT_EQ(crlfRun.status, 0) << crlfRun.out;
   EXPECT_EQ(lfRun.status, crlfRun.status);
   EXPECT_EQ(lfRun.out, crlfRun.out);
-  auto crlfFiles = platform::testing::FolderTree(crlf / "C");
-  auto lfFiles = platform::testing::FolderTree(lf / "C");
+  auto crlfFiles = platform::testing::BoardTree(crlf / "C");
+  auto lfFiles = platform::testing::BoardTree(lf / "C");
   crlfFiles.erase("PCB/SYSMIG.INI");
   lfFiles.erase("PCB/SYSMIG.INI");
   EXPECT_EQ(lfFiles, crlfFiles);

@@ -19,7 +19,8 @@ namespace {
 constexpr char kBeforeSwitches[] =
     "userxfer: converts the VBBS user file into PCBoard's USERS and USERS.INF\n"
     "\n"
-    "Usage: userxfer [switches] [--dry-run] [--quiet]\n"
+    "Usage: userxfer [switches] [--dry-run] [--quiet] [--no-undo]\n"
+    "       userxfer --undo [--force] [--dry-run]\n"
     "       userxfer --help | --version\n"
     "\n"
     "Switches begin with / or -, are matched without regard to case and take\n"
@@ -61,7 +62,13 @@ constexpr char kAfterKeys[] =
     "  129, 143  ended by SIGHUP or SIGTERM, the files closed at a whole record;\n"
     "            any other signal that ends a program gives 128 + its number\n"
     "            (141 for a closed standard output)\n"
-    "  157, 159, 245  the VBBS system paths or user file cannot be read\n";
+    "  157, 159, 245  the VBBS system paths or user file cannot be read\n"
+    "  20        the undo journal cannot be written: the run did not start\n"
+    "  21, 22, 23  --undo: nothing to undo; files changed since the run\n"
+    "            (nothing put back); a file could not be put back\n"
+    "\n"
+    "Every real run keeps an undo journal in SYSMIG.UNDO in the working folder;\n"
+    "userxfer --undo puts the files of the last run back.\n";
 
 }  // namespace
 

@@ -42,6 +42,9 @@ RunOptions ReadRunOptions(int argc, char** argv) {
   }
   run.dryRun = requests.Has(RunAction::kDryRun);
   run.quiet = requests.Has(RunAction::kQuiet);
+  run.undo = requests.Has(RunAction::kUndo);
+  run.force = requests.Has(RunAction::kForce);
+  run.noUndo = requests.Has(RunAction::kNoUndo);
   return run;
 }
 

@@ -40,6 +40,9 @@ struct RunOptions {
   RunRequest request = RunRequest::kConvert;
   bool dryRun = false;  // --dry-run: read everything, write nothing, print the plan
   bool quiet = false;   // --quiet: no summary at the end
+  bool undo = false;    // --undo: put back the last run, nothing else
+  bool force = false;   // --force: with --undo, also over files changed since
+  bool noUndo = false;  // --no-undo: a real run without an undo journal
 };
 
 // Returns the options among args: the first of --help, --version and the

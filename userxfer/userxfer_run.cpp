@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/system.h"
+#include "platform/undo_command.h"
 #include "userxfer/dry_run.h"
 #include "userxfer/field_text.h"
 #include "userxfer/run_setup.h"
@@ -49,6 +50,8 @@ void FlushOutputsAtExit() {
   }
   FlushRunOutputs(run);
   if (run.converting && !run.options.quiet) platform::ErrorWrite(FormatSummary(run, -1).c_str());
+  // The journal notes what the run left, now that every file is written.
+  run.undo.Finish();
 }
 
 std::string OpeningError(const char* path) {
@@ -90,6 +93,22 @@ bool ConfirmOverwrite(const char* usersPath, const char* infPath) {
   bool answered = platform::ReadInputLine(answer, sizeof answer);
   platform::ConsoleWrite("\n");
   return answered && (answer[0] == 'Y' || answer[0] == 'y') && platform::PendingInterrupt() == 0;
+}
+
+// Ends the run before it changed a file: the report written so far is
+// dropped, and the old one stays. Returns exitCode.
+int Untouched(UserxferRun& run, int exitCode) {
+  DropReport(run.report);
+  return exitCode;
+}
+
+// Creates the output file at dosPath (USERS or USERS.INF) once the journal
+// noted it, held exclusively while written; heldHandle, when not 0, is this
+// run's own lock of the old file. Returns the handle, or -1.
+int CreateOutput(UserxferRun& run, const char* dosPath, int heldHandle = 0) {
+  const std::string path = platform::JournalNewFile(&run.undo, dosPath);
+  return path.empty() ? -1
+                      : platform::FileCreate(path.c_str(), platform::kShareDenyAll, heldHandle);
 }
 
 // Ends the run for a caught interrupt signal: Ctrl-C (SIGINT) is the
@@ -217,12 +236,18 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
     case RunRequest::kVersion: platform::ConsoleWrite(VersionText().c_str()); return kExitDone;
     case RunRequest::kConvert: break;
   }
+  if (run.options.undo) {
+    return platform::RunUndoCommand("userxfer", run.options.force, run.options.dryRun);
+  }
   UserConversionSettings& settings = run.settings;
   settings = ReadUserSettings();
   std::vector<std::string> notes = SettingsFileNotes();
   for (std::string& note : ApplyUserSwitches(&settings, argc, argv)) notes.push_back(note);
   for (const std::string& note : notes) platform::ErrorWrite((note + "\n").c_str());
-  if (run.options.dryRun) return DryRun(run);
+  if (run.options.dryRun) {
+    platform::TellPlannedJournal(run.options.noUndo);
+    return DryRun(run);
+  }
 
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next step, so that the outputs are always closed whole.
@@ -240,9 +265,13 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
   }
   if (!HoldUsers(run)) return kExitNotWritten;
 
+  if (!run.options.noUndo && !platform::BeginRunJournal(run.undo, "userxfer")) {
+    platform::ExitProgram(platform::kExitJournalNotWritten);
+  }
   runAtExit = &run;
   platform::AddExitHook(FlushOutputsAtExit);
-  run.reportOpened = OpenReport(run.report, settings.Report);
+  // Written beside the old report until the run goes on past the question.
+  run.reportOpened = OpenReportBeside(run.report, settings.Report, &run.undo);
   if (run.reportOpened) {
     WriteReportBanner(run.report, settings.PCBuser, run.infPath.c_str(), extraNumber,
                       settings.DateFormat, settings.MainVBBSDir, settings.ExpiredSecurityLevel);
@@ -252,17 +281,25 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
 
   if (run.formatNotValid) ShowAndReport(run.report, kFormatNotValid);
 
-  if (int signalNumber = platform::PendingInterrupt()) return InterruptedEnd(run, signalNumber);
+  if (int signalNumber = platform::PendingInterrupt()) {
+    return Untouched(run, InterruptedEnd(run, signalNumber));
+  }
   if (platform::PathExists(settings.PCBuser) &&
       !ConfirmOverwrite(settings.PCBuser, run.infPath.c_str())) {
-    if (int signalNumber = platform::PendingInterrupt()) return InterruptedEnd(run, signalNumber);
+    if (int signalNumber = platform::PendingInterrupt()) {
+      return Untouched(run, InterruptedEnd(run, signalNumber));
+    }
     ShowAndReport(run.report, kAborted);
-    return kExitAborted;
+    return Untouched(run, kExitAborted);
+  }
+  if (!KeepReport(run.report, &run.undo)) {
+    run.reportOpened = false;
+    platform::ConsoleWrite(OpeningError(settings.Report).c_str());
   }
 
   // Held exclusively to the end, as the old USERS was: a second run finds
   // it locked.
-  int usersHandle = platform::FileCreate(settings.PCBuser, platform::kShareDenyAll, run.usersLock);
+  int usersHandle = CreateOutput(run, settings.PCBuser, run.usersLock);
   if (run.usersLock > 0) platform::FileClose(run.usersLock);
   run.usersLock = 0;
   if (usersHandle < 0) {
@@ -273,7 +310,7 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
   run.users.used = 0;
   run.users.written = 0;
   run.usersPath = settings.PCBuser;
-  int infHandle = platform::FileCreate(run.infPath.c_str(), platform::kShareDenyAll);
+  int infHandle = CreateOutput(run, run.infPath.c_str());
   if (infHandle < 0) {
     // Without USERS.INF at all the run goes on, as PCBoard can rebuild it.
     ShowAndReport(run.report, OpeningError(run.infPath.c_str()).c_str());

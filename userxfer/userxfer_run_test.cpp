@@ -215,20 +215,23 @@ TEST_F(UserxferRunTest, OverwriteQuestion) {
   for (const Case& c : cases) {
     WriteHostFile(out_ / "USERS", "old users");
     WriteHostFile(out_ / "USERS.INF", "old info");
+    WriteHostFile(out_ / "USERXFER.RPT", "the last run's report\n");
     ProcessResult r = Run({}, c.input);
     EXPECT_EQ(r.status, c.status) << "input '" << c.input << "'";
     EXPECT_EQ(r.out.substr(0, kQuestion.size()), kQuestion);
     if (c.status == 0) {
       EXPECT_EQ(Out("USERS").size(), 400u);
       EXPECT_EQ(Out("USERS.INF").size(), 118u + 253);
+      EXPECT_NE(Out("USERXFER.RPT").find("Default Expired security level is: 20\n"),
+                std::string::npos);
     } else {
       EXPECT_EQ(r.out.substr(kQuestion.size()), "\nConversion Aborted by User\n");
       EXPECT_EQ(Out("USERS"), "old users");
       EXPECT_EQ(Out("USERS.INF"), "old info");
-      std::string report = Out("USERXFER.RPT");
-      EXPECT_NE(
-          report.find("Default Expired security level is: 20\n\n\n\nConversion Aborted by User\n"),
-          std::string::npos);
+      // Anything but Y touches nothing: the last run's report stays, and
+      // the one begun beside it is gone.
+      EXPECT_EQ(Out("USERXFER.RPT"), "the last run's report\n");
+      EXPECT_FALSE(HostPathExists(out_ / "USERXFER.RPT.NEW"));
     }
   }
 }
