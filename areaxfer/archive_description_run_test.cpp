@@ -209,13 +209,16 @@ TEST_F(DizRunTest, ScratchDirectoryThatCannotBeMadeEndsTheRunWithCode8) {
   EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\GEN\\FILES")));
 }
 
-// ZIP and LHA archives are read inside the program; ARJ and ARC need the
-// host archiver.
-TEST_F(DizRunTest, WithoutHostArchiversOnlyZipAndLhaGiveTheirDescriptions) {
+// Every format is read inside the program: a PATH without any archiver
+// changes nothing, a Shrunk FILE_ID.DIZ (ZN3MSGS) included.
+TEST_F(DizRunTest, WithoutHostArchiversEveryKindGivesItsDescription) {
   const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+                                     {"ZN3MSGS.ZIP", "ZN3MSGS.ZIP", "This is a collection of all"},
                                      {"NM_112.LZH", "NM_112.LZH", "NMail 1.12 for DOS."},
-                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText},
-                                     {"QWKLAY13.ARC", "QWKLAY13.ARC", kVbbsText}};
+                                     {"PSSA411.ARJ", "PSSA411.ARJ", "Sapphire BBS."},
+                                     {"QWKLAY13.ARC", "QWKLAY13.ARC", "QWK File Layout 1.3"},
+                                     {"QWKLAY13.ARK", "QWKLAY13.ARC", "QWK File Layout 1.3"},
+                                     {"X00V200.ARJ", "X00V200.ARJ", kVbbsText}};
   List(files);
   TempDir emptyBin;
   const ProcessResult r = Run({}, emptyBin.path());

@@ -382,17 +382,21 @@ TEST_F(ArchiveDescriptionTest, FailuresLeaveTheScratchDirectoryEmpty) {
   EXPECT_TRUE(ScratchEmpty());
 }
 
-// Without any host archiver ZIP and LHA archives are still read; the others
-// give no description.
-TEST_F(ArchiveDescriptionTest, WithoutHostArchiversZipAndLhaAreStillRead) {
+// Without any host archiver every format is still read, each by its
+// built-in reader.
+TEST_F(ArchiveDescriptionTest, WithoutHostArchiversEveryFormatIsStillRead) {
   SetUpScratchDirectory(settings_);
   TempDir emptyBin;
   platform::SetEnv("PATH", emptyBin.path().c_str());
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
   EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
-  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), -7);
-  EXPECT_EQ(Extract(PutFile("GAME.ARC", RealArchive("QWKLAY13.ARC"))), -7);
-  EXPECT_EQ(Extract(PutFile("SHRUNK.ZIP", RealArchive("ZN3MSGS.ZIP"))), -7);  // needs unzip
+  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), 327);
+  EXPECT_EQ(Extract(PutFile("GAME.ARC", RealArchive("QWKLAY13.ARC"))), 339);
+  EXPECT_EQ(Extract(PutFile("GAME.ARK", RealArchive("QWKLAY13.ARC"))), 339);
+  EXPECT_EQ(Extract(PutFile("SHRUNK.ZIP", RealArchive("ZN3MSGS.ZIP"))), 291);
+  EXPECT_EQ(Extract(PutFile("ARJSFX.EXE",
+                            archive_fixture::SelfExtractor("JSX", RealArchive("PSSA411.ARJ")))),
+            327);
   EXPECT_TRUE(ScratchEmpty());
 }
 

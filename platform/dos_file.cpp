@@ -151,8 +151,13 @@ int FileOpen(const char* dosPath, int mode) {
 }
 
 int FileOpenRegular(const char* dosPath) {
-  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
   std::string host;
+  return FileOpenRegular(dosPath, &host);
+}
+
+int FileOpenRegular(const char* dosPath, std::string* hostPath) {
+  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
+  std::string& host = *hostPath;
   if (!Map(dosPath, &host)) return -1;
   // O_NONBLOCK: opening a FIFO does not wait for a writer; it is then refused.
   int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

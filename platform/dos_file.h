@@ -63,6 +63,11 @@ int FileOpen(const char* dosPath, int mode);
 // directory is refused with DOS error 5. Returns a handle, or -1.
 int FileOpenRegular(const char* dosPath);
 
+// FileOpenRegular that also gives the host path the DOS path mapped to in
+// *hostPath (set whenever the mapping succeeded), so that a caller needing
+// both maps the path once. Returns a handle, or -1.
+int FileOpenRegular(const char* dosPath, std::string* hostPath);
+
 // Creates the file (or truncates an existing one, whatever the case of its
 // name) and opens it read/write with the given sharing. A symbolic link in
 // the file's place is never followed: the call fails with DOS error 5 and
