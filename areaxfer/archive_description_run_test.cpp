@@ -1,6 +1,6 @@
 // FILE_ID.DIZ descriptions through the real areaxfer program: real uploads
 // of every kind in one file database, the scratch directory's life, and
-// what happens without archivers or with hostile file names.
+// what happens without archivers on PATH or with hostile file names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -121,9 +121,6 @@ class DizRunTest : public ::testing::Test {
 };
 
 TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
-  for (const char* tool : {"unzip", "arj", "lha", "nomarch"}) {
-    if (!archive_fixture::HostProgramInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
   const std::vector<Listed> files = {
       {"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
       {"BBSLIST1.ZIP", "BBSLIST1.ZIP", "[PPE] BBS LIST v1.0 (Pza)"},
@@ -148,7 +145,6 @@ TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
 // A FILE_ID.DIZ of 3000 bytes in lines of 40 characters: the listing keeps
 // the first 2047 bytes, 48 whole lines and 31 characters of the 49th.
 TEST_F(DizRunTest, LongFileIdDizIsCutAt2047Bytes) {
-  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   std::string diz;
   std::vector<std::string> expected;
   for (int i = 1; diz.size() < 3000; ++i) {
@@ -168,7 +164,6 @@ TEST_F(DizRunTest, LongFileIdDizIsCutAt2047Bytes) {
 // The database still names drive E:, but its files now lie on V:, the drive
 // of MainVBBSDir.
 TEST_F(DizRunTest, ArchivesAreLookedForOnTheDriveOfMainVBBSDir) {
-  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   vbbsfixture::WriteDatabaseCfg(
       vbbs_, {vbbsfixture::MakeDbConfig(
                  {.name = "FILES", .filePath = "E:\\FILES\\", .description = "Uploads"})});
@@ -228,7 +223,6 @@ TEST_F(DizRunTest, WithoutHostArchiversEveryKindGivesItsDescription) {
 }
 
 TEST_F(DizRunTest, HostileFileNamesRunNothing) {
-  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   const std::vector<Listed> files = {
       {"$(touch$IFS'PWNED').ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
       {"`touch`;PWNED|.ZIP", "BBSLIST1.ZIP", "[PPE] BBS LIST v1.0 (Pza)"},

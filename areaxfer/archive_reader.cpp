@@ -146,7 +146,7 @@ MemberRead ReadWithLibarchive(areaxfer::ByteSource& source, std::span<char> buff
 // A ZIP is read through its central directory (as unzip reads it): members
 // are then passed over by seeking, never by decoding them to find their
 // end, which a member of gigabytes of zeros would cost in time. One without
-// a central directory is left to the stand-in.
+// a central directory is no archive this reader reads.
 MemberRead ReadZipDiz(areaxfer::ByteSource& source, std::span<char> buffer) {
   return ReadWithLibarchive(source, buffer, archive_read_support_format_zip_seekable);
 }
