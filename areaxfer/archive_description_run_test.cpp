@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,46 @@ TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
   ExpectDescriptions(files);
   // Made for the run, emptied after every archive and removed at the end.
   EXPECT_FALSE(ScratchExists());
+}
+
+// Every real upload of both sets in one database, with a PATH of spies
+// under every name an archiver goes by: the run reads each archive inside
+// the program and starts none of them. The seven uploads that hold a
+// FILE_ID.DIZ give it; the others keep the VBBS text.
+TEST_F(DizRunTest, EveryRealUploadIsReadWithoutStartingAProgram) {
+  TempDir spies;
+  const std::string trace = spies / "started";
+  for (const char* name : {"unzip", "arj", "lha", "nomarch", "arc", "sh", "PKZIP", "LHA"}) {
+    WriteHostFile(spies / name, "#!/bin/sh\necho " + std::string(name) + " >> '" + trace + "'\n");
+    ASSERT_EQ(RunProcess("/bin/chmod", {"+x", spies / name}).status, 0);
+  }
+  const std::map<std::string, std::string> described = {
+      {"ARCH11.ZIP", "Automatic Read Command Help v"}, {"BBSLIST1.ZIP", "[PPE] BBS LIST v1.0"},
+      {"NM_112.LZH", "NMail 1.12 for DOS."},           {"PSSA411.ARJ", "Sapphire BBS."},
+      {"QWKLAY13.ARC", "QWK File Layout 1.3"},         {"VBD_301A.ZIP", "VBoard is a new"},
+      {"ZN3MSGS.ZIP", "This is a collection of all"}};
+  std::vector<Listed> files;
+  int n = 0;
+  for (const std::string folder : {"archives", "old-archives"}) {
+    const std::string dir = SYSMIG_SOURCE_DIR "/testdata/realdata/" + folder + "/";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string listed = "U" + std::to_string(++n) + name.substr(name.rfind('.'));
+      WriteHostFile(vbbs_.Host("V:\\FILES\\" + listed), ReadHostFile(dir + name));
+      const auto found = described.find(name);
+      files.push_back({listed, "", found != described.end() ? found->second : kVbbsText});
+    }
+  }
+  ASSERT_GE(files.size(), 69u);
+  List(files);
+  const ProcessResult r = Run({}, spies.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectDescriptions(files);
+  EXPECT_FALSE(HostPathExists(trace)) << ReadHostFile(trace);
 }
 
 // A FILE_ID.DIZ of 3000 bytes in lines of 40 characters: the listing keeps

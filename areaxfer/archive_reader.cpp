@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/system.h"
+
 namespace areaxfer {
 
 namespace {
@@ -123,9 +125,22 @@ ArchiveReader NewReader(FormatSupport support) {
   return archive;
 }
 
+// libarchive turns the DOS time of every ZIP header into a time_t with
+// mktime(), and the C library looks at /etc/localtime again on each such
+// call while TZ is unset: a system call per member. Naming the same zone
+// file in TZ (once, and only when TZ is unset) loads it once for the run.
+void LoadTimeZoneOnce() {
+  static const bool loaded = [] {
+    if (platform::GetEnv("TZ") == nullptr) platform::SetEnv("TZ", ":/etc/localtime");
+    return true;
+  }();
+  (void)loaded;
+}
+
 // Reads FILE_ID.DIZ of the archive in source with a reader of one format.
 MemberRead ReadWithLibarchive(areaxfer::ByteSource& source, std::span<char> buffer,
                               FormatSupport support) {
+  LoadTimeZoneOnce();
   // The source reader outlives the libarchive reader that reads through it.
   const auto reader = std::make_unique<SourceReader>(source);
   const ArchiveReader archive = NewReader(support);
