@@ -461,6 +461,7 @@ std::map<std::string, double> SystemCallsOf(const Board& board,
     std::vector<std::string> words;
     for (std::string word; fields >> word;) words.push_back(word);
     if (words.size() < 5 || words[0].find('.') == std::string::npos) continue;
+    if (words.back() == "total") continue;
     calls[words.back()] = std::stod(words[3]);
   }
   return calls;
@@ -489,8 +490,8 @@ void BM_AreaxferWithDiz(benchmark::State& state) {
   double all = 0;
   for (const auto& [name, count] : with) all += count - without[name];
   state.counters["syscallsPerFile"] = all / files;
-  for (const char* name :
-       {"openat", "newfstatat", "getcwd", "read", "lseek", "fcntl", "flock", "close", "readlink"}) {
+  for (const char* name : {"openat", "newfstatat", "getcwd", "read", "lseek", "fcntl", "flock",
+                           "close", "mmap", "munmap", "brk", "write"}) {
     state.counters[std::string(name) + "PerFile"] = (with[name] - without[name]) / files;
   }
   state.counters["execve"] = with["execve"];
