@@ -1,6 +1,6 @@
 // Descriptions from the FILE_ID.DIZ inside archives: the format table's
-// built-in readers and outside archivers, and the private folder inside the
-// scratch directory where those work.
+// built-in readers, an operator's own archivers, and the private folder
+// inside the scratch directory where those work.
 #include "areaxfer/archive_description.h"
 
 #include <algorithm>
@@ -19,12 +19,6 @@
 #include "vbbsdata/vbbsdata.h"
 
 namespace areaxfer {
-
-// Where the archiver stand-ins lie, relative to the folder of the running
-// program (the build tree keeps the same layout as an installation).
-#ifndef SYSMIG_ARCHIVERS_DIR
-#define SYSMIG_ARCHIVERS_DIR "../libexec/sysmig/archivers"
-#endif
 
 namespace {
 
@@ -67,19 +61,11 @@ std::string FindOperatorArchiver(const char* name) {
   return base == name ? found : std::string();
 }
 
-// Returns the host path of the stand-in shipped with this program, or "".
-std::string FindStandIn(const char* name) {
-  const std::string executableDir = platform::ExecutableDirectory();
-  if (executableDir.empty()) return "";
-  return executableDir + "/" + SYSMIG_ARCHIVERS_DIR + "/" + name;
-}
-
-// The archivers found so far, each with the PATH it was looked up under
-// (looked up again when PATH changes).
+// The operator's archivers found so far, each with the PATH it was looked
+// up under (looked up again when PATH changes).
 struct FoundArchiver {
   std::string searchPath;
   std::string operatorProgram;
-  std::string standIn;
   bool known = false;
 };
 
@@ -94,7 +80,6 @@ const FoundArchiver& ArchiverPrograms(const ArchiveFormatRow& row) {
   const std::string searchPath = path != nullptr ? path : "";
   if (!found.known || found.searchPath != searchPath) {
     found.operatorProgram = FindOperatorArchiver(row.program);
-    found.standIn = FindStandIn(row.program);
     found.searchPath = searchPath;
     found.known = true;
   }
@@ -107,25 +92,21 @@ std::string ArgumentPath(const std::string& hostPath) {
   return (!hostPath.empty() && hostPath[0] == '-') ? "./" + hostPath : hostPath;
 }
 
-// Runs an outside archiver on the archive (DOS path) in the private folder,
-// its output in XFERTMP there, and reads the FILE_ID.DIZ it left. The
-// archiver's status is not looked at: the member tells. Returns kMember
+// Runs an operator's archiver on the archive (its host path) in the private
+// folder, its output in XFERTMP there, and reads the FILE_ID.DIZ it left.
+// The archiver's status is not looked at: the member tells. Returns kMember
 // with the bytes read, or kNoMember when there is no regular FILE_ID.DIZ,
 // the archiver ran out of time or the run was interrupted.
 MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRow& row,
-                               const char* archivePath, DizBuffer buffer) {
+                               const std::string& archiveHost, DizBuffer buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
-  std::string archiveHost;
   // A run that is ending (an interrupt is pending) starts no archiver.
-  if (program.empty() || folder.handle < 0 || platform::PendingInterrupt() != 0 ||
-      platform::MapDosPath(archivePath, &archiveHost) != 0) {
-    return {ReadOutcome::kNoMember, 0};
-  }
+  if (folder.handle < 0 || platform::PendingInterrupt() != 0) return {ReadOutcome::kNoMember, 0};
   platform::EmptyPrivateFolder(folder);
   platform::ProgramBounds bounds;
   bounds.maxFileBytes = kArchiverMaxFileBytes;
   bounds.timeoutMilliseconds = scratch.timeoutMilliseconds;
-  // Work files of the archiver (and of the stand-ins) stay in the folder too.
+  // Work files of the archiver stay in the folder too.
   bounds.environment = {"TMPDIR=" + folder.hostPath};
   const int status = platform::RunBoundedProgram(
       program, ArchiverArguments(row, ArgumentPath(archiveHost), ArgumentPath(folder.hostPath)),
@@ -139,24 +120,13 @@ MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRo
   return {ReadOutcome::kMember, static_cast<std::size_t>(got)};
 }
 
-// Reads FILE_ID.DIZ of the archive with a built-in reader. Returns what
-// the reader made of it (kUndecodable also when the archive cannot be
-// opened).
-MemberRead ExtractBuiltIn(BuiltInReader read, const char* archivePath, DizBuffer buffer) {
-  const int handle = platform::FileOpenRegular(archivePath);
-  if (handle < 0) return {};
-  FileSource source(handle);
-  const MemberRead result = read(source, buffer);
-  platform::FileClose(handle);
-  return result;
-}
-
 // Returns the DOS-era code of a result: the length read, -7 no FILE_ID.DIZ,
 // -8 no archiver, -9 no archive.
 int16_t DosCode(DizResult result) {
   switch (result.outcome) {
     case DizOutcome::kRead: return static_cast<int16_t>(result.length);
     case DizOutcome::kNoMember: return -7;
+    case DizOutcome::kUnreadable: return -7;
     case DizOutcome::kNoArchiver: return -8;
     case DizOutcome::kArchiveMissing: return -9;
   }
@@ -173,20 +143,42 @@ bool HasPrintable(std::span<const char> text) {
   return false;
 }
 
-// Takes FILE_ID.DIZ from the archive with the row's archiver: an
-// operator's own program of the DOS name wins; else the row's built-in
-// reader reads it; else, or when that reader cannot, the stand-in runs.
-// Returns kMember with the bytes read, or kNoMember.
-MemberRead ExtractMember(const ArchiveFormatRow& row, const char* archivePath, DizBuffer buffer) {
+// Takes FILE_ID.DIZ from the archive open as source (at archiveHost): an
+// operator's own program of the row's DOS name wins, else the row's
+// built-in reader reads it. Returns kMember with the bytes read, kNoMember,
+// or kUndecodable when the built-in reader cannot read the archive.
+MemberRead ExtractMember(const ArchiveFormatRow& row, const std::string& archiveHost,
+                         ByteSource& source, DizBuffer buffer) {
   const FoundArchiver& programs = ArchiverPrograms(row);
   if (!programs.operatorProgram.empty()) {
-    return ExtractWithArchiver(programs.operatorProgram, row, archivePath, buffer);
+    return ExtractWithArchiver(programs.operatorProgram, row, archiveHost, buffer);
   }
-  if (row.read != nullptr) {
-    const MemberRead read = ExtractBuiltIn(row.read, archivePath, buffer);
-    if (read.outcome != ReadOutcome::kUndecodable) return read;
+  return row.read(source, buffer);
+}
+
+// An archive open for the look for its FILE_ID.DIZ: the handle (closed with
+// it) and the host path the DOS path mapped to.
+struct OpenArchive {
+  OpenArchive() = default;
+  OpenArchive(const OpenArchive&) = delete;
+  OpenArchive& operator=(const OpenArchive&) = delete;
+  ~OpenArchive() {
+    if (handle > 0) platform::FileClose(handle);
   }
-  return ExtractWithArchiver(programs.standIn, row, archivePath, buffer);
+  int handle = -1;
+  std::string host;
+};
+
+// Opens the archive at the DOS path, mapped once, as a regular file (a
+// FIFO or a device is never waited on), else on the drive of MainVBBSDir.
+// Returns the DOS path it was found at, or "" when neither opens.
+std::string OpenArchiveFile(const char* archivePath, OpenArchive* archive) {
+  archive->handle = platform::FileOpenRegular(archivePath, &archive->host);
+  if (archive->handle > 0) return archivePath;
+  const std::string other = std::string(scratch.mainVBBSDir, DriveLength(scratch.mainVBBSDir)) +
+                            (archivePath + DriveLength(archivePath));
+  archive->handle = platform::FileOpenRegular(other.c_str(), &archive->host);
+  return archive->handle > 0 ? other : std::string();
 }
 
 }  // namespace
@@ -230,18 +222,21 @@ DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer) {
   if (!scratch.ready) return {DizOutcome::kNoMember};
 
   // A missing archive is looked for once more on the drive of MainVBBSDir.
-  // Only a regular file is an archive: a FIFO or a device is never opened.
-  std::string path = archivePath;
-  if (!platform::IsRegularFile(path.c_str())) {
-    path = std::string(scratch.mainVBBSDir, DriveLength(scratch.mainVBBSDir)) +
-           (archivePath + DriveLength(archivePath));
-    if (!platform::IsRegularFile(path.c_str())) return {DizOutcome::kArchiveMissing};
+  // Only a regular file is an archive: a FIFO or a device is never opened
+  // for reading. An archive there that cannot be opened (no permission) is
+  // no missing one.
+  OpenArchive archive;
+  const std::string path = OpenArchiveFile(archivePath, &archive);
+  if (path.empty()) {
+    return {platform::IsRegularFile(archivePath) ? DizOutcome::kUnreadable
+                                                 : DizOutcome::kArchiveMissing};
   }
-
-  const ArchiveFormatRow* row = FindArchiveFormat(path.c_str());
+  FileSource source(archive.handle);
+  const ArchiveFormatRow* row = FindArchiveFormat(path.c_str(), source);
   if (row == nullptr) return {DizOutcome::kNoArchiver};
 
-  const MemberRead read = ExtractMember(*row, path.c_str(), buffer);
+  const MemberRead read = ExtractMember(*row, archive.host, source, buffer);
+  if (read.outcome == ReadOutcome::kUndecodable) return {DizOutcome::kUnreadable};
   if (read.outcome != ReadOutcome::kMember) return {DizOutcome::kNoMember};
   // A member of blanks, NULs and control characters only describes nothing;
   // the listing keeps the first 2047 bytes as its text, so they must show.

@@ -1,6 +1,7 @@
 // Descriptions from the FILE_ID.DIZ inside archives: read inside the program
-// from ZIP (self-extracting ones too) and LHA archives, else extracted by
-// an outside archiver into a private folder inside the scratch directory.
+// from ZIP, ARJ (self-extracting ones of both too), LHA and ARC archives, or
+// extracted by an operator's own DOS archiver on PATH into a private folder
+// inside the scratch directory.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +20,8 @@ using DizBuffer = std::span<char, kDizBufferSize>;
 
 // Remembers TEMP and MainVBBSDir for ExtractArchiveDescription and, when
 // UseDIZ begins with Y or y, makes sure the scratch directory TEMP exists
-// (run step 9) and makes the private folder of the outside archivers inside
-// it. Ends the program with exit code 8 when TEMP cannot be made. Registers
+// (run step 9) and makes the private folder of an operator's archivers
+// inside it. Ends the program with exit code 8 when TEMP cannot be made. Registers
 // RemoveScratchDirectory to run at any end of the program.
 void SetUpScratchDirectory(const ConverterSettings& settings);
 
@@ -34,6 +35,7 @@ enum class DizOutcome {
   kNoMember,        // none, none that shows, or no scratch directory set up
   kNoArchiver,      // no archiver serves the file, or its name is not handed to one
   kArchiveMissing,  // the archive is not found, or is not a regular file
+  kUnreadable,      // the built-in reader cannot read it: damaged, or a method it lacks
 };
 
 // The result of a look for FILE_ID.DIZ.
@@ -46,13 +48,15 @@ struct DizResult {
 // kRead with the length (1 or more), kNoMember when there is no FILE_ID.DIZ
 // (also one without a printable character in its first 2047 bytes, or no
 // scratch directory set up), kNoArchiver when no archiver serves the file,
-// kArchiveMissing when the archive is not found (or is not a regular file).
+// kArchiveMissing when the archive is not found (or is not a regular file),
+// kUnreadable when it is there but cannot be opened or read (damaged, or a
+// method or feature the built-in reader lacks). The path is mapped once.
 DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer);
 
 // ReadArchiveDescription with the DOS-era result: buffer holds
 // kDizBufferSize bytes; returns the number of bytes read (1 or more), -7
-// when there is no FILE_ID.DIZ, -8 when no archiver serves the file, -9
-// when the archive is not found.
+// when there is no FILE_ID.DIZ (or the archive cannot be read), -8 when no
+// archiver serves the file, -9 when the archive is not found.
 int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 
 // Extracts the FILE_ID.DIZ of the listed file fileName in directory (the
@@ -62,7 +66,7 @@ int16_t ExtractArchiveDescription(const char* archivePath, char* buffer);
 // that MakeFilePath refuses.
 DizResult ExtractFileDescription(const char* directory, const char* fileName, DizBuffer buffer);
 
-// Tests only: sets the time an outside archiver may run, in milliseconds
+// Tests only: sets the time an operator's archiver may run, in milliseconds
 // (0 puts back the minute).
 void SetArchiverTimeoutForTesting(int milliseconds);
 

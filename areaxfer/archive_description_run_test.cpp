@@ -1,11 +1,12 @@
 // FILE_ID.DIZ descriptions through the real areaxfer program: real uploads
 // of every kind in one file database, the scratch directory's life, and
-// what happens without archivers or with hostile file names.
+// what happens without archivers on PATH or with hostile file names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,9 +122,6 @@ class DizRunTest : public ::testing::Test {
 };
 
 TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
-  for (const char* tool : {"unzip", "arj", "lha", "nomarch"}) {
-    if (!archive_fixture::HostProgramInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
   const std::vector<Listed> files = {
       {"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
       {"BBSLIST1.ZIP", "BBSLIST1.ZIP", "[PPE] BBS LIST v1.0 (Pza)"},
@@ -145,10 +143,49 @@ TEST_F(DizRunTest, EveryKindOfUploadGivesItsOwnDescription) {
   EXPECT_FALSE(ScratchExists());
 }
 
+// Every real upload of both sets in one database, with a PATH of spies
+// under every name an archiver goes by: the run reads each archive inside
+// the program and starts none of them. The seven uploads that hold a
+// FILE_ID.DIZ give it; the others keep the VBBS text.
+TEST_F(DizRunTest, EveryRealUploadIsReadWithoutStartingAProgram) {
+  TempDir spies;
+  const std::string trace = spies / "started";
+  for (const char* name : {"unzip", "arj", "lha", "nomarch", "arc", "sh", "PKZIP", "LHA"}) {
+    WriteHostFile(spies / name, "#!/bin/sh\necho " + std::string(name) + " >> '" + trace + "'\n");
+    ASSERT_EQ(RunProcess("/bin/chmod", {"+x", spies / name}).status, 0);
+  }
+  const std::map<std::string, std::string> described = {
+      {"ARCH11.ZIP", "Automatic Read Command Help v"}, {"BBSLIST1.ZIP", "[PPE] BBS LIST v1.0"},
+      {"NM_112.LZH", "NMail 1.12 for DOS."},           {"PSSA411.ARJ", "Sapphire BBS."},
+      {"QWKLAY13.ARC", "QWK File Layout 1.3"},         {"VBD_301A.ZIP", "VBoard is a new"},
+      {"ZN3MSGS.ZIP", "This is a collection of all"}};
+  std::vector<Listed> files;
+  int n = 0;
+  for (const std::string folder : {"archives", "old-archives"}) {
+    const std::string dir = SYSMIG_SOURCE_DIR "/testdata/realdata/" + folder + "/";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string listed = "U" + std::to_string(++n) + name.substr(name.rfind('.'));
+      WriteHostFile(vbbs_.Host("V:\\FILES\\" + listed), ReadHostFile(dir + name));
+      const auto found = described.find(name);
+      files.push_back({listed, "", found != described.end() ? found->second : kVbbsText});
+    }
+  }
+  ASSERT_GE(files.size(), 69u);
+  List(files);
+  const ProcessResult r = Run({}, spies.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectDescriptions(files);
+  EXPECT_FALSE(HostPathExists(trace)) << ReadHostFile(trace);
+}
+
 // A FILE_ID.DIZ of 3000 bytes in lines of 40 characters: the listing keeps
 // the first 2047 bytes, 48 whole lines and 31 characters of the 49th.
 TEST_F(DizRunTest, LongFileIdDizIsCutAt2047Bytes) {
-  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   std::string diz;
   std::vector<std::string> expected;
   for (int i = 1; diz.size() < 3000; ++i) {
@@ -168,7 +205,6 @@ TEST_F(DizRunTest, LongFileIdDizIsCutAt2047Bytes) {
 // The database still names drive E:, but its files now lie on V:, the drive
 // of MainVBBSDir.
 TEST_F(DizRunTest, ArchivesAreLookedForOnTheDriveOfMainVBBSDir) {
-  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   vbbsfixture::WriteDatabaseCfg(
       vbbs_, {vbbsfixture::MakeDbConfig(
                  {.name = "FILES", .filePath = "E:\\FILES\\", .description = "Uploads"})});
@@ -209,13 +245,16 @@ TEST_F(DizRunTest, ScratchDirectoryThatCannotBeMadeEndsTheRunWithCode8) {
   EXPECT_FALSE(HostPathExists(vbbs_.Host("V:\\GEN\\FILES")));
 }
 
-// ZIP and LHA archives are read inside the program; ARJ and ARC need the
-// host archiver.
-TEST_F(DizRunTest, WithoutHostArchiversOnlyZipAndLhaGiveTheirDescriptions) {
+// Every format is read inside the program: a PATH without any archiver
+// changes nothing, a Shrunk FILE_ID.DIZ (ZN3MSGS) included.
+TEST_F(DizRunTest, WithoutHostArchiversEveryKindGivesItsDescription) {
   const std::vector<Listed> files = {{"ARCH11.ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
+                                     {"ZN3MSGS.ZIP", "ZN3MSGS.ZIP", "This is a collection of all"},
                                      {"NM_112.LZH", "NM_112.LZH", "NMail 1.12 for DOS."},
-                                     {"PSSA411.ARJ", "PSSA411.ARJ", kVbbsText},
-                                     {"QWKLAY13.ARC", "QWKLAY13.ARC", kVbbsText}};
+                                     {"PSSA411.ARJ", "PSSA411.ARJ", "Sapphire BBS."},
+                                     {"QWKLAY13.ARC", "QWKLAY13.ARC", "QWK File Layout 1.3"},
+                                     {"QWKLAY13.ARK", "QWKLAY13.ARC", "QWK File Layout 1.3"},
+                                     {"X00V200.ARJ", "X00V200.ARJ", kVbbsText}};
   List(files);
   TempDir emptyBin;
   const ProcessResult r = Run({}, emptyBin.path());
@@ -225,7 +264,6 @@ TEST_F(DizRunTest, WithoutHostArchiversOnlyZipAndLhaGiveTheirDescriptions) {
 }
 
 TEST_F(DizRunTest, HostileFileNamesRunNothing) {
-  if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "unzip is not installed";
   const std::vector<Listed> files = {
       {"$(touch$IFS'PWNED').ZIP", "ARCH11.ZIP", "Automatic Read Command Help v"},
       {"`touch`;PWNED|.ZIP", "BBSLIST1.ZIP", "[PPE] BBS LIST v1.0 (Pza)"},

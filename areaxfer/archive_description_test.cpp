@@ -1,6 +1,5 @@
-// FILE_ID.DIZ extraction: the built-in reader, the archiver stand-ins and
-// operators' own archivers, on real DOS-era uploads and on archives built
-// here, hostile ones among them.
+// FILE_ID.DIZ extraction: the built-in readers and operators' own archivers, on real DOS-era
+// uploads and on archives built here, hostile ones among them.
 #include "areaxfer/archive_description.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "areaxfer/archive_fixture.h"
+#include "areaxfer/archive_formats.h"
 #include "areaxfer/archive_reader.h"
 #include "areaxfer/file_source.h"
 #include "platform/dos_file.h"
@@ -36,13 +36,10 @@ using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
 
 const std::string kRealArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/archives/";
-// The stand-ins of the build tree: on PATH they are taken for an operator's
-// own archivers, which forces the outside road.
-const std::string kStandIns = SYSMIG_BINARY_DIR "/libexec/sysmig/archivers";
 
 std::string RealArchive(const std::string& name) { return ReadHostFile(kRealArchives + name); }
 
-// The host archiver each stand-in needs, by extension.
+// The host archiver the test's own DOS archiver of an extension runs.
 const char* HostTool(const std::string& name) {
   std::string ext = name.substr(name.rfind('.') + 1);
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -118,9 +115,52 @@ class ArchiveDescriptionTest : public ::testing::Test {
     return !folder.empty() && std::filesystem::is_empty(folder);
   }
 
-  // Puts the stand-ins on PATH, where they pass for an operator's own
-  // archivers: the built-in reader is not used.
-  void ForceStandIns() { platform::SetEnv("PATH", (kStandIns + ":" + savedPath_).c_str()); }
+  // Puts an operator's own PKUNZIP, ARJ, LHARC and PKXARC on PATH, small
+  // scripts over the host's unzip, arj, lha and nomarch: the built-in
+  // reader is not used. Each asks its archiver for the members of
+  // FILE_ID.DIZ's length through a link of a plain name to the archive, in
+  // a work folder under TMPDIR, and when the archiver worked moves a plain
+  // file of the name in any case into the scratch folder of its command
+  // line.
+  void UseOwnArchivers() {
+    const struct {
+      const char* name;
+      const char* extract;  // $w/archive.<ext> into $w/x
+      const char* good;     // the statuses of a run that worked
+    } programs[] = {
+        {"PKUNZIP", "unzip -qq -o -C \"$w/archive.zip\" FILE_ID.DIZ -d \"$w/x\"", "0|1|11"},
+        {"ARJ", "arj e -p -y \"$w/archive.arj\" \"$w/x/\" '???????????'", "0|1"},
+        {"LHARC", "lha -xqfw=\"$w/x\" \"$w/archive.lzh\" '???????????'", "0"},
+        {"PKXARC", "(cd \"$w/x\" && nomarch -U \"$w/archive.arc\" '???????????')", "0"},
+    };
+    for (const auto& program : programs) {
+      const std::string name = program.name;
+      std::string ext = name == "PKUNZIP" ? "zip"
+                        : name == "ARJ"   ? "arj"
+                        : name == "LHARC" ? "lzh"
+                                          : "arc";
+      WriteHostFile(own_ / name,
+                    "#!/bin/sh\n"
+                    "case ${0##*/} in PKUNZIP) a=$1 d=$4 ;; *) a=$2 d=$3 ;; esac\n"
+                    "case $a in /*) ;; *) a=$PWD/$a ;; esac\n"
+                    "w=$(mktemp -d \"${TMPDIR:-/tmp}/own.XXXXXX\") || exit 2\n"
+                    "trap 'rm -rf \"$w\"' EXIT\n"
+                    "ln -s -- \"$a\" \"$w/archive." +
+                        ext + "\" && mkdir \"$w/x\" || exit 2\n" + program.extract +
+                        " </dev/null\n"
+                        "case $? in " +
+                        program.good +
+                        ") ;; *) exit 2 ;; esac\n"
+                        "for f in \"$w\"/x/*; do\n"
+                        "  n=$(printf '%s' \"${f##*/}\" | tr a-z A-Z)\n"
+                        "  if [ \"$n\" = FILE_ID.DIZ ] && [ -f \"$f\" ] && [ ! -L \"$f\" ]; then\n"
+                        "    mv -f -- \"$f\" \"$d/FILE_ID.DIZ\"\n"
+                        "  fi\n"
+                        "done\n");
+      ASSERT_EQ(platform::testing::RunProcess("/bin/chmod", {"+x", own_ / name}).status, 0);
+    }
+    platform::SetEnv("PATH", (own_.path() + ":" + savedPath_).c_str());
+  }
 
   bool ScratchExists() { return HostPathExists(root_ / "C/TEMP"); }
 
@@ -147,6 +187,7 @@ class ArchiveDescriptionTest : public ::testing::Test {
 
   TempDir root_;
   TempDir bin_;
+  TempDir own_;  // the operator's own archivers of UseOwnArchivers
   ConverterSettings settings_;
   char buffer_[2048 + 16];
   std::string savedPath_;
@@ -178,10 +219,6 @@ TEST_F(ArchiveDescriptionTest, RealUploadsGiveTheirFileIdDiz) {
   for (const RealCase& c : cases) {
     SCOPED_TRACE(c.file);
     const char* source = c.source != nullptr ? c.source : c.file;
-    if (!archive_fixture::HostProgramInstalled(HostTool(source))) {
-      std::printf("skipped %s: %s not installed\n", c.file, HostTool(source));
-      continue;
-    }
     const std::string bytes = c.signature != nullptr
                                   ? archive_fixture::SelfExtractor(c.signature, RealArchive(source))
                                   : RealArchive(source);
@@ -205,10 +242,10 @@ TEST_F(ArchiveDescriptionTest, TextIsTakenByteForByteUpTo2048Bytes) {
       {"BIG.ZIP", big, big.substr(0, 2048)},
   };
   SetUpScratchDirectory(settings_);
-  for (bool standIns : {false, true}) {
-    if (standIns) ForceStandIns();
+  for (bool own : {false, true}) {
+    if (own) UseOwnArchivers();
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (standIns ? " (stand-in)" : " (built-in)"));
+      SCOPED_TRACE(std::string(c.name) + (own ? " (own archiver)" : " (built-in)"));
       const std::string path = PutFile(
           c.name, archive_fixture::StoredZip({{"README.TXT", "x"}, {"FILE_ID.DIZ", c.diz}}));
       const int16_t result = Extract(path);
@@ -266,12 +303,12 @@ TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAtTheTopLevelOnly) {
        true},
   };
   SetUpScratchDirectory(settings_);
-  for (bool standIns : {false, true}) {
-    if (standIns) ForceStandIns();
+  for (bool own : {false, true}) {
+    if (own) UseOwnArchivers();
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
+      SCOPED_TRACE(std::string(c.file) + (own ? " (own archiver)" : " (built-in)"));
       if (!archive_fixture::HostProgramInstalled(c.tool) ||
-          !archive_fixture::HostProgramInstalled(HostTool(c.file))) {
+          (own && !archive_fixture::HostProgramInstalled(HostTool(c.file)))) {
         continue;
       }
       const std::string bytes = c.build();
@@ -284,8 +321,8 @@ TEST_F(ArchiveDescriptionTest, MembersAreFoundInAnyCaseAtTheTopLevelOnly) {
   }
 }
 
-// An ARJ archive with FILE_ID.DIZ in a folder and at the top: the stand-in
-// takes the top one.
+// An ARJ archive with FILE_ID.DIZ in a folder and at the top: the top one
+// is taken.
 TEST_F(ArchiveDescriptionTest, ArjTakesTheTopLevelMember) {
   if (!archive_fixture::HostProgramInstalled("arj")) GTEST_SKIP() << "arj not installed";
   // The top one first: without -p arj takes the last match, the folder's.
@@ -367,9 +404,9 @@ TEST_F(ArchiveDescriptionTest, FailuresLeaveTheScratchDirectoryEmpty) {
   WriteHostFile(root_ / "C/TEMP/XFERTMP", "mine too");
   SetUpScratchDirectory(settings_);
   const std::string damaged = archive_fixture::StoredZip({{"FILE_ID.DIZ", "damaged"}}, true);
-  for (bool standIns : {false, true}) {
-    SCOPED_TRACE(standIns ? "stand-in" : "built-in");
-    if (standIns) ForceStandIns();
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own archiver" : "built-in");
+    if (own) UseOwnArchivers();
     EXPECT_EQ(Extract(PutFile("NODIZ.ZIP", archive_fixture::StoredZip({{"DESC.SDI", "d"}}))), -7);
     EXPECT_EQ(Extract(PutFile("DAMAGED.ZIP", damaged)), -7);  // a damaged member is not used
     EXPECT_EQ(Extract(PutFile("JUNK.ZIP", std::string(500, 'j'))), -7);  // no archive at all
@@ -382,22 +419,26 @@ TEST_F(ArchiveDescriptionTest, FailuresLeaveTheScratchDirectoryEmpty) {
   EXPECT_TRUE(ScratchEmpty());
 }
 
-// Without any host archiver ZIP and LHA archives are still read; the others
-// give no description.
-TEST_F(ArchiveDescriptionTest, WithoutHostArchiversZipAndLhaAreStillRead) {
+// Without any host archiver every format is still read, each by its
+// built-in reader.
+TEST_F(ArchiveDescriptionTest, WithoutHostArchiversEveryFormatIsStillRead) {
   SetUpScratchDirectory(settings_);
   TempDir emptyBin;
   platform::SetEnv("PATH", emptyBin.path().c_str());
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
   EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
-  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), -7);
-  EXPECT_EQ(Extract(PutFile("GAME.ARC", RealArchive("QWKLAY13.ARC"))), -7);
-  EXPECT_EQ(Extract(PutFile("SHRUNK.ZIP", RealArchive("ZN3MSGS.ZIP"))), -7);  // needs unzip
+  EXPECT_EQ(Extract(PutFile("GAME.ARJ", RealArchive("PSSA411.ARJ"))), 327);
+  EXPECT_EQ(Extract(PutFile("GAME.ARC", RealArchive("QWKLAY13.ARC"))), 339);
+  EXPECT_EQ(Extract(PutFile("GAME.ARK", RealArchive("QWKLAY13.ARC"))), 339);
+  EXPECT_EQ(Extract(PutFile("SHRUNK.ZIP", RealArchive("ZN3MSGS.ZIP"))), 291);
+  EXPECT_EQ(Extract(PutFile("ARJSFX.EXE",
+                            archive_fixture::SelfExtractor("JSX", RealArchive("PSSA411.ARJ")))),
+            327);
   EXPECT_TRUE(ScratchEmpty());
 }
 
 // An operator's own archiver of the DOS name on PATH is run instead of the
-// stand-in, with the fixed command line and its output in XFERTMP.
+// built-in reader, with the fixed command line and its output in XFERTMP.
 TEST_F(ArchiveDescriptionTest, OwnArchiverOnPathGetsTheCommandLine) {
   FakeDosArchivers();
   SetUpScratchDirectory(settings_);
@@ -452,11 +493,11 @@ TEST_F(ArchiveDescriptionTest, ShellMetacharactersInNamesRunNothing) {
       {"x|touch PWNED&>y.ARC", 339, "", "QWKLAY13.ARC"},
   };
   SetUpScratchDirectory(settings_);
-  for (bool standIns : {false, true}) {
-    if (standIns) ForceStandIns();
+  for (bool own : {false, true}) {
+    if (own) UseOwnArchivers();
     for (const RealCase& c : cases) {
-      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
-      if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
+      SCOPED_TRACE(std::string(c.file) + (own ? " (own archiver)" : " (built-in)"));
+      if (own && !archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
       EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.source))), c.result);
       EXPECT_TRUE(ScratchEmpty());
     }
@@ -482,7 +523,9 @@ TEST_F(ArchiveDescriptionTest, WildcardsInNamesReachOnlyThatArchive) {
       {"*.ARC", "QWKLAY13.ARC", "c.ARC", "ARCH11.ZIP", 339},
   };
   SetUpScratchDirectory(settings_);
-  ForceStandIns();  // the built-in reader sees no patterns at all
+  // The built-in reader sees no patterns at all; an operator's archiver
+  // gets the name as one argument, to do with as it may.
+  UseOwnArchivers();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     if (!archive_fixture::HostProgramInstalled(HostTool(c.source))) continue;
@@ -590,17 +633,26 @@ struct RoadCase {
   std::string bytes;
 };
 
+// The real uploads of both sets: archives of the 1980s and 1990s, some
+// damaged, most without FILE_ID.DIZ.
+const std::string kOldArchives = SYSMIG_SOURCE_DIR "/testdata/realdata/old-archives/";
+
 std::vector<RoadCase> RoadCases() {
   std::vector<RoadCase> cases;
-  std::error_code error;
-  std::vector<std::string> real;
-  for (const auto& entry : std::filesystem::directory_iterator(kRealArchives, error)) {
-    real.push_back(entry.path().filename().string());
+  for (const std::string& folder : {kRealArchives, kOldArchives}) {
+    std::error_code error;
+    std::vector<std::string> real;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      real.push_back(entry.path().filename().string());
+    }
+    std::sort(real.begin(), real.end());
+    for (const std::string& name : real) cases.push_back({name, ReadHostFile(folder + name)});
   }
-  std::sort(real.begin(), real.end());
-  for (const std::string& name : real) cases.push_back({name, RealArchive(name)});
   cases.push_back(
       {"ZIPSFX.EXE", archive_fixture::SelfExtractor("PKWARE", RealArchive("ARCH11.ZIP"))});
+  cases.push_back(
+      {"ARJSFX.EXE", archive_fixture::SelfExtractor("JSX", RealArchive("PSSA411.ARJ"))});
+  cases.push_back({"QWKLAY13.ARK", RealArchive("QWKLAY13.ARC")});
   cases.push_back({"STORED.ZIP", archive_fixture::StoredZip(
                                      {{"README.TXT", "x"}, {"file_id.diz", "Stored\r\n\x1A"}})});
   cases.push_back(
@@ -611,61 +663,120 @@ std::vector<RoadCase> RoadCases() {
   cases.push_back({"STORED.LZH",
                    archive_fixture::StoredLzh({{"README.TXT", "x"}, {"File_Id.Diz", "Lha\r\n"}})});
   cases.push_back({"FOLDER.LZH", archive_fixture::StoredLzh({{"DOCS/FILE_ID.DIZ", "inner"}})});
+  // Every method the host's arj packs, and what its arc packs, with a
+  // FILE_ID.DIZ longer than the buffer among other members.
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) text += "Line " + std::to_string(i) + " of the text\r\n";
+  const std::vector<archive_fixture::Member> members = {
+      {"README.TXT", std::string(5000, 'r')}, {"File_Id.Diz", text}, {"DESC.SDI", "sdi"}};
+  for (const char* method : {"-m0", "-m1", "-m2", "-m3", "-m4"}) {
+    cases.push_back({std::string("PACKED") + method + ".ARJ",
+                     archive_fixture::ToolArchive("arj", members, {method})});
+  }
+  cases.push_back({"PACKED.ARC", archive_fixture::ToolArchive("arc", members)});
   return cases;
 }
 
-// Returns the built-in reader of the listed name, or nullptr when the name
-// is not one it serves.
-BuiltInReader BuiltInFormat(const std::string& name) {
-  const std::string ext = name.substr(name.rfind('.') + 1);
-  if (ext == "ZIP" || ext == "EXE") return ReadZipDiz;
-  if (ext == "LZH") return ReadLzhDiz;
-  return nullptr;
+// The host archivers by name, found before a test empties PATH.
+using HostTools = std::map<std::string, std::string>;
+
+// The first 2048 bytes of the FILE_ID.DIZ the host archiver of the row
+// extracts from the archive at hostPath (top level, any case, a regular
+// file), or "(none)" when it extracts none or fails. Each is asked for the
+// members of the name's length, then the one of the name is picked, as the
+// DOS archivers' road gave it.
+std::string HostArchiverDiz(const HostTools& tools, const ArchiveFormatRow& row,
+                            const std::string& hostPath) {
+  TempDir out;
+  const std::string program = row.program;
+  const std::string loose(kDizMemberName.size(), '?');
+  std::string tool;
+  std::vector<std::string> args;
+  std::vector<int> good = {0};
+  platform::testing::ProcessOptions options;
+  if (program == "PKUNZIP") {
+    tool = "unzip";
+    args = {"-qq", "-o", "-C", hostPath, "FILE_ID.DIZ", "-d", out.path()};
+    good = {0, 1, 11};  // done, warnings, or no member matched
+  } else if (program == "ARJ") {
+    tool = "arj";
+    args = {"e", "-p", "-y", hostPath, out.path() + "/", loose};
+    good = {0, 1};  // done, or no member matched
+  } else if (program == "LHARC") {
+    tool = "lha";
+    args = {"-xqfw=" + out.path(), hostPath, loose};
+  } else {
+    tool = "nomarch";
+    args = {"-U", hostPath, loose};
+    options.workingDirectory = out.path();
+  }
+  const platform::testing::ProcessResult r =
+      platform::testing::RunProcess(tools.at(tool), args, options);
+  if (std::find(good.begin(), good.end(), r.status) == good.end()) return "(none)";
+  for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+    if (!IsDizName(entry.path().filename().string()) || !entry.is_regular_file() ||
+        entry.is_symlink()) {
+      continue;
+    }
+    return ReadHostFile(entry.path().string()).substr(0, 2048);
+  }
+  return "(none)";
+}
+
+// The host archiver a row's reference comes from.
+const char* HostArchiverOf(const ArchiveFormatRow& row) {
+  const std::string program = row.program;
+  return program == "PKUNZIP" ? "unzip"
+         : program == "ARJ"   ? "arj"
+         : program == "LHARC" ? "lha"
+                              : "nomarch";
 }
 
 }  // namespace
 
-// Wherever the built-in reader reads an archive, it gives what the stand-in
-// gives; the archives it cannot decode are named.
-TEST_F(ArchiveDescriptionTest, BuiltInReaderAgreesWithTheStandIns) {
-  for (const char* tool : {"unzip", "lha"}) {
+// The bytes the description code is given are those the host archivers
+// give, for every real archive of both sets and the archives built here:
+// the same FILE_ID.DIZ up to 2048 bytes, or none on both sides (a damaged
+// member fails on both). A FILE_ID.DIZ with nothing that shows is none for
+// the listing either way.
+TEST_F(ArchiveDescriptionTest, BuiltInReaderAgreesWithTheHostArchivers) {
+  HostTools tools;
+  for (const char* tool : {"unzip", "lha", "arj", "nomarch", "arc"}) {
     if (!archive_fixture::HostProgramInstalled(tool)) GTEST_SKIP() << tool << " not installed";
+    tools[tool] = archive_fixture::HostProgramPath(tool);
   }
+  const std::vector<RoadCase> cases = RoadCases();
   SetUpScratchDirectory(settings_);
-  std::vector<std::string> fellBack;
+  TempDir emptyBin;  // no operator's archiver: the built-in road
+  platform::SetEnv("PATH", emptyBin.path().c_str());
   int compared = 0;
-  for (const RoadCase& c : RoadCases()) {
+  std::map<std::string, int> described;  // by program, the archives with a description
+  for (const RoadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const BuiltInReader read = BuiltInFormat(c.name);
-    if (read == nullptr) continue;
+    ASSERT_FALSE(c.bytes.empty());
     const std::string path = PutFile(c.name, c.bytes);
-    const int handle = platform::FileOpenRegular(path.c_str());
-    ASSERT_GT(handle, 0);
-    char direct[2048];
-    FileSource source(handle);
-    const MemberRead directRead = read(source, std::span<char>(direct));
-    platform::FileClose(handle);
-    if (directRead.outcome == ReadOutcome::kUndecodable) {
-      fellBack.push_back(c.name);
-      continue;
-    }
-    platform::SetEnv("PATH", savedPath_.c_str());
+    const ArchiveFormatRow* row = FindArchiveFormat(path.c_str());
+    ASSERT_NE(row, nullptr);
+    std::string host = HostArchiverDiz(tools, *row, root_ / ("C/FILES/" + c.name));
+    const bool shows = std::any_of(host.begin(), host.end() - std::min<std::size_t>(host.size(), 1),
+                                   [](char byte) {
+                                     const auto b = static_cast<unsigned char>(byte);
+                                     return (b > 0x20 && b < 0x7F) || (b >= 0x80 && b < 0xFF);
+                                   });
+    if (host != "(none)" && !shows) host = "(none)";
     const int16_t builtIn = Extract(path);
-    const std::string builtInText = Text(builtIn);
-    ForceStandIns();
-    const int16_t standIn = Extract(path);
-    EXPECT_EQ(builtIn, standIn);
-    EXPECT_EQ(builtInText, Text(standIn));
+    EXPECT_EQ(builtIn > 0 ? Text(builtIn) : "(none)", host) << HostArchiverOf(*row);
     EXPECT_TRUE(ScratchEmpty());
+    if (builtIn > 0) ++described[row->program];
     ++compared;
   }
-  std::string names;
-  for (const std::string& name : fellBack) names += " " + name;
-  std::printf("built-in reader and stand-ins agree on %d archives; fell back:%s\n", compared,
-              names.c_str());
-  // Shrink (ZN3MSGS) is beyond libarchive, and so is a wrong CRC-32.
-  EXPECT_EQ(fellBack, (std::vector<std::string>{"ZN3MSGS.ZIP", "DAMAGED.ZIP"}));
-  EXPECT_GE(compared, 10);
+  std::printf("built-in reader and host archivers agree on %d archives; with a description:",
+              compared);
+  for (const auto& [program, count] : described) std::printf(" %s %d", program.c_str(), count);
+  std::printf("\n");
+  EXPECT_GE(compared, 80);
+  EXPECT_EQ(described,
+            (std::map<std::string, int>{{"ARJ", 7}, {"LHARC", 2}, {"PKUNZIP", 7}, {"PKXARC", 3}}));
 }
 
 // A FILE_ID.DIZ stored as a symbolic link (zip -y, LHa for UNIX) or as a
@@ -696,11 +807,11 @@ TEST_F(ArchiveDescriptionTest, LinkMembersAreNeverRead) {
        "Plain\r\n"},
   };
   SetUpScratchDirectory(settings_);
-  for (bool standIns : {false, true}) {
-    if (standIns) ForceStandIns();
+  for (bool own : {false, true}) {
+    if (own) UseOwnArchivers();
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.file) + (standIns ? " (stand-in)" : " (built-in)"));
-      if (standIns && !archive_fixture::HostProgramInstalled(HostTool(c.file))) continue;
+      SCOPED_TRACE(std::string(c.file) + (own ? " (own archiver)" : " (built-in)"));
+      if (own && !archive_fixture::HostProgramInstalled(HostTool(c.file))) continue;
       const int16_t result = Extract(PutFile(c.file, c.bytes));
       if (c.expected == nullptr) {
         EXPECT_EQ(result, -7);
@@ -711,6 +822,48 @@ TEST_F(ArchiveDescriptionTest, LinkMembersAreNeverRead) {
     }
   }
   EXPECT_EQ(ReadHostFile(secret), "root:$6$hash:19000:0:99999:7:::\n");
+}
+
+// An operator's own archiver is trusted for what it leaves, not for its
+// status: a plain FILE_ID.DIZ (any case) in the scratch folder is
+// the description, whatever the status; without one the VBBS text stays.
+// Each real upload goes through the test's own archivers as through the
+// built-in reader.
+TEST_F(ArchiveDescriptionTest, OwnArchiversAreReadByWhatTheyLeave) {
+  const struct {
+    const char* file;
+    int16_t result;
+  } uploads[] = {
+      {"VBD_301A.ZIP", 567},                       // stored as File_Id.diz
+      {"CPMREAD.ZIP", -7},                         // DESC.SDI only
+      {"PSSA411.ARJ", 327},  {"NM_112.LZH", 96},   // lhasa says file_id.diz
+      {"QWKLAY13.ARC", 339}, {"X00V200.ARJ", -7},  // a ZIP: arj fails on it
+  };
+  SetUpScratchDirectory(settings_);
+  UseOwnArchivers();
+  for (const auto& c : uploads) {
+    SCOPED_TRACE(c.file);
+    if (!archive_fixture::HostProgramInstalled(HostTool(c.file))) continue;
+    EXPECT_EQ(Extract(PutFile(c.file, RealArchive(c.file))), c.result);
+    EXPECT_TRUE(ScratchEmpty());
+  }
+  const struct {
+    const char* script;  // the body of PKUNZIP; $4 is the scratch folder
+    int16_t result;
+  } programs[] = {
+      {"printf 'Left' > \"$4/FILE_ID.DIZ\"\nexit 2\n", 4},
+      {"printf 'Left' > \"$4/FILE_ID.DIZ\"\nkill -KILL $$\n", 4},
+      {"exit 0\n", -7},
+      {"printf 'Lower' > \"$4/file_id.diz\"\n", 5},  // a DOS name: any case
+      {"mkdir \"$4/FILE_ID.DIZ\"\n", -7},            // a folder of the name
+      {"printf 'x' > \"$4/DESC.SDI\"\n", -7},        // only deleted, never read
+  };
+  for (const auto& c : programs) {
+    SCOPED_TRACE(c.script);
+    FakeProgram("PKUNZIP", c.script);
+    EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), c.result);
+    EXPECT_TRUE(ScratchEmpty());
+  }
 }
 
 // After an outside archiver, a FILE_ID.DIZ that is a link or a FIFO is not
@@ -730,8 +883,8 @@ TEST_F(ArchiveDescriptionTest, ScratchMemberThatIsNoPlainFileIsNotOpened) {
 }
 
 // 4 GiB of zeros in 4 MB: the built-in reader decodes a few blocks of it,
-// the stand-in is stopped by the file-size limit; nothing large is left and
-// zeros describe nothing.
+// an operator's unzip is stopped by the file-size limit; nothing large is
+// left and zeros describe nothing.
 TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
   const std::string bomb = archive_fixture::ZerosZip64("FILE_ID.DIZ", uint64_t{4} << 30);
   ASSERT_LT(bomb.size(), 8u << 20);
@@ -751,7 +904,8 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
   EXPECT_EQ(Extract(path), -7);
   // Without a central directory (a streamed ZIP) members before FILE_ID.DIZ
   // could only be passed over by decoding them, gigabytes for a bomb: such
-  // an archive is left to the stand-in, whose unzip refuses it as well.
+  // an archive cannot be read, by libarchive nor by the program's own
+  // listing (unzip refuses it as well).
   std::string streamed = archive_fixture::StoredZip({{"FILE_ID.DIZ", "Streamed\r\n"}});
   streamed.resize(streamed.find("PK\x01\x02"));
   const std::string streamedPath = PutFile("STREAMED.ZIP", streamed);
@@ -762,11 +916,12 @@ TEST_F(ArchiveDescriptionTest, Zip64BombOfZerosWritesNothingLarge) {
     EXPECT_EQ(ReadZipDiz(source, buffer).outcome, ReadOutcome::kUndecodable);
     platform::FileClose(handle);
   }
+  EXPECT_EQ(Extract(streamedPath), -7);
   if (archive_fixture::HostProgramInstalled("unzip")) {
-    EXPECT_EQ(Extract(streamedPath), -7);
-    // The stand-in's unzip stops at the limit; what it wrote is gone.
-    FakeProgram("PKUNZIP", "'" + kStandIns +
-                               "/PKUNZIP' \"$@\"\nstatus=$?\n"
+    // An operator's unzip stops at the limit; what it wrote is gone.
+    UseOwnArchivers();
+    FakeProgram("PKUNZIP", "'" + (own_ / "PKUNZIP") +
+                               "' \"$@\"\nstatus=$?\n"
                                "du -sk \"$4\" > '" +
                                log() + "'\nexit $status\n");
     EXPECT_EQ(Extract(path), -7);
@@ -802,23 +957,23 @@ TEST_F(ArchiveDescriptionTest, PreMadeTempWithLinksAndLookAlikesIsLeftAlone) {
     return entries;
   };
   const auto before = snapshot();
-  // The stand-ins' work folders must land in the private folder: a TMPDIR
-  // that does not exist would make them fail.
+  // An operator's archivers' work folders must land in the private folder:
+  // a TMPDIR that does not exist would make the test's own ones fail.
   const char* savedTmp = platform::GetEnv("TMPDIR");
   const std::string savedTmpdir = savedTmp != nullptr ? savedTmp : "";
   platform::SetEnv("TMPDIR", (root_ / "NO-TMPDIR").c_str());
 
   SetUpScratchDirectory(settings_);
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);  // built-in
-  ForceStandIns();
+  UseOwnArchivers();
   EXPECT_EQ(Extract(PutFile("GAME.ZIP", RealArchive("ARCH11.ZIP"))), 168);
   if (archive_fixture::HostProgramInstalled("arj")) {
-    // A name that sends the stand-in through its work folder.
+    // A name with blanks and quotes, linked in the own archiver's work folder.
     EXPECT_EQ(Extract(PutFile("a b.ARJ", RealArchive("PSSA411.ARJ"))), 327);
   }
   if (archive_fixture::HostProgramInstalled("lha")) {
     EXPECT_EQ(Extract(PutFile("GAME.LZH", RealArchive("NM_112.LZH"))), 96);
-    // A name in mixed case: the stand-in's second pass, through its work folder.
+    // A name in mixed case, picked from the own archiver's work folder.
     EXPECT_EQ(Extract(PutFile("MIXED.LZH", archive_fixture::StoredLzh({{"File_Id.Diz", "Mixed"}}))),
               5);
   }
@@ -874,11 +1029,11 @@ TEST_F(ArchiveDescriptionTest, FileIdDizWithoutPrintableCharacterCountsAsNone) {
       {std::string(2046, ' ') + "x", true},
   };
   SetUpScratchDirectory(settings_);
-  for (bool standIns : {false, true}) {
-    if (standIns) ForceStandIns();
+  for (bool own : {false, true}) {
+    if (own) UseOwnArchivers();
     for (const auto& c : cases) {
-      SCOPED_TRACE(testing::PrintToString(c.diz.substr(0, 12)) + (standIns ? " (stand-in)" : ""));
-      if (standIns && !archive_fixture::HostProgramInstalled("unzip")) continue;
+      SCOPED_TRACE(testing::PrintToString(c.diz.substr(0, 12)) + (own ? " (own archiver)" : ""));
+      if (own && !archive_fixture::HostProgramInstalled("unzip")) continue;
       const int16_t zip =
           Extract(PutFile("DIZ.ZIP", archive_fixture::StoredZip({{"FILE_ID.DIZ", c.diz}})));
       const int16_t lzh =
@@ -886,7 +1041,7 @@ TEST_F(ArchiveDescriptionTest, FileIdDizWithoutPrintableCharacterCountsAsNone) {
       const int16_t expected =
           c.counts ? static_cast<int16_t>(std::min<std::size_t>(c.diz.size(), 2048)) : -7;
       EXPECT_EQ(zip, expected);
-      if (!standIns || archive_fixture::HostProgramInstalled("lha")) {
+      if (!own || archive_fixture::HostProgramInstalled("lha")) {
         EXPECT_EQ(lzh, expected);
       }
     }

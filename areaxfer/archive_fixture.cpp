@@ -240,7 +240,8 @@ std::string ZerosZip64(const std::string& name, uint64_t size) {
   return out;
 }
 
-std::string ToolArchive(const char* tool, const std::vector<Member>& members) {
+std::string ToolArchive(const char* tool, const std::vector<Member>& members,
+                        const std::vector<std::string>& switches) {
   const std::string program = HostProgramPath(tool);
   if (program.empty()) return "";
   platform::testing::TempDir work;
@@ -248,6 +249,7 @@ std::string ToolArchive(const char* tool, const std::vector<Member>& members) {
   const std::string archive = work / ("out." + tag);
   std::vector<std::string> args = {"a", archive};
   if (tag == "arj") args.push_back("-y");
+  args.insert(args.end(), switches.begin(), switches.end());
   for (const Member& member : members) {
     platform::testing::WriteHostFile(work / member.name, member.data);
     args.push_back(member.name);

@@ -37,9 +37,11 @@ std::string StoredLzh(const std::vector<Member>& members);
 std::string ZerosZip64(const std::string& name, uint64_t size);
 
 // Returns an ARJ or ARC archive made by the host's `arj a` or `arc a` from
-// the members written into a work folder, or "" when the tool is missing or
-// fails. tool is "arj" or "arc".
-std::string ToolArchive(const char* tool, const std::vector<Member>& members);
+// the members written into a work folder, with switches after the command
+// (arj's "-m1"), or "" when the tool is missing or fails. tool is "arj" or
+// "arc".
+std::string ToolArchive(const char* tool, const std::vector<Member>& members,
+                        const std::vector<std::string>& switches = {});
 
 // Returns true when the host program is installed (on PATH).
 bool HostProgramInstalled(const char* name);

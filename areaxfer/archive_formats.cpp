@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "areaxfer/arc_decoder.h"
 #include "areaxfer/archive_reader.h"
 #include "areaxfer/archive_signature.h"
+#include "areaxfer/arj_decoder.h"
+#include "areaxfer/lzh_decoder.h"
+#include "areaxfer/zip_directory.h"
+#include "areaxfer/zip_legacy.h"
 #include "settings/text_tools.h"
 
 namespace areaxfer {
@@ -22,14 +27,29 @@ constexpr std::array<const char*, kArchiverWords> kPkunzipWords = {kArchiveWord,
 constexpr std::array<const char*, kArchiverWords> kArjWords = {"e", kArchiveWord, kFolderWord,
                                                                kDizName, kSdiName};
 
+// LHARC x <archive> <folder> FILE_ID.DIZ DESC.SDI
+constexpr std::array<const char*, kArchiverWords> kLharcWords = {"x", kArchiveWord, kFolderWord,
+                                                                 kDizName, kSdiName};
+// PKXARC -e <archive> <folder> FILE_ID.DIZ DESC.SDI
+constexpr std::array<const char*, kArchiverWords> kPkxarcWords = {"-e", kArchiveWord, kFolderWord,
+                                                                  kDizName, kSdiName};
+
+// The readers of the other rows: one decoder's listing and members each.
+// LHA goes through liblhasa, which decodes every method (-lh1- among them).
+constexpr BuiltInReader kArjReader = ReadDizWith<ListArjMembers, DecodeArjMember>;
+constexpr BuiltInReader kLzhReader = ReadDizWith<ListLzhMembers, DecodeLzhMember>;
+constexpr BuiltInReader kArcReader = ReadDizWith<ListArcMembers, DecodeArcMember>;
+
 // Tried in this order: for an .EXE the ZIP self-extractor comes first.
+// .ARK is the name some boards gave ARC archives.
 constexpr ArchiveFormatRow kFormats[] = {
-    {".ZIP", nullptr, "PKUNZIP", kPkunzipWords, ReadZipDiz},
-    {".EXE", "PKWARE", "PKUNZIP", kPkunzipWords, ReadZipDiz},
-    {".ARJ", nullptr, "ARJ", kArjWords, nullptr},
-    {".EXE", "JSX", "ARJ", kArjWords, nullptr},
-    {".LZH", nullptr, "LHARC", {"x", kArchiveWord, kFolderWord, kDizName, kSdiName}, ReadLzhDiz},
-    {".ARC", nullptr, "PKXARC", {"-e", kArchiveWord, kFolderWord, kDizName, kSdiName}, nullptr},
+    {".ZIP", nullptr, "PKUNZIP", kPkunzipWords, ReadZipArchiveDiz},
+    {".EXE", "PKWARE", "PKUNZIP", kPkunzipWords, ReadZipArchiveDiz},
+    {".ARJ", nullptr, "ARJ", kArjWords, kArjReader},
+    {".EXE", "JSX", "ARJ", kArjWords, kArjReader},
+    {".LZH", nullptr, "LHARC", kLharcWords, kLzhReader},
+    {".ARC", nullptr, "PKXARC", kPkxarcWords, kArcReader},
+    {".ARK", nullptr, "PKXARC", kPkxarcWords, kArcReader},
 };
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -49,16 +69,29 @@ const char* Extension(const char* path) {
 
 std::span<const ArchiveFormatRow> ArchiveFormats() { return kFormats; }
 
-const ArchiveFormatRow* FindArchiveFormat(const char* path) {
+namespace {
+
+// Returns the first row for the extension of path whose signature, if it
+// has one, scan finds.
+template <class Scan>
+const ArchiveFormatRow* FindRow(const char* path, Scan scan) {
   const char* extension = Extension(path);
   for (const ArchiveFormatRow& row : kFormats) {
     if (!texttools::StartsWithNoCase(extension, row.extension)) continue;
-    if (row.signature == nullptr ||
-        ScanForSignature(path, row.signature) == SignatureScan::kFound) {
-      return &row;
-    }
+    if (row.signature == nullptr || scan(row.signature) == SignatureScan::kFound) return &row;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const ArchiveFormatRow* FindArchiveFormat(const char* path) {
+  return FindRow(path, [path](const char* signature) { return ScanForSignature(path, signature); });
+}
+
+const ArchiveFormatRow* FindArchiveFormat(const char* path, areaxfer::ByteSource& archive) {
+  return FindRow(
+      path, [&archive](const char* signature) { return ScanForSignature(archive, signature); });
 }
 
 std::vector<std::string> ArchiverArguments(const ArchiveFormatRow& row, const std::string& archive,
@@ -99,6 +132,12 @@ MemberRead ReadDizThrough(areaxfer::ByteSource& source, std::span<char> buffer,
   const std::size_t length = std::min(bytes.size(), buffer.size());
   std::copy_n(bytes.begin(), length, buffer.begin());
   return {ReadOutcome::kMember, length};
+}
+
+MemberRead ReadZipArchiveDiz(areaxfer::ByteSource& source, std::span<char> buffer) {
+  const MemberRead read = ReadZipDiz(source, buffer);
+  if (read.outcome != ReadOutcome::kUndecodable) return read;
+  return ReadDizThrough(source, buffer, ListZipMembers, DecodeZipMember);
 }
 
 }  // namespace areaxfer

@@ -1,5 +1,5 @@
 // The archive formats a FILE_ID.DIZ is taken from: one row each, with how
-// the format is told, the DOS archiver that extracts its members and its
+// the format is told, the DOS archiver an operator may put on PATH and its
 // command line, and the reader inside the program. A new format is one row
 // and its reader.
 #pragma once
@@ -28,9 +28,9 @@ inline constexpr const char* kFolderWord = "<folder>";
 struct ArchiveFormatRow {
   const char* extension;  // ".ZIP": what the file's extension begins with, any case
   const char* signature;  // text (any case) in the first 128 bytes, or nullptr for none
-  const char* program;    // the DOS archiver, and the stand-in of that name
+  const char* program;    // the DOS archiver of the format, when the operator has one
   std::array<const char*, kArchiverWords> words;  // its command line, nullptr after the last
-  BuiltInReader read;  // the reader inside the program, or nullptr when there is none
+  BuiltInReader read;                             // the reader inside the program
 };
 
 // Returns the table of formats, in the order they are tried.
@@ -40,6 +40,10 @@ std::span<const ArchiveFormatRow> ArchiveFormats();
 // for a row with a signature, whose signature the file holds; nullptr when
 // no row serves the file.
 const ArchiveFormatRow* FindArchiveFormat(const char* path);
+
+// As FindArchiveFormat, with the signature looked for in archive, the file
+// at path already open: the file is neither mapped nor opened again.
+const ArchiveFormatRow* FindArchiveFormat(const char* path, areaxfer::ByteSource& archive);
 
 // Returns the argument vector of the row's archiver, with the words for
 // the archive and the folder replaced by archive and folder.
@@ -75,5 +79,11 @@ template <ListMembersFunction List, DecodeMemberFunction Decode>
 MemberRead ReadDizWith(areaxfer::ByteSource& source, std::span<char> buffer) {
   return ReadDizThrough(source, buffer, List, Decode);
 }
+
+// The BuiltInReader of the ZIP rows: libarchive for the methods it decodes
+// (Deflate among them) and, where it cannot (PKZIP 1.x's Shrink, Reduce and
+// Implode), the ZIP listing and decoders of the program. Returns as a
+// BuiltInReader does.
+MemberRead ReadZipArchiveDiz(areaxfer::ByteSource& source, std::span<char> buffer);
 
 }  // namespace areaxfer

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "areaxfer/arc_decoder.h"
 #include "areaxfer/archive_fixture.h"
 #include "areaxfer/archive_reader.h"
+#include "areaxfer/arj_decoder.h"
+#include "areaxfer/lzh_decoder.h"
 #include "platform/test_support.h"
 
 namespace areaxfer {
@@ -24,6 +27,10 @@ using areaxfer::MemberListing;
 using areaxfer::MemorySource;
 using platform::testing::TempDir;
 using platform::testing::WriteHostFile;
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 // 128 bytes of filler with text at offset 20, as a self-extractor's head.
 std::string ExeHead(const std::string& text, std::size_t size = 128) {
@@ -40,14 +47,15 @@ TEST(ArchiveFormats, RowChosenByExtensionAndSelfExtractorSignature) {
     const char* program;  // nullptr: no row serves the file
     BuiltInReader read;
   } const cases[] = {
-      {"A.ZIP", "", "PKUNZIP", ReadZipDiz},
-      {"b.zip", "", "PKUNZIP", ReadZipDiz},
-      {"C.ARJ", "", "ARJ", nullptr},
-      {"D.LZH", "", "LHARC", ReadLzhDiz},
-      {"E.Arc", "", "PKXARC", nullptr},
-      {"ZIP.EXE", ExeHead("PKWARE"), "PKUNZIP", ReadZipDiz},
-      {"ARJ.EXE", ExeHead("jsx"), "ARJ", nullptr},
-      {"BOTH.EXE", ExeHead("JSX PKWARE"), "PKUNZIP", ReadZipDiz},
+      {"A.ZIP", "", "PKUNZIP", ReadZipArchiveDiz},
+      {"b.zip", "", "PKUNZIP", ReadZipArchiveDiz},
+      {"C.ARJ", "", "ARJ", ReadDizWith<ListArjMembers, DecodeArjMember>},
+      {"D.LZH", "", "LHARC", ReadDizWith<ListLzhMembers, DecodeLzhMember>},
+      {"E.Arc", "", "PKXARC", ReadDizWith<ListArcMembers, DecodeArcMember>},
+      {"F.ark", "", "PKXARC", ReadDizWith<ListArcMembers, DecodeArcMember>},
+      {"ZIP.EXE", ExeHead("PKWARE"), "PKUNZIP", ReadZipArchiveDiz},
+      {"ARJ.EXE", ExeHead("jsx"), "ARJ", ReadDizWith<ListArjMembers, DecodeArjMember>},
+      {"BOTH.EXE", ExeHead("JSX PKWARE"), "PKUNZIP", ReadZipArchiveDiz},
       {"PLAIN.EXE", ExeHead("MZ"), nullptr, nullptr},
       {"SHORT.EXE", ExeHead("PKWARE", 100), nullptr, nullptr},
       {"README.TXT", "", nullptr, nullptr},
@@ -58,6 +66,9 @@ TEST(ArchiveFormats, RowChosenByExtensionAndSelfExtractorSignature) {
     const std::string path = dir / c.name;
     WriteHostFile(path, c.bytes);
     const ArchiveFormatRow* row = FindArchiveFormat(path.c_str());
+    // The same row when the file is already open (the signature read from it).
+    MemorySource open(Bytes(c.bytes));
+    EXPECT_EQ(FindArchiveFormat(path.c_str(), open), row);
     if (c.program == nullptr) {
       EXPECT_EQ(row, nullptr);
       continue;
@@ -114,10 +125,6 @@ class FailingSource final : public ByteSource {
   MemorySource memory_;
   uint64_t failFrom_;
 };
-
-std::span<const uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 // The libarchive readers take any byte source, and a read that fails
 // before the end is no archive without a member: not even where the reads

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/system.h"
+
 namespace areaxfer {
 
 namespace {
@@ -123,9 +125,22 @@ ArchiveReader NewReader(FormatSupport support) {
   return archive;
 }
 
+// libarchive turns the DOS time of every ZIP header into a time_t with
+// mktime(), and the C library looks at /etc/localtime again on each such
+// call while TZ is unset: a system call per member. Naming the same zone
+// file in TZ (once, and only when TZ is unset) loads it once for the run.
+void LoadTimeZoneOnce() {
+  static const bool loaded = [] {
+    if (platform::GetEnv("TZ") == nullptr) platform::SetEnv("TZ", ":/etc/localtime");
+    return true;
+  }();
+  (void)loaded;
+}
+
 // Reads FILE_ID.DIZ of the archive in source with a reader of one format.
 MemberRead ReadWithLibarchive(areaxfer::ByteSource& source, std::span<char> buffer,
                               FormatSupport support) {
+  LoadTimeZoneOnce();
   // The source reader outlives the libarchive reader that reads through it.
   const auto reader = std::make_unique<SourceReader>(source);
   const ArchiveReader archive = NewReader(support);
@@ -146,7 +161,7 @@ MemberRead ReadWithLibarchive(areaxfer::ByteSource& source, std::span<char> buff
 // A ZIP is read through its central directory (as unzip reads it): members
 // are then passed over by seeking, never by decoding them to find their
 // end, which a member of gigabytes of zeros would cost in time. One without
-// a central directory is left to the stand-in.
+// a central directory is no archive this reader reads.
 MemberRead ReadZipDiz(areaxfer::ByteSource& source, std::span<char> buffer) {
   return ReadWithLibarchive(source, buffer, archive_read_support_format_zip_seekable);
 }

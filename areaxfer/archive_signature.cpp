@@ -24,6 +24,14 @@ int16_t ScanCode(SignatureScan scan) {
   return -1;
 }
 
+// Returns whether the 128 bytes of head hold the signature in any case.
+SignatureScan ScanWindow(const char* head, std::string_view signature) {
+  const std::string_view window(head, kSignatureWindow);
+  return texttools::FindNoCase(window, signature) != std::string_view::npos
+             ? SignatureScan::kFound
+             : SignatureScan::kNotFound;
+}
+
 }  // namespace
 
 SignatureScan ScanForSignature(const char* path, std::string_view signature) {
@@ -34,11 +42,13 @@ SignatureScan ScanForSignature(const char* path, std::string_view signature) {
   const long got = platform::FileRead(handle, head, kSignatureWindow);
   platform::FileClose(handle);
   if (got < static_cast<long>(kSignatureWindow)) return SignatureScan::kTooShort;
+  return ScanWindow(head, signature);
+}
 
-  const std::string_view window(head, kSignatureWindow);
-  return texttools::FindNoCase(window, signature) != std::string_view::npos
-             ? SignatureScan::kFound
-             : SignatureScan::kNotFound;
+SignatureScan ScanForSignature(ByteSource& source, std::string_view signature) {
+  uint8_t head[kSignatureWindow];
+  if (source.ReadAt(0, head) < kSignatureWindow) return SignatureScan::kTooShort;
+  return ScanWindow(reinterpret_cast<const char*>(head), signature);
 }
 
 int16_t IsZipSelfExtractor(const char* path) { return ScanCode(ScanForSignature(path, "PKWARE")); }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "areaxfer/archive_member.h"
+
 namespace areaxfer {
 
 // What a look for a signature in the head of a file found.
@@ -19,6 +21,11 @@ enum class SignatureScan {
 // bytes of the file at the DOS path; a FIFO or device is never waited on.
 // Returns what it found.
 SignatureScan ScanForSignature(const char* path, std::string_view signature);
+
+// Looks for signature (upper case; any case in the file) in the first 128
+// bytes of an archive already open as source. Returns kFound, kNotFound, or
+// kTooShort when the source holds fewer than 128 bytes (or a read fails).
+SignatureScan ScanForSignature(ByteSource& source, std::string_view signature);
 
 // Looks for "PKWARE" (any case) in the first 128 bytes of the file at the
 // DOS path. Returns 0 when found, 1 when not, -1 when the file cannot be

@@ -127,11 +127,14 @@ bool ParseMember(const std::vector<uint8_t>& body, ArchiveMember& member) {
 }  // namespace
 
 int64_t FindArjStart(ByteSource& source) {
+  BasicHeader header;
+  // A plain archive starts at its first byte: the window of a
+  // self-extractor is read only when it does not.
+  if (ReadBasicHeader(source, 0, header) && !header.end) return 0;
   const uint64_t scan = std::min(source.Size(), kArjSearchWindow);
   std::vector<uint8_t> window(
       static_cast<std::size_t>(std::min(source.Size(), scan + 4 + kArjMaxHeaderSize + 4)));
   window.resize(source.ReadAt(0, window));
-  BasicHeader header;
   MemorySource inWindow(window);
   for (std::size_t at = 0; at < scan && at + 1 < window.size(); ++at) {
     if (window[at] != kIdFirst || window[at + 1] != kIdSecond) continue;

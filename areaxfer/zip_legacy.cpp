@@ -5,6 +5,7 @@
 
 #include "areaxfer/archive_checksums.h"
 #include "areaxfer/zip_directory.h"
+#include "areaxfer/zip_implode.h"
 #include "areaxfer/zip_reduce.h"
 #include "areaxfer/zip_shrink.h"
 
@@ -54,8 +55,9 @@ DecodeStatus DecodeZipMember(ByteSource& source, const ArchiveMember& member, st
     status = UnshrinkMember(source, member, count, out);
   } else if (member.method >= kZipReducedFirst && member.method <= kZipReducedLast) {
     status = UnreduceMember(source, member, count, out);
+  } else if (member.method == kZipImploded) {
+    status = DecodeImplodedMember(source, member, count, out);
   }
-  // Implode (kZipImploded) plugs in here: DecodeImplodedMember(source, member, count, out).
   if (status != DecodeStatus::kOk) return status;
   if (count == member.size && Crc32(out) != member.checksum) return DecodeStatus::kDamaged;
   return DecodeStatus::kOk;

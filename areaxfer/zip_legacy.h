@@ -1,5 +1,5 @@
 // The members of a ZIP archive packed by PKZIP 1.x's methods, decoded
-// inside the program: Stored, Shrunk and Reduced.
+// inside the program: Stored, Shrunk, Reduced and Imploded.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ constexpr std::size_t kZipMaxOutput = std::size_t{64} << 20;
 // ListZipMembers gave into out (cleared first). kOk when decoded up to the
 // limit, or whole with a matching CRC-32; kDamaged for a bad stream or CRC;
 // kUnsupported for an encrypted member or a method other than Stored,
-// Shrunk or Reduced.
+// Shrunk, Reduced or Imploded.
 DecodeStatus DecodeZipMember(ByteSource& source, const ArchiveMember& member, std::size_t limit,
                              std::vector<uint8_t>& out);
 

@@ -81,7 +81,7 @@ class ZerosSource final : public ByteSource {
   uint64_t size_;
 };
 
-bool Handled(uint32_t method) { return method <= kZipReducedLast; }
+bool Handled(uint32_t method) { return method <= kZipImploded; }
 
 // Returns per central directory entry of the archive at path the Implode
 // window and tree count zipinfo reports, e.g. "8K 3" ("" for other methods).
@@ -104,9 +104,10 @@ std::vector<std::string> ZipinfoImplodeSettings(const std::string& path) {
   return settings;
 }
 
-// Every Stored and Shrunk member of the real ZIPs, cut at 2048 bytes and
-// whole, is what unzip -p gives; Imploded members are listed with their
-// method and Implode's flag bits (they come from the directory as stored).
+// Every Stored, Shrunk and Imploded member of the real ZIPs, cut at 2048
+// bytes and whole, is what unzip -p gives; Imploded members are listed with
+// their method and Implode's flag bits (they come from the directory as
+// stored).
 TEST(ZipLegacyTest, RealArchivesMatchUnzip) {
   if (!archive_fixture::HostProgramInstalled("unzip")) GTEST_SKIP() << "no unzip";
   int archives = 0, compared = 0;
@@ -150,11 +151,11 @@ TEST(ZipLegacyTest, RealArchivesMatchUnzip) {
     }
     EXPECT_EQ(matched, handled);
     compared += matched;
-    std::printf("%s: %d of %d Stored/Shrunk members match unzip (%zu members)\n",
+    std::printf("%s: %d of %d Stored/Shrunk/Imploded members match unzip (%zu members)\n",
                 fs::path(path).filename().c_str(), matched, handled, listing.members.size());
   }
   EXPECT_EQ(archives, 24);
-  EXPECT_EQ(compared, 40);
+  EXPECT_EQ(compared, 226);
 }
 
 // What each method and flag leads to, and the CRC checked only when the
@@ -183,7 +184,8 @@ TEST(ZipLegacyTest, MethodsFlagsAndChecksum) {
       {"bad CRC, limit the size", with(kZipStored, 0, true), 12, DecodeStatus::kDamaged,
        "twelve bytes"},
       {"encrypted", with(kZipStored, kZipEncrypted, false), 2048, DecodeStatus::kUnsupported, ""},
-      {"imploded", with(kZipImploded, 0, false), 2048, DecodeStatus::kUnsupported, ""},
+      // Implode reads its trees from the packed bytes: these are none.
+      {"imploded", with(kZipImploded, 0, false), 2048, DecodeStatus::kDamaged, ""},
       {"tokenized (7)", with(7, 0, false), 2048, DecodeStatus::kUnsupported, ""},
       {"deflated", with(8, 0, false), 2048, DecodeStatus::kUnsupported, ""},
       {"data descriptor flag only", with(kZipStored, 0x0008, false), 2048, DecodeStatus::kOk,

@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -417,18 +418,46 @@ BENCHMARK(BM_AreaxferGroupFile)
 
 // ---------------------------------------------------------------------------
 // FILE_ID.DIZ descriptions in a whole run (UseDIZ on): the real areaxfer
-// over one database of 5,000 listed files, each a copy of one of the real
-// ZIP uploads that the built-in reader decodes (ARCH11, BBSLIST1, VBD_301A,
-// CPMREAD), no archiver on PATH. Peak memory through /usr/bin/time for 1,000
-// and 5,000 files: it must not grow with the archives.
+// over one database of n listed files, no archiver on PATH, so every
+// archive goes through the built-in readers:
+//
+// - BM_AreaxferWithDiz/<n>/0: copies of the real ZIP uploads that
+//   libarchive decodes (ARCH11, BBSLIST1, VBD_301A, CPMREAD).
+// - BM_AreaxferWithDiz/<n>/1: copies of every real upload of both sets
+//   (testdata/realdata/archives and old-archives: ZIP, ARJ, LHA and ARC,
+//   Shrunk, Imploded, crunched and squashed members among them), in turn.
+// - BM_HostArchiverLoop/<n>: the floor of the road without built-in
+//   readers, over the board of real uploads: one shell loop that runs the
+//   host archiver of each file's extension (unzip, arj, lha, nomarch) to
+//   extract FILE_ID.DIZ, one process per file.
+//
+// Counters: peakKB (/usr/bin/time), and per listed file the system calls
+// of one more run (strace -f -c) beside those of the same board with
+// UseDIZ off: the difference is what the descriptions cost. execve is the
+// number of programs the run started (1: areaxfer itself).
 // ---------------------------------------------------------------------------
 namespace {
 
 constexpr const char* kDizZips[] = {"ARCH11.ZIP", "BBSLIST1.ZIP", "VBD_301A.ZIP", "CPMREAD.ZIP"};
 
-Board& DizBoardOf(int files) {
-  static std::map<int, std::unique_ptr<Board>> boards;
-  std::unique_ptr<Board>& board = boards[files];
+// Returns the host paths of every real upload of both sets, sorted.
+std::vector<std::string> RealUploads() {
+  std::vector<std::string> paths;
+  for (const char* folder : {"/testdata/realdata/archives", "/testdata/realdata/old-archives"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(SYSMIG_SOURCE_DIR) + folder)) {
+      paths.push_back(entry.path().string());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// The board of files listed files: copies of the ZIPs of kDizZips (kind 0)
+// or of every real upload (kind 1), F<i> with the upload's extension.
+Board& DizBoardOf(int files, int kind) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Board>> boards;
+  std::unique_ptr<Board>& board = boards[{files, kind}];
   if (board) return *board;
   board = std::make_unique<Board>();
   Board& b = *board;
@@ -437,15 +466,21 @@ Board& DizBoardOf(int files) {
   vbbsfixture::WriteDatabaseCfg(
       b.vbbs, {vbbsfixture::MakeDbConfig(
                   {.name = "UPLOADS", .filePath = "V:\\FILES\\", .description = "Uploads"})});
-  std::vector<std::string> zips;
-  for (const char* name : kDizZips) {
-    zips.push_back(platform::testing::ReadHostFile(std::string(SYSMIG_SOURCE_DIR) +
-                                                   "/testdata/realdata/archives/" + name));
+  std::vector<std::string> sources;
+  if (kind == 0) {
+    for (const char* name : kDizZips) {
+      sources.push_back(std::string(SYSMIG_SOURCE_DIR) + "/testdata/realdata/archives/" + name);
+    }
+  } else {
+    sources = RealUploads();
   }
+  std::vector<std::string> bytes;
+  for (const std::string& path : sources) bytes.push_back(platform::testing::ReadHostFile(path));
   std::vector<vbbsfixture::FileEntry> entries;
   for (int i = 0; i < files; ++i) {
-    const std::string name = "F" + std::to_string(i) + ".ZIP";
-    platform::testing::WriteHostFile(b.vbbs.Host("V:\\FILES\\" + name), zips[i % zips.size()]);
+    const std::string& source = sources[i % sources.size()];
+    const std::string name = "F" + std::to_string(i) + source.substr(source.rfind('.'));
+    platform::testing::WriteHostFile(b.vbbs.Host("V:\\FILES\\" + name), bytes[i % bytes.size()]);
     entries.push_back({.fileName = name,
                        .description = "The VBBS description",
                        .fileSize = 2303,
@@ -454,23 +489,51 @@ Board& DizBoardOf(int files) {
   vbbsfixture::WriteDatabase(b.vbbs, "UPLOADS", entries);
   platform::testing::WriteHostFile(b.vbbs.Host("V:\\PCB\\GEN\\KEEP"), "");
   platform::testing::WriteHostFile(b.work / "bin/.keep", "");
+  b.records = files;
+  b.databases = 1;
   return b;
 }
 
-std::vector<std::string> DizProgramArgs(const Board& board) {
-  return {"/UP=N", "/UD=Y", "/TEMP=V:\\TEMP", "/VM=" + board.vbbs.mainDir, "/DL=V:\\PCB\\GEN"};
+std::vector<std::string> DizProgramArgs(const Board& board, bool useDiz = true) {
+  return {"/UP=N", useDiz ? "/UD=Y" : "/UD=N", "/TEMP=V:\\TEMP", "/VM=" + board.vbbs.mainDir,
+          "/DL=V:\\PCB\\GEN"};
 }
 
-// No host archiver on PATH: every archive goes through the built-in reader.
+// No archiver on PATH: every archive goes through the built-in readers.
 ProcessOptions DizOptionsFor(const Board& board) {
   ProcessOptions options = OptionsFor(board);
   options.env.push_back("PATH=" + (board.work / "bin"));
   return options;
 }
 
+// Returns the calls of each system call in one run of areaxfer with args
+// over board, all its processes counted (strace -f -c); empty without
+// strace.
+std::map<std::string, double> SystemCallsOf(const Board& board,
+                                            const std::vector<std::string>& args) {
+  std::map<std::string, double> calls;
+  if (!platform::testing::HostPathExists(kStrace)) return calls;
+  const std::string summary = board.work / "strace-diz.txt";
+  std::vector<std::string> wrapped = {"-f", "-c", "-o", summary, kAreaxfer};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  RunProcess(kStrace, wrapped, DizOptionsFor(board));
+  // Lines "% time  seconds  usecs/call  calls  [errors]  syscall".
+  std::istringstream lines(platform::testing::ReadHostFile(summary));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.size() < 5 || words[0].find('.') == std::string::npos) continue;
+    if (words.back() == "total") continue;
+    calls[words.back()] = std::stod(words[3]);
+  }
+  return calls;
+}
+
 void BM_AreaxferWithDiz(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
-  Board& board = DizBoardOf(files);
+  Board& board = DizBoardOf(files, static_cast<int>(state.range(1)));
   for (auto _ : state) {
     ProcessResult r = RunProcess(kAreaxfer, DizProgramArgs(board), DizOptionsFor(board));
     if (r.status != 0) {
@@ -485,11 +548,55 @@ void BM_AreaxferWithDiz(benchmark::State& state) {
     state.counters["peakKB"] =
         std::stod(r.err.substr(r.err.find_last_of('\n', r.err.size() - 2) + 1));
   }
+  std::map<std::string, double> with = SystemCallsOf(board, DizProgramArgs(board));
+  std::map<std::string, double> without = SystemCallsOf(board, DizProgramArgs(board, false));
+  if (with.empty()) return;
+  double all = 0;
+  for (const auto& [name, count] : with) all += count - without[name];
+  state.counters["syscallsPerFile"] = all / files;
+  for (const char* name : {"openat", "newfstatat", "getcwd", "read", "lseek", "fcntl", "flock",
+                           "close", "mmap", "munmap", "brk", "write"}) {
+    state.counters[std::string(name) + "PerFile"] = (with[name] - without[name]) / files;
+  }
+  state.counters["execve"] = with["execve"];
 }
+BENCHMARK(BM_AreaxferWithDiz)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HostArchiverLoop(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  Board& board = DizBoardOf(files, 1);
+  const std::string scratch = board.work / "loop";
+  std::filesystem::create_directories(scratch);
+  // The host archiver of each extension, FILE_ID.DIZ into the scratch
+  // folder, its screen output into XFERTMP there.
+  const std::string loop =
+      "for f in \"$0\"/*; do case $f in "
+      "*.ZIP) unzip -o -j -C -qq \"$f\" FILE_ID.DIZ -d \"$1\" ;; "
+      "*.ARJ) arj e -y \"$f\" \"$1/\" FILE_ID.DIZ ;; "
+      "*.LZH) lha -xqfiw=\"$1\" \"$f\" file_id.diz ;; "
+      "*.ARC) (cd \"$1\" && nomarch -U \"$f\" FILE_ID.DIZ) ;; "
+      "esac > \"$1/XFERTMP\" 2>&1; rm -f \"$1/FILE_ID.DIZ\"; done; exit 0";
+  const std::vector<std::string> args = {"-c", loop, board.vbbs.Host("V:\\FILES"), scratch};
+  for (auto _ : state) {
+    if (RunProcess("/bin/sh", args, OptionsFor(board)).status != 0) {
+      state.SkipWithError("shell loop failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_HostArchiverLoop)
+    ->Arg(1000)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK(BM_AreaxferWithDiz)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The whole board in one run: 50 conferences, each with one database of 800

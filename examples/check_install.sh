@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks what a sysop gets there:
-# the installed programs convert the sample board with the installed
-# archiver stand-ins (a FILE_ID.DIZ text lands in a DIR file), and the
-# manual pages and the sample settings file are in place.
+# the installed programs convert the sample board reading FILE_ID.DIZ inside
+# the program with no archiver on PATH (a FILE_ID.DIZ text lands in a DIR
+# file), nothing else is installed beside them, and the manual pages and
+# the sample settings file are in place.
 #   check_install.sh <build folder> <scratch folder>
 set -eu
 build=$1
@@ -13,13 +14,12 @@ mkdir -p "$scratch"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/areaxfer bin/userxfer share/man/man1/areaxfer.1 share/man/man1/userxfer.1 \
-            share/doc/sysmig/SYSMIG.INI libexec/sysmig/archivers/PKUNZIP \
-            libexec/sysmig/archivers/ARJ libexec/sysmig/archivers/LHARC \
-            libexec/sysmig/archivers/PKXARC; do
+            share/doc/sysmig/SYSMIG.INI; do
   [ -e "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
+[ ! -e "$prefix/libexec" ] || { echo "installed into libexec: $(ls -R "$prefix/libexec")"; exit 1; }
 
-# Only the installed stand-ins can serve the archives: PATH has no PKUNZIP.
+# Only the built-in readers can serve the archives: PATH has no PKUNZIP.
 PATH=/usr/bin:/bin "$(dirname "$0")/run_demo.sh" "$prefix/bin/areaxfer" "$prefix/bin/userxfer" \
   "$scratch/demo" "$build/examples/show_results" >/dev/null
 grep -q "Automatic Read Command Help" "$scratch/demo/C/PCB/GEN/NEWFILES" ||

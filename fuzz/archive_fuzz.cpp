@@ -1,12 +1,14 @@
-// The built-in FILE_ID.DIZ reader over archive bytes: the input is written
-// to a file and read as a ZIP and as an LHA archive, through the same file
-// calls a run uses. Whatever the bytes, the reader must stay inside the
+// The built-in FILE_ID.DIZ readers over archive bytes: the input is written
+// to a file and read by the reader of every row of the format table (ZIP,
+// ARJ, LHA, ARC), through the same file calls a run uses, and as a ZIP by
+// libarchive alone. Whatever the bytes, a reader must stay inside the
 // 2048-byte buffer and give one of its three outcomes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "areaxfer/archive_formats.h"
 #include "areaxfer/archive_reader.h"
 #include "areaxfer/file_source.h"
 #include "fuzz/fuzz_support.h"
@@ -44,5 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::testing::WriteHostFile(path, std::string(reinterpret_cast<const char*>(data), size));
   ReadAs(path, ReadZipDiz);
   ReadAs(path, ReadLzhDiz);
+  const ArchiveFormatRow* last = nullptr;
+  for (const ArchiveFormatRow& row : ArchiveFormats()) {
+    if (last == nullptr || row.read != last->read) ReadAs(path, row.read);
+    last = &row;
+  }
   return 0;
 }

@@ -12,7 +12,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 source_dir=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-"settings pcboarddat conference dirconvert reflow userxfer expiration archive"}
+targets=${*:-"settings pcboarddat conference dirconvert reflow userxfer expiration archive arc arj lzh zip_implode zip_legacy"}
 
 # Crash on the first undefined behaviour instead of printing and going on.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -23,7 +23,7 @@ for target in $targets; do
   mkdir -p "$run/corpus"
   case $target in
     dirconvert|userxfer|pcboarddat) max_len=16384 ;;
-    archive) max_len=65536 ;;
+    archive|arc|arj|lzh|zip_implode|zip_legacy) max_len=65536 ;;
     *) max_len=4096 ;;
   esac
   # The archive reader is seeded with the real uploads as well.

@@ -205,8 +205,13 @@ int FileOpen(const char* dosPath, int mode) {
 }
 
 int FileOpenRegular(const char* dosPath) {
-  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
   std::string host;
+  return FileOpenRegular(dosPath, &host);
+}
+
+int FileOpenRegular(const char* dosPath, std::string* hostPath) {
+  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
+  std::string& host = *hostPath;
   if (!Map(dosPath, &host)) return -1;
   const int fd = OpenHost(host, O_RDONLY);
   if (fd < 0) return -1;

@@ -69,6 +69,11 @@ int FileOpen(const char* dosPath, int mode);
 // with deny-none sharing, as FileOpen does. Returns a handle, or -1.
 int FileOpenRegular(const char* dosPath);
 
+// FileOpenRegular that also gives the host path the DOS path mapped to in
+// *hostPath (set whenever the mapping succeeded), so that a caller needing
+// both maps the path once. Returns a handle, or -1.
+int FileOpenRegular(const char* dosPath, std::string* hostPath);
+
 // Makes the output file anew (whatever the case of an existing name) and
 // opens it read/write with the given sharing. An existing regular file is
 // locked first with that sharing (DOS error 32 when another program holds
