@@ -282,6 +282,13 @@ void ReadTableSettings(std::span<const OptionRow> table, void* settings, const c
   }
 }
 
+std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
+                                               const char* fileName) {
+  std::vector<SettingsLookup> lookups;
+  for (const OptionRow* row : KeyRows(table)) lookups.push_back({row->key.section, row->key.name});
+  return SettingsWarnings(fileName, lookups);
+}
+
 std::string SwitchHelpLines(std::span<const OptionRow> table, const HelpLayout& layout) {
   std::string lines;
   for (const OptionRow& row : table) {

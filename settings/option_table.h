@@ -128,6 +128,11 @@ RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy
 // field of every value option without a key to its default.
 void ReadTableSettings(std::span<const OptionRow> table, void* settings, const char* fileName);
 
+// Returns the warnings of SettingsWarnings (settings/ini_settings.h) about
+// the keys of the table in the settings file fileName, in line order.
+std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
+                                               const char* fileName);
+
 // Returns the rows that have a settings key, in key order.
 std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table);
 

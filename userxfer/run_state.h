@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/block_writer.h"
 #include "userxfer/report.h"
@@ -34,6 +35,7 @@ struct UserxferRun {
   int converted = 0;        // users whose records were made
   int dateWarnings = 0;     // expiration dates that were not dates
   int usersLeft = 0;        // users not converted (see UserToConvert; -1: past 32767)
+  std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
 };
 
 }  // namespace userxfer

@@ -200,6 +200,8 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
   UserConversionSettings& settings = run.settings;
   settings = ReadUserSettings();
   std::vector<std::string> notes = SettingsFileNotes();
+  run.settingsWarnings = SettingsWarningLines();
+  notes.insert(notes.end(), run.settingsWarnings.begin(), run.settingsWarnings.end());
   for (std::string& note : ApplyUserSwitches(&settings, argc, argv)) notes.push_back(note);
   for (const std::string& note : notes) platform::ErrorWrite((note + "\n").c_str());
   if (run.options.dryRun) return DryRun(run);
