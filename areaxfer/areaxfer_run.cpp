@@ -91,13 +91,13 @@ int RunAreaxfer(int argc, char** argv) {
 
   ConverterSettings& settings = run.settings;
   ReadConverterSettings(settings);
-  ReportSettingsFile();
+  ReportSettingsFile(run);
   if (ApplyConverterSwitches(settings, argc, argv)) {
     ShowUsage();
     platform::ExitProgram(kExitUsage);
   }
   DeriveConverterValues(settings);
-  if (options.dryRun) PlanStart();
+  if (options.dryRun) PlanStart(run);
 
   if (SettingIsYes(settings.UpdatePCBDir)) {
     const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);

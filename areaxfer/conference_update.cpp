@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "pcboard/conference.h"
@@ -64,6 +65,28 @@ void GiveUpConference(ConverterSettings& settings) {
   CloseConferenceFiles();
 }
 
+// The conference asked for is not there, or its files cannot be read: told
+// on the error output with what there is; the run converts without updates
+// and ends with exit code 5.
+void ConferenceUnavailable(ConverterSettings& settings, ConferenceUpdate& update,
+                           const std::string& why) {
+  GiveUpConference(settings);
+  update.unavailable = true;
+  platform::ErrorLine(
+      "conference %d was not updated: %s; the DIR files are written without it, and the exit "
+      "code is 5",
+      settings.conferenceNumber, why.c_str());
+}
+
+// Returns what the loaded PCBOARD.DAT at path has: its conferences.
+std::string ConferencesThere(const char* path) {
+  char shown[128];
+  ScreenText(path, shown, sizeof shown);
+  const int highest = HighestConferenceNumber();
+  return std::string(shown) + " has conferences 0 to " + std::to_string(highest) +
+         " (HighestConference, its line 108)";
+}
+
 // Asks about an existing conference file; what names the file's use in the
 // question, skipText the S answer. Returns the key, or 'O' when not asking;
 // a dry run takes 'A' where it would ask.
@@ -112,12 +135,25 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
 
   update = ConferenceUpdate{};
   if (OpenConferenceFiles() != 0) {
-    GiveUpConference(settings);
+    ConferenceUnavailable(settings, update,
+                          "the conference data file " + ConferenceDataPath() +
+                              " cannot be opened; " + ConferencesThere(settings.PCBDAT));
     return GoOn();
   }
   ConferenceRecord record;
-  if (ReadConferenceRecord(static_cast<uint16_t>(settings.conferenceNumber), record) != 0 ||
-      record.DirListFile[0] == '\0') {
+  const int read = ReadConferenceRecord(static_cast<uint16_t>(settings.conferenceNumber), record);
+  if (read > 0) {
+    ConferenceUnavailable(settings, update,
+                          ConferencesThere(settings.PCBDAT) + "; /FC= (FileConfNo) names one");
+    return GoOn();
+  }
+  if (read < 0) {
+    ConferenceUnavailable(settings, update,
+                          "its record in " + ConferenceDataPath() + " cannot be read whole; " +
+                              ConferencesThere(settings.PCBDAT));
+    return GoOn();
+  }
+  if (record.DirListFile[0] == '\0') {
     // A conference without a directory list file has nothing to update.
     GiveUpConference(settings);
     return GoOn();

@@ -33,6 +33,7 @@ inline constexpr std::size_t kConferencePathSize = 33;
 struct ConferenceUpdate {
   bool replaceDirList = false;  // the next record empties the directory list
   bool downloadPaths = false;   // a download path line is written per database
+  bool unavailable = false;     // the conference is not there or cannot be read: exit code 5
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
 };

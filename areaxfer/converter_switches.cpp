@@ -14,6 +14,10 @@ void ReadConverterSettings(ConverterSettings& settings) {
   options::ReadTableSettings(areaxfer::AreaxferOptions(), &settings, kConverterSettingsFile);
 }
 
+std::vector<std::string> ConverterSettingsWarnings() {
+  return options::TableSettingsWarnings(areaxfer::AreaxferOptions(), kConverterSettingsFile);
+}
+
 bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* const* argv) {
   const options::SwitchPass pass = options::ApplySwitches(
       areaxfer::AreaxferOptions(), areaxfer::AreaxferSwitchPolicy(), &settings, argc, argv);

@@ -235,7 +235,7 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
 // code 5.
 RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* name,
                       const char* description, const char* dirPath, const char* downloadPath,
-                      bool safe, bool repeated) {
+                      const std::string& cutFrom, bool safe, bool repeated) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
   if (!safe || repeated) {
@@ -249,6 +249,9 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
   if (!PlanDatabase(run, name, description, dirPath, downloadPath, recordFits)) {
     progress.failed = true;
     return RunEnd{};
+  }
+  if (SettingIsYes(settings.UpdatePCBDir) && !cutFrom.empty()) {
+    NoteCutDownloadPath(run, name, cutFrom);
   }
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
   if (stop != Stop::kDone) return AbortedByUser(stop);
@@ -274,7 +277,8 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   ++run.counts.nameMatches;
   char drive[3];
   char downloadPath[kDownloadPathSize];
-  MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
+  std::string cutFrom;
+  MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath, &cutFrom);
   if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) {
     NoteSkipped(run, config, SkipReason::kDriveFilter, 0, drive);
     return RunEnd{};
@@ -301,7 +305,8 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
   if (run.options.dryRun) {
-    return PlanConversion(run, config, name, description, dirPath, downloadPath, safe, repeated);
+    return PlanConversion(run, config, name, description, dirPath, downloadPath, cutFrom, safe,
+                          repeated);
   }
 
   const bool updating = safe && !repeated && SettingIsYes(settings.UpdatePCBDir);
@@ -349,18 +354,23 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
-  // Listed in the conference only now that the DIR file stands.
-  if (recordFits && WriteDirListRecord(run.conference, dirPath, downloadPath, config.description,
-                                       settings.sortValue) < 0) {
+  // Listed in the conference only now that the DIR file stands, and only
+  // with its whole download path.
+  const bool pathCut = updating && !cutFrom.empty();
+  if (pathCut) NoteCutDownloadPath(run, name, cutFrom);
+  const bool listed = recordFits && !pathCut;
+  if (listed && WriteDirListRecord(run.conference, dirPath, downloadPath, config.description,
+                                   settings.sortValue) < 0) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (recordFits) ++run.counts.dirListRecords;
-  if (run.conference.downloadPaths && !AppendDownloadPathLine(run.conference, downloadPath)) {
+  if (listed) ++run.counts.dirListRecords;
+  const bool pathLine = run.conference.downloadPaths && !pathCut;
+  if (pathLine && !AppendDownloadPathLine(run.conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (run.conference.downloadPaths) ++run.counts.downloadPathLines;
+  if (pathLine) ++run.counts.downloadPathLines;
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
   const Stop stop = ConvertRecords(run, name, config.filePath, row);
@@ -422,6 +432,9 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   }
   ReportUnmatchedFilters(run);
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
+  // Told on the error output only: the screen ends as after a whole run.
+  if (run.counts.pathsCut > 0 || run.conference.unavailable)
+    return EarlyEnd(kExitWriteFailed, true);
   return RunEnd{};
 }
 

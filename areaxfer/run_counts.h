@@ -44,6 +44,7 @@ struct RunCounts {
                                    // on, and in a dry run)
   int32_t dirListRecords = 0;      // directory list records written
   int32_t downloadPathLines = 0;   // download path lines appended
+  int32_t pathsCut = 0;            // databases without a record and line: download path too long
   bool limitReached = false;       // the database limit ended the run
   bool conversionStarted = false;  // the database loop was reached
 
@@ -51,7 +52,8 @@ struct RunCounts {
   int32_t planFiles = 0;
   int32_t planDiz = 0;
   int32_t planMissing = 0;
-  bool planRecord = false;  // its directory list record would be written
+  bool planRecord = false;   // its directory list record would be written
+  bool planPathCut = false;  // its download path is too long for a record and a line
 };
 
 }  // namespace areaxfer

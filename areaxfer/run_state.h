@@ -55,10 +55,11 @@ struct AreaxferRun {
   char descriptionText[kDescriptionBufferSize] = {};  // the description being listed
   LineCutter lines;                                   // where that description's cutting stands
   ConversionProgress progress;
-  RunEnd end;                             // set by the step that ends the run early
-  RunOptions options;                     // the long options
-  platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
-  RunCounts counts;                       // for the dry-run plan and the summary
+  RunEnd end;                                 // set by the step that ends the run early
+  RunOptions options;                         // the long options
+  platform::PrivateFolder dryRunScratch;      // a dry run's private scratch folder
+  RunCounts counts;                           // for the dry-run plan and the summary
+  std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
 };
 
 }  // namespace areaxfer

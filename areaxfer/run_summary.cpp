@@ -9,6 +9,7 @@
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_switches.h"
+#include "areaxfer/dos_names.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -91,9 +92,13 @@ const char* Existence(bool exists) { return exists ? "exists" : "does not exist"
 
 }  // namespace
 
-void ReportSettingsFile() {
+void ReportSettingsFile(AreaxferRun& run) {
   const std::string text = SettingsSearchText(kConverterSettingsFile);
   if (!text.empty()) platform::ErrorLine("%s", text.c_str());
+  run.settingsWarnings = ConverterSettingsWarnings();
+  for (const std::string& warning : run.settingsWarnings) {
+    platform::ErrorLine("%s", warning.c_str());
+  }
 }
 
 void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type,
@@ -130,6 +135,22 @@ void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config) {
   if (run.options.dryRun) {
     platform::ConsolePrintf("  %-8s  stop: the database limit of %d is reached (/FL= raises it)\n",
                             NameOf(config).c_str(), run.settings.limit);
+  }
+}
+
+void NoteCutDownloadPath(AreaxferRun& run, const char* name, const std::string& path) {
+  ++run.counts.pathsCut;
+  run.counts.planPathCut = true;
+  platform::ErrorLine(
+      "database %s: its download path %s is longer than the %zu characters of a directory list "
+      "record: its DIR file is written, but no directory list record and no download path line "
+      "are made for it (a cut path names another folder), and the exit code is 5",
+      Safe(name).c_str(), Safe(path.c_str()).c_str(), kDownloadPathField);
+  if (run.options.dryRun) {
+    platform::ConsolePrintf(
+        "            no directory list record and no download path line: the download path is "
+        "longer than %zu characters\n",
+        kDownloadPathField);
   }
 }
 
@@ -190,6 +211,16 @@ void ShowRunSummary(const AreaxferRun& run) {
   } else {
     platform::ErrorLine("summary: conference files not updated");
   }
+  if (run.conference.unavailable) {
+    platform::ErrorLine("summary: conference %d is not there or cannot be read: exit code 5",
+                        run.settings.conferenceNumber);
+  }
+  if (counts.pathsCut > 0) {
+    platform::ErrorLine(
+        "summary: %s without a directory list record and a download path line: download path "
+        "longer than %zu characters",
+        Count(counts.pathsCut, "database", "databases").c_str(), kDownloadPathField);
+  }
   if (counts.limitReached) platform::ErrorLine("summary: the database limit ended the run");
 }
 
@@ -233,8 +264,12 @@ bool CouldBeMade(const char* dosPath) {
   return platform::IsDirectory(parent.c_str());
 }
 
-void PlanStart() {
+void PlanStart(const AreaxferRun& run) {
   platform::ConsoleWrite("AREAXFER dry run: nothing is written and nothing is asked.\n\n");
+  for (const std::string& warning : run.settingsWarnings) {
+    platform::ConsolePrintf("Settings warning: %s\n", warning.c_str());
+  }
+  if (!run.settingsWarnings.empty()) platform::ConsoleWrite("\n");
 }
 
 RunEnd PlanConference(AreaxferRun& run) {
@@ -303,6 +338,7 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, c
   counts.planDiz = 0;
   counts.planMissing = 0;
   counts.planRecord = UpdatingConference(run) && recordFits;
+  counts.planPathCut = false;
   const std::string shownName = Safe(name);
   if (!platform::IsDirectory(run.settings.DirListPath)) {
     ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
@@ -333,7 +369,7 @@ bool PlanDatabase(AreaxferRun& run, const char* name, const char* description, c
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   RunCounts& counts = run.counts;
   ++counts.converted;
-  if (UpdatingConference(run)) {
+  if (UpdatingConference(run) && !counts.planPathCut) {
     if (counts.planRecord) ++counts.dirListRecords;
     if (run.conference.downloadPaths) ++counts.downloadPathLines;
   }
