@@ -109,9 +109,10 @@ std::string ArgumentPath(const std::string& hostPath) {
 
 // Runs an outside archiver on the archive (DOS path) in the private folder,
 // its output in XFERTMP there, and reads the FILE_ID.DIZ it left. The
-// archiver's status is not looked at: the member tells. Returns kMember
-// with the bytes read, or kNoMember when there is no regular FILE_ID.DIZ,
-// the archiver ran out of time or the run was interrupted.
+// archiver's status only tells why there is none: returns kMember with the
+// bytes read; without a regular FILE_ID.DIZ kUndecodable when the archiver
+// failed (a status other than 0) or ran out of time, else kNoMember (also
+// when no archiver could run, or the run was interrupted).
 MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRow& row,
                                const char* archivePath, DizBuffer buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
@@ -131,11 +132,15 @@ MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRo
       program, ArchiverArguments(row, ArgumentPath(archiveHost), ArgumentPath(folder.hostPath)),
       folder.hostPath + "/" + kOutputName, bounds);
   long got = -1;
-  if (status != platform::kProgramTimedOut && platform::PendingInterrupt() == 0) {
+  const bool interrupted = platform::PendingInterrupt() != 0;
+  if (status != platform::kProgramTimedOut && !interrupted) {
     got = platform::ReadPrivateFile(folder, kDizMemberName.data(), buffer.data(), buffer.size());
   }
   platform::EmptyPrivateFolder(folder);
-  if (got < 0) return {ReadOutcome::kNoMember, 0};
+  if (got < 0) {
+    const bool failed = !interrupted && status != 0;
+    return {failed ? ReadOutcome::kUndecodable : ReadOutcome::kNoMember, 0};
+  }
   return {ReadOutcome::kMember, static_cast<std::size_t>(got)};
 }
 
@@ -176,7 +181,8 @@ bool HasPrintable(std::span<const char> text) {
 // Takes FILE_ID.DIZ from the archive with the row's archiver: an
 // operator's own program of the DOS name wins; else the row's built-in
 // reader reads it; else, or when that reader cannot, the stand-in runs.
-// Returns kMember with the bytes read, or kNoMember.
+// Returns kMember with the bytes read, else kNoMember or kUndecodable (see
+// ExtractWithArchiver).
 MemberRead ExtractMember(const ArchiveFormatRow& row, const char* archivePath, DizBuffer buffer) {
   const FoundArchiver& programs = ArchiverPrograms(row);
   if (!programs.operatorProgram.empty()) {
@@ -240,11 +246,14 @@ DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer) {
   if (row == nullptr) return {DizOutcome::kNoArchiver};
 
   const MemberRead read = ExtractMember(*row, path.c_str(), buffer);
-  if (read.outcome != ReadOutcome::kMember) return {DizOutcome::kNoMember};
+  if (read.outcome != ReadOutcome::kMember) {
+    return {DizOutcome::kNoMember, 0,
+            read.outcome == ReadOutcome::kUndecodable ? DizMiss::kUnreadable : DizMiss::kNone};
+  }
   // A member of blanks, NULs and control characters only describes nothing;
   // the listing keeps the first 2047 bytes as its text, so they must show.
   const std::size_t kept = std::min(read.length, buffer.size() - 1);
-  if (!HasPrintable(buffer.first(kept))) return {DizOutcome::kNoMember};
+  if (!HasPrintable(buffer.first(kept))) return {DizOutcome::kNoMember, 0, DizMiss::kBlank};
   return {DizOutcome::kRead, read.length};
 }
 

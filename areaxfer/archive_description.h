@@ -36,10 +36,18 @@ enum class DizOutcome {
   kArchiveMissing,  // the archive is not found, or is not a regular file
 };
 
+// Why a look that found no FILE_ID.DIZ in an archive found none.
+enum class DizMiss {
+  kNone,        // the archive reads fine and has none (or the look did not get that far)
+  kUnreadable,  // the archive could not be read: damaged, foreign, an archiver that failed
+  kBlank,       // it has one without a printable character
+};
+
 // The result of a look for FILE_ID.DIZ.
 struct DizResult {
   DizOutcome outcome = DizOutcome::kNoMember;
-  std::size_t length = 0;  // bytes read into the buffer (kRead only)
+  std::size_t length = 0;         // bytes read into the buffer (kRead only)
+  DizMiss miss = DizMiss::kNone;  // kNoMember only
 };
 
 // Extracts FILE_ID.DIZ of the archive at archivePath into buffer. Returns

@@ -136,6 +136,14 @@ const OptionRow kOptions[] = {
      .kind = ValueKind::kRunAction,
      .action = RunAction::kQuiet,
      .help = "no summary on the error output at the end of the run"},
+    {.longName = "--log",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kLog,
+     .longValue = true,
+     .valueHint = "FILE",
+     .help = "write FILE: a tab-separated line for each listed file (database,\n"
+             "name, size, where its description came from), each database\n"
+             "left out and why, and each line of the error output"},
 };
 
 #undef KEY

@@ -34,6 +34,8 @@ RunOptions ReadLongOptions(int argc, const char* const* argv) {
   run.version = requests.Has(RunAction::kVersion);
   run.quiet = requests.Has(RunAction::kQuiet);
   run.dryRun = requests.Has(RunAction::kDryRun);
+  run.log = requests.Value(RunAction::kLog);
+  run.notes = requests.notes;
   return run;
 }
 

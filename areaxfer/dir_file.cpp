@@ -4,6 +4,7 @@
 #include "areaxfer/dir_file.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,6 +90,38 @@ RunEnd AbortedByUser(Stop stop) {
   return EarlyEnd(code, true, "\n\n*** Conversion aborted by user ***\n\n");
 }
 
+// The end after ESC or an interrupt signal in (or before) the database
+// name, noted for the summary (run.counts.abortFile set by the caller).
+RunEnd AbortedIn(AreaxferRun& run, Stop stop, const char* name) {
+  RunCounts& counts = run.counts;
+  counts.aborted = true;
+  const int signal = platform::PendingInterrupt();
+  counts.abortedBy = stop == Stop::kEscape ? "ESC"
+                     : signal == SIGTERM   ? "SIGTERM"
+                     : signal == SIGHUP    ? "SIGHUP"
+                                           : "Ctrl-C";
+  char shown[kNameSize];
+  ScreenText(name, shown, sizeof shown);
+  counts.abortDatabase = texttools::TrimTrailingBlanks(shown);
+  return AbortedByUser(stop);
+}
+
+// Reads the configuration entries left after the one the run ended at, logs
+// each with why, and returns how many there were.
+int32_t LeaveTheRest(AreaxferRun& run, const char* why) {
+  int32_t left = 0;
+  for (;;) {
+    VBBSDbConfig config;
+    std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
+    if (config.name[0] == '\0') return left;
+    NoteDatabaseLeft(run, config, why);
+    ++left;
+  }
+}
+
+// The log's words for the databases an abort leaves.
+const char kNotReachedText[] = "not reached: the run was aborted";
+
 // --- one database ---
 
 // Shows the progress of record j of n now and then (at most once a BIOS
@@ -136,7 +169,7 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
       BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ),
                        run.loadBuffer, run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
-  NoteListedFile(run, source);
+  NoteListedFile(run, record, dbName, source);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
   LineCutter& cutter = run.lines;
@@ -179,6 +212,16 @@ bool IsBlankField(const char* field, std::size_t width) {
   return (field[0] == ' ' || field[0] == '\0') && TrimmedLength(field, width) == 0;
 }
 
+// Returns a record's file name as shown: its 12 characters, control
+// characters as '?', trailing blanks left out.
+std::string ShownFileName(const VBBSFileRecord& record) {
+  char name[13];
+  CopyField(record.fileName, 12, name);
+  char shown[13];
+  ScreenText(name, shown, sizeof shown);
+  return std::string(texttools::TrimTrailingBlanks(shown));
+}
+
 // What a dry run does for a file to be listed: builds its description as
 // the real run would, and counts it. Returns false when an interrupt signal
 // came meanwhile.
@@ -188,7 +231,7 @@ bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* 
   BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
                    run.descriptionText, &source);
   if (platform::PendingInterrupt() != 0) return false;
-  NoteListedFile(run, source);
+  NoteListedFile(run, record, dbName, source);
   return true;
 }
 
@@ -213,11 +256,15 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
       if (j > n) return Stop::kDone;
     }
     const Stop stop = ShowProgress(run, j, n, record.fileName, row);
-    if (stop != Stop::kDone) return stop;
+    if (stop != Stop::kDone) {
+      run.counts.abortFile = ShownFileName(record);
+      return stop;
+    }
     const bool unused = IsBlankField(record.description, sizeof record.description) &&
                         IsBlankField(record.fileName, sizeof record.fileName);
     const auto list = run.options.dryRun ? PlanListedFile : WriteListedFile;
     if (record.status == 0 && !unused && !list(run, record, name, filePathField)) {
+      run.counts.abortFile = ShownFileName(record);
       return Stop::kInterrupt;
     }
     if (run.dir.failed) return Stop::kDone;
@@ -254,7 +301,7 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
     NoteCutDownloadPath(run, name, cutFrom);
   }
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
-  if (stop != Stop::kDone) return AbortedByUser(stop);
+  if (stop != Stop::kDone) return AbortedIn(run, stop, name);
   PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
   return RunEnd{};
 }
@@ -376,7 +423,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const Stop stop = ConvertRecords(run, name, config.filePath, row);
   if (stop != Stop::kDone) {
     DirClose(dir);
-    return AbortedByUser(stop);
+    return AbortedIn(run, stop, name);
   }
 
   if (!DirClose(dir)) {
@@ -423,12 +470,25 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
     // leave out afterwards.
     if (progress.qualifying >= settings.limit) {
       NoteLimitReached(run, config);
+      // Only the log names the databases after it.
+      if (run.log.handle >= 0) LeaveTheRest(run, kLimitText);
       return EarlyEnd(kExitLimit, true);
     }
     ++progress.qualifying;
-    if (platform::PendingInterrupt() != 0) return AbortedByUser(Stop::kInterrupt);
+    if (platform::PendingInterrupt() != 0) {
+      char name[kNameSize];
+      CopyField(config.name, 8, name);
+      run.counts.abortFile.clear();
+      const RunEnd end = AbortedIn(run, Stop::kInterrupt, name);
+      NoteDatabaseLeft(run, config, kNotReachedText);
+      run.counts.notReached = 1 + LeaveTheRest(run, kNotReachedText);
+      return end;
+    }
     const RunEnd end = ConvertDatabase(run, config);
-    if (end.exitCode != 0) return end;
+    if (end.exitCode != 0) {
+      if (run.counts.aborted) run.counts.notReached = LeaveTheRest(run, kNotReachedText);
+      return end;
+    }
   }
   ReportUnmatchedFilters(run);
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);

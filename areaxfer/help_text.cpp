@@ -19,7 +19,7 @@ namespace {
 
 // The text before the switch lines.
 constexpr char kBeforeSwitches[] =
-    "Usage: areaxfer [switches] [--dry-run] [--quiet]\n"
+    "Usage: areaxfer [switches] [--dry-run] [--quiet] [--log FILE]\n"
     "       areaxfer --help | --version\n"
     "\n"
     "Converts the file databases of a VBBS installation into PCBoard DIR files\n"
@@ -63,7 +63,9 @@ constexpr char kAfterKeys[] =
     "  3   ESC (or Ctrl-C) during the conversion\n"
     "  4   the file named by PCBDAT does not exist\n"
     "  5   a DIR file, directory list record or download path line was not\n"
-    "      written (each reported with its path), or DirSortOrder is not 0 to 4\n"
+    "      written (each reported with its path), a download path is longer than\n"
+    "      30 characters, the conference is not in PCBOARD.DAT or its files\n"
+    "      cannot be read, or DirSortOrder is not 0 to 4\n"
     "  8   the scratch directory is missing and cannot be made\n"
     "  9   more databases qualify than the limit allows (raise it with /FL=)\n"
     "  99  PCBOARD.DAT cannot be found or loaded, or a PCBoard file fails\n"

@@ -12,6 +12,7 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_counts.h"
+#include "areaxfer/run_log.h"
 #include "platform/block_writer.h"
 #include "platform/private_folder.h"
 
@@ -60,6 +61,7 @@ struct AreaxferRun {
   platform::PrivateFolder dryRunScratch;      // a dry run's private scratch folder
   RunCounts counts;                           // for the dry-run plan and the summary
   std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
+  RunLog log;                                 // --log FILE
 };
 
 }  // namespace areaxfer

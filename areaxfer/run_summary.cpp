@@ -53,20 +53,54 @@ int32_t Skipped(const RunCounts& counts, SkipReason reason) {
   return counts.skipped[static_cast<int>(reason)];
 }
 
-// The text of each reason, for the summary.
+// The text of each reason, for the summary and the log.
+struct ReasonText {
+  SkipReason reason;
+  const char* one;
+  const char* many;
+};
+constexpr ReasonText kReasons[] = {
+    {SkipReason::kNotFileDatabase, "not a file database", "not file databases"},
+    {SkipReason::kCdRom, "on CD-ROM", "on CD-ROM"},
+    {SkipReason::kNameFilter, "left out by /DIR=", "left out by /DIR="},
+    {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
+    {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
+    {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
+};
+
+// Returns the text of one database left out for reason.
+const char* ReasonOf(SkipReason reason) {
+  for (const ReasonText& r : kReasons) {
+    if (r.reason == reason) return r.one;
+  }
+  return "";
+}
+
+// The log's words for where a description came from.
+const char* OriginText(DescriptionOrigin origin) {
+  switch (origin) {
+    case DescriptionOrigin::kDiz: return "FILE_ID.DIZ";
+    case DescriptionOrigin::kArchiveMissing: return "VBBS: archive missing";
+    case DescriptionOrigin::kNoDiz: return "VBBS: no FILE_ID.DIZ";
+    case DescriptionOrigin::kArchiveUnreadable: return "VBBS: archive unreadable";
+    case DescriptionOrigin::kBlankDiz: return "VBBS: blank FILE_ID.DIZ";
+    case DescriptionOrigin::kVbbs: break;
+  }
+  return "VBBS";
+}
+
+// The summary's line about an end by ESC or an interrupt signal.
+std::string AbortedText(const RunCounts& counts) {
+  std::string text = "the run was aborted by " + counts.abortedBy;
+  text += counts.abortFile.empty()
+              ? " before database " + counts.abortDatabase
+              : " in database " + counts.abortDatabase + " at file " + counts.abortFile;
+  text += ": " + Count(counts.converted, "database", "databases") + " converted whole";
+  if (!counts.abortFile.empty()) text += ", " + counts.abortDatabase + " in part";
+  return text + ", " + Count(counts.notReached, "database", "databases") + " not reached";
+}
+
 std::string SkippedText(const RunCounts& counts) {
-  struct {
-    SkipReason reason;
-    const char* one;
-    const char* many;
-  } const kReasons[] = {
-      {SkipReason::kNotFileDatabase, "not a file database", "not file databases"},
-      {SkipReason::kCdRom, "on CD-ROM", "on CD-ROM"},
-      {SkipReason::kNameFilter, "left out by /DIR=", "left out by /DIR="},
-      {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
-      {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
-      {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
-  };
   int32_t total = 0;
   std::string parts;
   for (const auto& r : kReasons) {
@@ -104,6 +138,7 @@ void ReportSettingsFile(AreaxferRun& run) {
 void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type,
                  const char* drive) {
   ++run.counts.skipped[static_cast<int>(reason)];
+  NoteDatabaseLeft(run, config, (std::string("left out: ") + ReasonOf(reason)).c_str());
   if (!run.options.dryRun) return;
   std::string why;
   switch (reason) {
@@ -126,8 +161,13 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
   platform::ConsolePrintf("  %-8s  skip: %s\n", NameOf(config).c_str(), why.c_str());
 }
 
+void NoteDatabaseLeft(AreaxferRun& run, const VBBSDbConfig& config, const char* why) {
+  LogLine(run.log, NameOf(config), "", "", why);
+}
+
 void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config) {
   run.counts.limitReached = true;
+  NoteDatabaseLeft(run, config, kLimitText);
   platform::ErrorLine(
       "the database limit of %d (Limit) was reached at %s: the databases from there on are not "
       "converted and the exit code is 9; /FL=<number> raises the limit",
@@ -154,7 +194,12 @@ void NoteCutDownloadPath(AreaxferRun& run, const char* name, const std::string& 
   }
 }
 
-void NoteListedFile(AreaxferRun& run, const DescriptionSource& source) {
+void NoteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                    const DescriptionSource& source) {
+  char fileName[sizeof record.fileName + 1];
+  texttools::CopyBounded(fileName, texttools::FieldText(record.fileName, 12), sizeof fileName);
+  LogLine(run.log, Safe(dbName), texttools::TrimTrailingBlanks(std::string_view(fileName)),
+          std::to_string(record.fileSize), OriginText(source.origin));
   RunCounts& counts = run.counts;
   ++counts.filesListed;
   ++counts.planFiles;
@@ -189,6 +234,7 @@ void ShowRunSummary(const AreaxferRun& run) {
     platform::ErrorLine("summary: the run ended before any database was converted");
     return;
   }
+  if (counts.aborted) platform::ErrorLine("summary: %s", AbortedText(counts).c_str());
   platform::ErrorLine("summary: %s converted, %s",
                       Count(counts.converted, "database", "databases").c_str(),
                       SkippedText(counts).c_str());

@@ -24,6 +24,12 @@ void ReportSettingsFile(AreaxferRun& run);
 void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type = 0,
                  const char* drive = "");
 
+// Logs a configuration entry the conversion did not convert, and why.
+void NoteDatabaseLeft(AreaxferRun& run, const VBBSDbConfig& config, const char* why);
+
+// The log's words for the databases the limit leaves out.
+inline constexpr char kLimitText[] = "left out: the database limit";
+
 // Tells (error output, and the plan) that the database limit ends the run
 // at the entry config.
 void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config);
@@ -33,8 +39,10 @@ void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config);
 // (whole) is longer than a record's field; counts it.
 void NoteCutDownloadPath(AreaxferRun& run, const char* name, const std::string& path);
 
-// Counts one listed file and where its description came from.
-void NoteListedFile(AreaxferRun& run, const DescriptionSource& source);
+// Counts one listed file of database dbName and where its description came
+// from, and logs it.
+void NoteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                    const DescriptionSource& source);
 
 // Tells on the error output about a /DIR= or /DRIVE= filter that let no
 // database through, once all entries were read.

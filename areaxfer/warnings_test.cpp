@@ -4,10 +4,13 @@
 // they look, and the error output where it meets the standard output.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "areaxfer/archive_fixture.h"
 #include "pcboard/pcb_fixture.h"
+#include "platform/system.h"
 #include "platform/test_support.h"
 #include "vbbsdata/program_fixture.h"
 #include "vbbsdata/vbbs_fixture.h"
@@ -263,6 +266,210 @@ TEST_F(ChangedWithAWord, SummaryStartsItsOwnLineInOneFileWithTheScreen) {
   const std::string both = ReadHostFile(work_ / "run.txt");
   EXPECT_EQ(both, piped.out + "\n" + piped.err);
   EXPECT_NE(both.find(kBottom + "\nareaxfer: summary: 3 databases converted"), std::string::npos);
+}
+
+// --- the summary after an abort, and the log ---
+
+// Three file databases FIRST, SECOND and LAST on V:, and a PKUNZIP of the
+// test's first on PATH, whose script each test sets; V:\TEMP is the scratch
+// folder.
+class AbortAndLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vbbsfixture::WriteSysPaths(vbbs_);
+    vbbsfixture::WriteDbGroupCfg(
+        vbbs_, {vbbsfixture::MakeDbGroup('F', 'A'), vbbsfixture::MakeDbGroup('M', 'B')});
+    std::vector<VBBSDbConfig> configs;
+    for (const char* name : {"FIRST", "SECOND", "LAST"}) {
+      configs.push_back(vbbsfixture::MakeDbConfig(
+          {.name = name, .filePath = "V:\\FILES\\", .description = name}));
+    }
+    vbbsfixture::WriteDatabaseCfg(vbbs_, configs);
+    WriteHostFile(vbbs_.Host("V:\\GEN\\.keep"), "");
+    WriteHostFile(vbbs_.Host("V:\\FILES\\CUE.ZIP"), "not read by the test's PKUNZIP");
+    WriteHostFile(work_ / "SYSMIG.INI", "\r\n[AREAXFER]\r\n");
+  }
+
+  // Lists files (in this order) in database name.
+  void Files(const char* name, const std::vector<std::string>& files) {
+    std::vector<vbbsfixture::FileEntry> entries;
+    for (const std::string& file : files) {
+      entries.push_back({.fileName = file,
+                         .description = "about " + file,
+                         .fileSize = static_cast<int32_t>(100 + entries.size()),
+                         .uploadDate = vbbsfixture::UploadDate("JAN", 5, 95)});
+    }
+    vbbsfixture::WriteDatabase(vbbs_, name, entries);
+  }
+
+  void Archiver(const std::string& body) {
+    WriteHostFile(bin_ / "PKUNZIP", "#!/bin/sh\n" + body);
+    ASSERT_EQ(RunProcess("/bin/chmod", {"+x", bin_ / "PKUNZIP"}).status, 0);
+  }
+
+  ProcessOptions Options() const {
+    ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, work_.path());
+    const char* path = platform::GetEnv("PATH");
+    options.env.insert(options.env.end(), {"SYSMIG_CONSOLE=cp437",
+                                           "PATH=" + bin_.path() + ":" + (path ? path : "/bin")});
+    options.timeoutSeconds = 30;
+    return options;
+  }
+
+  static std::vector<std::string> Switches(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"/UP=N", "/UD=Y", "/VM=V:\\VBBS", "/DL=V:\\GEN",
+                                     "/TEMP=V:\\TEMP"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  vbbsfixture::VBBSInstall vbbs_;
+  TempDir work_;
+  TempDir bin_;
+};
+
+// ESC in the second of three databases: the summary says the run was
+// aborted, where, how many databases were converted whole and how many were
+// never reached, before the counts it always gave.
+TEST_F(AbortAndLog, EscapeInTheSecondDatabaseIsSummedUpAsAnAbort) {
+  // FIRST lists nothing, so the keyboard is first looked at in SECOND,
+  // where the ESC waiting on the standard input is read.
+  Files("FIRST", {});
+  Files("SECOND", {"B.TXT", "C.TXT"});
+  Files("LAST", {"D.TXT"});
+  ProcessOptions options = Options();
+  options.input = "\x1b";
+  const ProcessResult result = RunProcess(vbbsfixture::kAreaxfer, Switches(), options);
+  EXPECT_EQ(result.status, 3) << result.out;
+  EXPECT_EQ(result.err,
+            "areaxfer: summary: the run was aborted by ESC in database SECOND at file B.TXT: 1 "
+            "database converted whole, SECOND in part, 1 database not reached\n"
+            "areaxfer: summary: 1 database converted, 0 skipped\n"
+            "areaxfer: summary: 0 files listed, 0 described from FILE_ID.DIZ, 0 listed archives "
+            "not found\n"
+            "areaxfer: summary: DIR files in V:\\GEN (" +
+                vbbs_.root.path() +
+                "/GEN)\n"
+                "areaxfer: summary: conference files not updated\n");
+  EXPECT_FALSE(platform::testing::HostPathExists(vbbs_.Host("V:\\GEN\\LAST")));
+}
+
+// Signals during the conversion are named, with the file whose description
+// was being made; a signal between databases names the database next.
+TEST_F(AbortAndLog, SignalsAreSummedUpWithWhereTheyCame) {
+  Files("FIRST", {"A.TXT"});
+  Files("SECOND", {"CUE.ZIP", "C.TXT"});
+  Files("LAST", {"D.TXT"});
+  struct Case {
+    const char* signal;
+    int status;
+    const char* summary;
+  } const cases[] = {
+      {"INT", 3,
+       "areaxfer: summary: the run was aborted by Ctrl-C in database SECOND at file CUE.ZIP: 1 "
+       "database converted whole, SECOND in part, 1 database not reached\n"},
+      {"TERM", 143,
+       "areaxfer: summary: the run was aborted by SIGTERM in database SECOND at file CUE.ZIP: 1 "
+       "database converted whole, SECOND in part, 1 database not reached\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    Archiver(std::string("kill -") + c.signal + " $PPID\n");
+    const ProcessResult result = RunProcess(vbbsfixture::kAreaxfer, Switches(), Options());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.find(c.summary), 0u) << result.err;
+  }
+  // The signal comes while the last file of SECOND is described: the run
+  // stops before LAST.
+  Files("SECOND", {"C.TXT", "CUE.ZIP"});
+  Archiver("kill -HUP $PPID\n");
+  const ProcessResult between = RunProcess(vbbsfixture::kAreaxfer, Switches(), Options());
+  EXPECT_EQ(between.status, 129);
+  EXPECT_EQ(between.err.find("areaxfer: summary: the run was aborted by SIGHUP in database "
+                             "SECOND at file CUE.ZIP: 1 database converted whole, SECOND in part, "
+                             "1 database not reached\n"),
+            0u)
+      << between.err;
+}
+
+// --log: a line per listed file with where its description came from (a
+// good, a missing, an unreadable archive, one without FILE_ID.DIZ, one with
+// a blank one, a file that is no archive), a line per database left out,
+// and every line of the error output.
+TEST_F(AbortAndLog, LogNamesWhereEachDescriptionCameFrom) {
+  Archiver("exit 0\n");  // not used: the ZIP files are read inside the program
+  std::remove((bin_ / "PKUNZIP").c_str());
+  using areaxfer::archive_fixture::StoredZip;
+  WriteHostFile(vbbs_.Host("V:\\FILES\\GOOD.ZIP"), StoredZip({{"FILE_ID.DIZ", "A good one\r\n"}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\BROKEN.ZIP"), "PK\x03\x04 cut short");
+  WriteHostFile(vbbs_.Host("V:\\FILES\\NODIZ.ZIP"), StoredZip({{"README.TXT", "read me"}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\BLANK.ZIP"), StoredZip({{"FILE_ID.DIZ", " \r\n\t"}}));
+  WriteHostFile(vbbs_.Host("V:\\FILES\\NOTES.TXT"), "text");
+  Files("FIRST", {"GOOD.ZIP", "GONE.ZIP", "BROKEN.ZIP", "NODIZ.ZIP", "BLANK.ZIP", "NOTES.TXT"});
+  Files("LAST", {"D.TXT"});
+  vbbsfixture::WriteDatabaseCfg(
+      vbbs_, {vbbsfixture::MakeDbConfig({.name = "FIRST", .filePath = "V:\\FILES\\"}),
+              vbbsfixture::MakeDbConfig({.name = "MSGS", .group = 'B'}),
+              vbbsfixture::MakeDbConfig({.name = "DISC", .filePath = "V:\\FILES\\", .cdRom = 1}),
+              vbbsfixture::MakeDbConfig({.name = "LAST", .filePath = "V:\\FILES\\"}),
+              vbbsfixture::MakeDbConfig({.name = "AFTER", .filePath = "V:\\FILES\\"})});
+  const ProcessResult result = RunProcess(
+      vbbsfixture::kAreaxfer, Switches({"--log", "RUN.LOG", "/XYZ", "/FL=1"}), Options());
+  EXPECT_EQ(result.status, 9) << result.err;
+  const std::string log = ReadHostFile(work_ / "RUN.LOG");
+  const std::string expected =
+      "Database\tFile\tSize\tDescription from, or what happened\n"
+      "\t\t\t\"/XYZ\" was ignored: no switch has that name (areaxfer --help lists them)\n"
+      "FIRST\tGOOD.ZIP\t100\tFILE_ID.DIZ\n"
+      "FIRST\tGONE.ZIP\t101\tVBBS: archive missing\n"
+      "FIRST\tBROKEN.ZIP\t102\tVBBS: archive unreadable\n"
+      "FIRST\tNODIZ.ZIP\t103\tVBBS: no FILE_ID.DIZ\n"
+      "FIRST\tBLANK.ZIP\t104\tVBBS: blank FILE_ID.DIZ\n"
+      "FIRST\tNOTES.TXT\t105\tVBBS\n"
+      "MSGS\t\t\tleft out: not a file database\n"
+      "DISC\t\t\tleft out: on CD-ROM\n"
+      "LAST\t\t\tleft out: the database limit\n"
+      "\t\t\tthe database limit of 1 (Limit) was reached at LAST: the databases from there on "
+      "are not converted and the exit code is 9; /FL=<number> raises the limit\n"
+      "AFTER\t\t\tleft out: the database limit\n";
+  EXPECT_EQ(log.substr(0, expected.size()), expected);
+  // Then the summary, as on the error output.
+  std::string errorLines;
+  for (std::size_t at = expected.size(); at < log.size();) {
+    const std::size_t end = log.find('\n', at);
+    ASSERT_EQ(log.compare(at, 3, "\t\t\t"), 0) << log.substr(at);
+    errorLines += "areaxfer: " + log.substr(at + 3, end + 1 - at - 3);
+    at = end + 1;
+  }
+  EXPECT_EQ(errorLines, result.err.substr(result.err.find("areaxfer: summary: ")));
+  EXPECT_NE(errorLines.find("areaxfer: summary: 1 database converted"), std::string::npos);
+}
+
+// A log that cannot be created is told and the run goes on; a dry run
+// writes none; --log without a file is an argument not understood.
+TEST_F(AbortAndLog, LogThatCannotBeWrittenIsToldAndTheRunGoesOn) {
+  Files("FIRST", {"A.TXT"});
+  Files("SECOND", {"B.TXT"});
+  Files("LAST", {"C.TXT"});
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* told;
+  } const cases[] = {
+      {{"--log", "V:\\NOSUCH\\RUN.LOG"},
+       0,
+       "areaxfer: the log V:\\NOSUCH\\RUN.LOG cannot be created: the run goes on without one\n"},
+      {{"--log=RUN.LOG", "--dry-run"}, 0, "areaxfer: --log RUN.LOG: a dry run writes no log\n"},
+      {{"--log"}, 0, "areaxfer: --log was ignored: it takes a FILE after it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ProcessResult result = RunProcess(vbbsfixture::kAreaxfer, Switches(c.args), Options());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.find(c.told), 0u) << result.err;
+    EXPECT_FALSE(platform::testing::HostPathExists(work_ / "RUN.LOG"));
+    EXPECT_NE(ReadHostFile(vbbs_.Host("V:\\GEN\\LAST")).find("C.TXT"), std::string::npos);
+  }
 }
 
 }  // namespace

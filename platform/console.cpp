@@ -215,6 +215,10 @@ void EndOpenLine() {
 bool deferringErrorLines = false;
 std::string deferredErrorLines;
 
+// Where the texts of the error lines also go (see SetErrorLineSink).
+void (*errorLineSink)(void* context, const char* text) = nullptr;
+void* errorLineSinkContext = nullptr;
+
 void FinishAtExit() {
   ConsoleFlush();
   ShowDeferredErrorLines();
@@ -381,6 +385,7 @@ void ErrorLine(const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof(text), format, args);
   va_end(args);
+  if (errorLineSink != nullptr) errorLineSink(errorLineSinkContext, text);
   std::string line = ProgramName();
   line += ": ";
   line += text;
@@ -392,6 +397,11 @@ void ErrorLine(const char* format, ...) {
   ConsoleFlush();
   EndOpenLine();  // on a terminal the line starts on a line of its own
   ErrorWrite(line.c_str());
+}
+
+void SetErrorLineSink(void (*sink)(void* context, const char* text), void* context) {
+  errorLineSink = sink;
+  errorLineSinkContext = context;
 }
 
 void DeferErrorLinesOnTerminal() {

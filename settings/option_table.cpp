@@ -89,16 +89,31 @@ bool IsUsageRequest(const SwitchPolicy& policy, std::string_view arg) {
   return c == 'H' || c == 'h' || c == '?';
 }
 
-// Returns the row whose long name arg is, or nullptr.
+// Returns true when a and b are the same long name under the policy.
+bool SameLongName(const SwitchPolicy& policy, std::string_view a, std::string_view b) {
+  return policy.longNamesCaseBlind ? EqualNoCase(a, b) : a == b;
+}
+
+// Returns the row whose long name arg is (or, for one taking a value, begins
+// with followed by '='), or nullptr.
 const OptionRow* FindLongName(std::span<const OptionRow> table, const SwitchPolicy& policy,
                               std::string_view arg) {
   for (const OptionRow& row : table) {
     if (row.longName == nullptr) continue;
-    if (policy.longNamesCaseBlind ? EqualNoCase(arg, row.longName) : arg == row.longName) {
+    const std::string_view name(row.longName);
+    if (SameLongName(policy, arg, name)) return &row;
+    if (row.longValue && arg.size() > name.size() && arg[name.size()] == '=' &&
+        SameLongName(policy, arg.substr(0, name.size()), name)) {
       return &row;
     }
   }
   return nullptr;
+}
+
+// Returns true when arg is the long option row (taking a value) without its
+// "=value": the value is the next argument.
+bool ValueFollows(const OptionRow& row, std::string_view arg) {
+  return row.longValue && arg.size() == std::string_view(row.longName).size();
 }
 
 // The switch an argument's text (after its / or -) names, and its value.
@@ -221,7 +236,10 @@ SwitchPass ApplySwitches(std::span<const OptionRow> table, const SwitchPolicy& p
       pass.usage = true;
       return pass;
     }
-    if (FindLongName(table, policy, arg) != nullptr) continue;
+    if (const OptionRow* row = FindLongName(table, policy, arg)) {
+      if (ValueFollows(*row, arg)) ++i;  // its value is no switch
+      continue;
+    }
     const SwitchMatch match = !arg.empty() && (arg[0] == '/' || arg[0] == '-')
                                   ? FindSwitch(table, arg.substr(1))
                                   : SwitchMatch{};
@@ -244,6 +262,18 @@ RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy
       action = RunAction::kUsage;
     } else if (const OptionRow* row = FindLongName(table, policy, arg)) {
       action = row->action;
+      if (row->longValue) {
+        if (!ValueFollows(*row, arg)) {
+          requests.values.emplace_back(action, std::string(arg.substr(arg.find('=') + 1)));
+        } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+          requests.values.emplace_back(action, argv[++i]);
+        } else {
+          requests.notes.push_back(std::string(row->longName) + " was ignored: it takes a " +
+                                   (row->valueHint != nullptr ? row->valueHint : "value") +
+                                   " after it");
+          continue;
+        }
+      }
     } else {
       continue;
     }
@@ -304,7 +334,9 @@ std::string LongOptionHelpLines(std::span<const OptionRow> table, const HelpLayo
   std::string lines;
   for (const OptionRow& row : table) {
     if (row.longName != nullptr && row.dosSwitch == nullptr) {
-      lines += OptionLine(row.longName, row, layout);
+      std::string left = row.longName;
+      if (row.longValue && row.valueHint != nullptr) left += " " + std::string(row.valueHint);
+      lines += OptionLine(left, row, layout);
     }
   }
   return lines;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/text_tools.h"
@@ -30,7 +31,7 @@ enum class ValueKind {
 enum class Storage { kChars, kInt, kLong };
 
 // What a long option or a usage request asks of the run.
-enum class RunAction { kNone, kHelp, kVersion, kUsage, kDryRun, kQuiet };
+enum class RunAction { kNone, kHelp, kVersion, kUsage, kDryRun, kQuiet, kLog };
 
 // The settings key of an option.
 struct SettingKey {
@@ -53,6 +54,7 @@ struct OptionRow {
   std::size_t counted = 0;             // kNumber: characters of the value that count; 0: all
   const char* flagValue = nullptr;     // kFlag: the text the field takes
   RunAction action = RunAction::kNone;
+  bool longValue = false;           // a long option taking a value: the next argument, or "=value"
   const char* valueHint = nullptr;  // --help: the value's form ("Y|N"), or other spellings
   const char* help = nullptr;       // --help: the help line; '\n' starts a continuation line
 };
@@ -113,9 +115,20 @@ SwitchPass ApplySwitches(std::span<const OptionRow> table, const SwitchPolicy& p
 struct RunRequests {
   RunAction first = RunAction::kNone;  // the first help, version or usage request
   unsigned seen = 0;                   // bit (1 << action) of every action asked for
+  std::vector<std::pair<RunAction, std::string>> values;  // of long options taking one, in order
+  std::vector<std::string> notes;  // a line for each such option given without its value
 
   // Returns true when action was asked for anywhere.
   bool Has(RunAction action) const { return (seen >> static_cast<unsigned>(action) & 1u) != 0; }
+
+  // Returns the value given last to the long option of action, "" when none.
+  std::string Value(RunAction action) const {
+    std::string value;
+    for (const auto& [given, text] : values) {
+      if (given == action) value = text;
+    }
+    return value;
+  }
 };
 
 // Returns the long options among argv[1..argc-1] and, for kListedWords, the

@@ -67,6 +67,11 @@ const OptionRow kTable[] = {
     {.longName = "--help", .kind = ValueKind::kRunAction, .action = RunAction::kHelp},
     {.longName = "--version", .kind = ValueKind::kRunAction, .action = RunAction::kVersion},
     {.longName = "--dry-run", .kind = ValueKind::kRunAction, .action = RunAction::kDryRun},
+    {.longName = "--log",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kLog,
+     .longValue = true,
+     .valueHint = "FILE"},
 };
 
 #undef FIELD
@@ -125,6 +130,11 @@ options::SwitchPass Apply(const SwitchPolicy& policy, Settings& settings,
   args.insert(args.begin(), "prog");
   return options::ApplySwitches(kTable, policy, &settings, static_cast<int>(args.size()),
                                 args.data());
+}
+
+options::RunRequests Requests(const SwitchPolicy& policy, std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  return options::ReadRunRequests(kTable, policy, static_cast<int>(args.size()), args.data());
 }
 
 TEST(ApplySwitchesTest, EachKindOfValue) {
@@ -248,10 +258,7 @@ TEST(ReadRunRequestsTest, FirstRequestDecidesAndEveryOptionCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    std::vector<const char*> args = c.args;
-    args.insert(args.begin(), "prog");
-    const options::RunRequests requests =
-        options::ReadRunRequests(kTable, *c.policy, static_cast<int>(args.size()), args.data());
+    const options::RunRequests requests = Requests(*c.policy, c.args);
     EXPECT_EQ(requests.first, c.first);
     for (RunAction action :
          {RunAction::kHelp, RunAction::kVersion, RunAction::kUsage, RunAction::kDryRun}) {
@@ -259,6 +266,44 @@ TEST(ReadRunRequestsTest, FirstRequestDecidesAndEveryOptionCounts) {
       EXPECT_EQ(requests.Has(action), expected) << static_cast<int>(action);
     }
   }
+}
+
+// A long option with a value takes the next argument or its "=value"; the
+// last one given wins; the value is never read as a switch; without one it
+// is a line of its own.
+TEST(ReadRunRequestsTest, LongOptionValues) {
+  struct Case {
+    const SwitchPolicy* policy;
+    std::vector<const char*> args;
+    std::string value;
+    std::vector<std::string> requestNotes;
+    std::vector<std::string> switchNotes;
+  };
+  const Case cases[] = {
+      {&kFirstLetter, {"--log", "/YN=N", "/CODE=1"}, "/YN=N", {}, {}},
+      {&kFirstLetter, {"--log=A.LOG", "--log", "B.LOG", "x"}, "B.LOG", {}, {"<x>: not a switch"}},
+      {&kFirstLetter,
+       {"/CODE=1", "--log"},
+       "",
+       {"--log was ignored: it takes a FILE after it"},
+       {}},
+      {&kFirstLetter, {"--LOG", "x"}, "", {}, {"<--LOG>: unknown", "<x>: not a switch"}},
+      {&kListedWords, {"--LOG", "x"}, "x", {}, {}},
+      {&kFirstLetter, {"--logx"}, "", {}, {"<--logx>: unknown"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const options::RunRequests requests = Requests(*c.policy, c.args);
+    EXPECT_EQ(requests.Value(RunAction::kLog), c.value);
+    EXPECT_EQ(requests.Has(RunAction::kLog), !c.value.empty());
+    EXPECT_EQ(requests.notes, c.requestNotes);
+    Settings settings = Start();
+    EXPECT_EQ(Apply(*c.policy, settings, c.args).notes, c.switchNotes);
+  }
+  // In --help the value's form follows the name.
+  const std::string help =
+      options::LongOptionHelpLines(kTable, {.indent = 2, .column = 12, .keyColumn = 0});
+  EXPECT_NE(help.find("  --log FILE  \n"), std::string::npos) << help;
 }
 
 TEST(ReadTableSettingsTest, KeysFromTheFileAndDefaultsForTheRest) {
