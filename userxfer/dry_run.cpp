@@ -86,6 +86,7 @@ int DryRun(UserxferRun& run) {
     Print("Expiration dates:   not converted\n");
   }
   Print(FormatText("Expired security level: %d\n", settings.ExpiredSecurityLevel));
+  if (!run.conferenceNote.empty()) Print("Warning: " + run.conferenceNote + "\n");
   Print(FormatText(
       "Highest conference: %ld (USERS.INF records of %ld bytes)\n\n", settings.HighestConference,
       static_cast<long>(
@@ -125,6 +126,7 @@ int DryRun(UserxferRun& run) {
 
   Print(FormatText("Users to convert:   %d\n", run.converted));
   Print(warnings);
+
   if (run.conversion.extraNumber != 0) {
     Print(FormatText("\nExpiration dates (%d not dates, written as an empty field is):\n",
                      run.dateWarnings));

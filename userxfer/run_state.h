@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/block_writer.h"
+#include "userxfer/changed_values.h"
 #include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
@@ -36,6 +37,9 @@ struct UserxferRun {
   int dateWarnings = 0;     // expiration dates that were not dates
   int usersLeft = 0;        // users not converted (see UserToConvert; -1: past 32767)
   std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
+  ChangeCounts changes{};                     // values the conversion changed, per kind
+  NamesSeen names;                            // the names written so far
+  std::string conferenceNote;  // PCBOARD.DAT has more conferences than the run's: "" when not
 };
 
 }  // namespace userxfer
