@@ -126,7 +126,6 @@ int DryRun(UserxferRun& run) {
 
   Print(FormatText("Users to convert:   %d\n", run.converted));
   Print(warnings);
-
   if (run.conversion.extraNumber != 0) {
     Print(FormatText("\nExpiration dates (%d not dates, written as an empty field is):\n",
                      run.dateWarnings));
