@@ -207,7 +207,9 @@ void SetUpScratchDirectory(const ConverterSettings& settings) {
   // The private folder, and TEMP when this run made it, go at any end.
   platform::AddExitHook(RemoveScratchDirectory);
   if (!platform::PathExists(scratch.temp)) {
-    if (platform::DirMake(scratch.temp) != 0) {
+    // Another run may make it a moment before: then that folder serves, and
+    // the last run to leave it empty removes it.
+    if (platform::DirMake(scratch.temp) != 0 && !platform::IsDirectory(scratch.temp)) {
       ReportVBBSError(kTempNotCreated, "TEMP directory could not be created", scratch.temp);
     }
     scratch.created = true;

@@ -136,10 +136,31 @@ const OptionRow kOptions[] = {
      .kind = ValueKind::kRunAction,
      .action = RunAction::kQuiet,
      .help = "no summary on the error output at the end of the run"},
+    {.longName = "--map",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kMap,
+     .longValue = options::LongValue::kNext,
+     .valueHint = "FILE",
+     .help = "convert every database the map FILE names, each into its\n"
+             "conference (rules PATTERN CONFERENCE [DIRNAME]; FileConfNo unused)"},
+    {.longName = "--write-map",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kWriteMap,
+     .longValue = options::LongValue::kNext,
+     .valueHint = "FILE",
+     .help = "write a starting map into the new file FILE, a rule per\n"
+             "database to FileConfNo, and nothing else"},
+    {.longName = "--answer",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kAnswer,
+     .longValue = options::LongValue::kJoined,
+     .valueHint = "O|A|S",
+     .help = "answer both questions of every conference without asking:\n"
+             "O overwrite, A append, S skip"},
     {.longName = "--log",
      .kind = ValueKind::kRunAction,
      .action = RunAction::kLog,
-     .longValue = true,
+     .longValue = options::LongValue::kNext,
      .valueHint = "FILE",
      .help = "write FILE: a tab-separated line for each listed file (database,\n"
              "name, size, where its description came from), each database\n"

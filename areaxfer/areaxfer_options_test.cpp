@@ -18,8 +18,8 @@
 #include "areaxfer/help_text.h"
 #include "platform/test_support.h"
 #include "settings/option_documents.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace areaxfer {
 

@@ -11,6 +11,9 @@
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/dir_file.h"
 #include "areaxfer/help_text.h"
+#include "areaxfer/map_plan.h"
+#include "areaxfer/map_run.h"
+#include "areaxfer/output_guard.h"
 #include "areaxfer/run_log.h"
 #include "areaxfer/run_state.h"
 #include "areaxfer/run_summary.h"
@@ -24,6 +27,7 @@ namespace areaxfer {
 namespace {
 
 constexpr int kExitUsage = 1;
+constexpr int kExitRefused = 2;
 constexpr int kExitAborted = 3;
 
 // The run whose files the exit hook finishes when the VBBS data library or
@@ -97,6 +101,8 @@ RunEnd Interrupted() {
 
 void FinishRun(AreaxferRun& run) {
   FinishDirFile(run.dir);
+  FinishConferenceUpdate(run.conference);
+  for (MapConference& conference : run.map.conferences) FinishConferenceUpdate(conference.update);
   if (run.scratchSetUp) RemoveScratchDirectory();
   run.scratchSetUp = false;
   platform::RemovePrivateFolder(&run.dryRunScratch);
@@ -110,10 +116,15 @@ int RunAreaxfer(int argc, char** argv) {
     if (options.version && !options.help) ShowVersionText();
     return 0;
   }
+  if (!options.refused.empty()) {
+    platform::ErrorLine("%s", options.refused.c_str());
+    return kExitRefused;
+  }
   // Ctrl-C, SIGTERM and SIGHUP become requests that the run answers at its
   // next question, record or outside program.
   platform::CatchInterruptSignals();
-  if (!options.dryRun) {
+  const bool writingMap = !options.writeMapFile.empty();
+  if (!options.dryRun && !writingMap) {
     // The screen is cleared on the way: lines about what was not understood
     // are shown after the closing box.
     platform::DeferErrorLinesOnTerminal();
@@ -136,10 +147,33 @@ int RunAreaxfer(int argc, char** argv) {
     platform::ExitProgram(kExitUsage);
   }
   DeriveConverterValues(settings);
+  if (writingMap) {
+    // A starting map and nothing else.
+    SetVBBSMainDir(settings.MainVBBSDir);
+    const int code = WriteStartingMap(run);
+    FinishUnfinishedRun();
+    CloseOpenLog();
+    return code;
+  }
   if (options.dryRun) PlanStart(run);
 
-  if (SettingIsYes(settings.UpdatePCBDir)) {
-    const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun);
+  // Nothing is written before the outputs are known not to name an input:
+  // the check runs inside the preparation, once the lists are known.
+  const auto checkOutputs = [&run]() { return CheckOutputsAgainstInputs(run); };
+  if (!options.mapFile.empty()) {
+    // The map is read and checked before any file is touched.
+    SetVBBSMainDir(settings.MainVBBSDir);
+    RunEnd end = LoadAreaMap(run);
+    if (end.exitCode == 0) end = PrepareMapConferences(run, checkOutputs);
+    if (end.exitCode != 0) EndRun(run, end);
+    if (options.dryRun) PlanMap(run, SurveyDatabases(run));
+  } else if (SettingIsYes(settings.UpdatePCBDir)) {
+    const RunEnd end = PrepareConferenceUpdate(settings, run.conference, options.dryRun,
+                                               options.answer, checkOutputs);
+    if (end.exitCode != 0) EndRun(run, end);
+  }
+  if (!run.outputsChecked) {
+    const RunEnd end = checkOutputs();
     if (end.exitCode != 0) EndRun(run, end);
   }
   if (platform::PendingInterrupt() != 0) EndRun(run, Interrupted());

@@ -13,8 +13,8 @@
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/converter_switches.h"
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace areaxfer {
 

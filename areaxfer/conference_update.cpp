@@ -23,6 +23,7 @@ namespace {
 constexpr int kExitAborted = 2;
 constexpr int kExitNoPcboardDat = 4;
 constexpr int kExitWriteFailed = 5;
+constexpr int kSharingViolation = 32;          // DOS error: the file is locked
 constexpr std::size_t kDescriptionField = 34;  // VBBSDbConfig description
 constexpr std::size_t kPathSize = kConferencePathSize;
 static_assert(kPathSize == sizeof(ConferenceRecord::DirListFile));
@@ -47,15 +48,44 @@ RunEnd Aborted() {
 
 RunEnd GoOn() { return RunEnd{}; }
 
-// Appends size bytes of data whole to the file open at handle (for
-// appending): a write that falls short is cut back to the length before it,
-// so that the file ends at its last whole record or line. Closes the handle.
-// Returns true when written and closed.
+const char kInUse[] = "\n\n*** Error, %s is in use by %s ***\n\n";
+
+// Appends size bytes of data whole at the end of the list open at handle: a
+// write that falls short is cut back to the length before it, so that the
+// file ends at its last whole record or line. Returns true when written.
 bool AppendWhole(int handle, const void* data, std::size_t size) {
-  const int64_t before = platform::FileLength(handle);
+  const int64_t before = platform::FileSeek(handle, 0, 2);
   bool written = before >= 0 && platform::FileWrite(handle, data, size) == static_cast<long>(size);
   if (!written && before >= 0) platform::FileTruncate(handle, before);
-  return platform::FileClose(handle) == 0 && written;
+  return written;
+}
+
+// Opens and locks the list at path into *handle. Returns an end with exit
+// code 0, or 5 after the message: held by another run, or not a list that
+// can be opened or created.
+RunEnd HoldList(const char* path, int* handle, bool* made) {
+  bool created = false;
+  *handle = platform::FileOpenList(path, &created);
+  if (made != nullptr) *made = created;
+  if (*handle > 0) return GoOn();
+  if (platform::LastDosError().code == kSharingViolation) {
+    char shown[128];
+    ScreenText(path, shown, sizeof shown);
+    platform::ConsolePrintf(kInUse, shown, platform::FileHolderName(path).c_str());
+  } else {
+    PrintWithPath(kUnableToOpenOrCreate, path);
+  }
+  *handle = -1;
+  return EarlyEnd(kExitWriteFailed);
+}
+
+// Holds an existing list (or a link in its place, which must lead to one)
+// before the questions. Returns an end with exit code 0, or 5 (see
+// HoldList).
+RunEnd HoldExistingList(const char* path, int* handle, bool dryRun) {
+  if (dryRun || path[0] == '\0') return GoOn();
+  if (!platform::PathExists(path) && !platform::IsLink(path)) return GoOn();
+  return HoldList(path, handle, nullptr);
 }
 
 // The conference data could not be had: the conversion runs without updates.
@@ -78,24 +108,17 @@ void ConferenceUnavailable(ConverterSettings& settings, ConferenceUpdate& update
       settings.conferenceNumber, why.c_str());
 }
 
-// Returns what the loaded PCBOARD.DAT at path has: its conferences.
-std::string ConferencesThere(const char* path) {
-  char shown[128];
-  ScreenText(path, shown, sizeof shown);
-  const int highest = HighestConferenceNumber();
-  return std::string(shown) + " has conferences 0 to " + std::to_string(highest) +
-         " (HighestConference, its line 108)";
-}
-
-// Asks about an existing conference file; what names the file's use in the
-// question, skipText the S answer. Returns the key, or 'O' when not asking;
-// a dry run takes 'A' where it would ask.
-int AskAboutFile(const ConverterSettings& settings, const char* path, const char* what,
-                 const char* skipText, bool dryRun) {
+// Asks about an existing conference file of conference number; what names
+// the file's use in the question, skipText the S answer. Returns answer
+// when one was given for every question; else the key, or 'O' when not
+// asking; a dry run takes 'A' where it would ask.
+int AskAboutFile(const ConverterSettings& settings, int number, const char* path, const char* what,
+                 const char* skipText, bool dryRun, char answer) {
+  if (answer != 0) return answer;
   if (!settings.askFlag) return 'O';
   if (dryRun) return 'A';
   PrintWithPath("\n\nFile \"%s\" Exists,\n", path);
-  platform::ConsolePrintf("This your %s for conference %i.\n", what, settings.conferenceNumber);
+  platform::ConsolePrintf("This your %s for conference %i.\n", what, number);
   platform::ConsoleWrite("\nEnter one of the following options:\n");
   platform::ConsoleWrite("\n\n  O  -  overwrite the file with new converted data\n");
   platform::ConsoleWrite("\n  A  -  append the converted data to the end of the existing data\n");
@@ -117,7 +140,7 @@ void PadInto(char* field, std::size_t width, const char* text, std::size_t textB
 
 }  // namespace
 
-RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun) {
+RunEnd LoadPcboardConfiguration(const ConverterSettings& settings) {
   if (settings.sortValue > kHighestDirSortValue) {
     char shown[sizeof settings.DirSortOrder];
     ScreenText(settings.DirSortOrder, shown, sizeof shown);
@@ -132,71 +155,144 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   InitPcbEnvironment(settings.PCBDAT);
   // The start-up makes Ctrl-C harmless; here it is to abort as X does.
   platform::CatchInterruptSignals();
+  return GoOn();
+}
+
+std::string ConferencesThere(const char* pcbdatPath) {
+  char shown[128];
+  ScreenText(pcbdatPath, shown, sizeof shown);
+  return std::string(shown) + " has conferences 0 to " + std::to_string(HighestConferenceNumber()) +
+         " (HighestConference, its line 108)";
+}
+
+ConferencePaths ReadConferencePaths(ConferenceUpdate& update) {
+  ConferenceRecord record;
+  const int read = ReadConferenceRecord(static_cast<uint16_t>(update.number), record);
+  if (read > 0) return ConferencePaths::kNotThere;
+  if (read < 0) return ConferencePaths::kUnreadable;
+  if (record.DirListFile[0] == '\0') return ConferencePaths::kNoDirList;
+  // The path fields are 33 bytes, terminated when shorter.
+  CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
+  CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
+  return ConferencePaths::kRead;
+}
+
+RunEnd HoldConferenceLists(ConferenceUpdate& update, bool dryRun) {
+  // Both lists are held before any question: a second run stops here.
+  update.dirListExisted = platform::PathExists(update.dirListFile);
+  RunEnd held = HoldExistingList(update.dirListFile, &update.dirList, dryRun);
+  if (held.exitCode == 0 && update.dirListExisted) {
+    held = HoldExistingList(update.dlPathListFile, &update.dlPathList, dryRun);
+  }
+  return held;
+}
+
+RunEnd AskAboutConferenceFiles(const ConverterSettings& settings, ConferenceUpdate& update,
+                               char answer, bool dryRun) {
+  if (!platform::PathExists(update.dirListFile)) {
+    // Created by the first record; the download path list is left alone.
+    return GoOn();
+  }
+  int key =
+      AskAboutFile(settings, update.number, update.dirListFile, "file directory configuration",
+                   "PCBoard conference file configuration", dryRun, answer);
+  if (key == 'O' || key == 'o') {
+    update.replaceDirList = true;
+  } else if (key == 'S' || key == 's') {
+    update.dirListRecords = false;
+  } else if (key != 'A' && key != 'a') {
+    return Aborted();
+  }
+
+  // A conference without a download path list has no list to update.
+  update.downloadPaths = update.dlPathListFile[0] != '\0';
+  if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) return GoOn();
+  if (settings.askFlag && !dryRun && answer == 0) ShowBanner();
+  key = AskAboutFile(settings, update.number, update.dlPathListFile, "file Download path",
+                     "DLPATH file", dryRun, answer);
+  if (key == 'O' || key == 'o') {
+    update.replaceDlPathList = true;
+  } else if (key == 'S' || key == 's') {
+    update.downloadPaths = false;
+  } else if (key != 'A' && key != 'a') {
+    return Aborted();
+  }
+  return GoOn();
+}
+
+RunEnd ClearDownloadPathList(ConferenceUpdate& update) {
+  // A missing directory list is made (and held) by this run; the download
+  // path list is then left alone.
+  if (!update.dirListExisted)
+    return HoldList(update.dirListFile, &update.dirList, &update.dirListMade);
+  if (!update.replaceDlPathList) return GoOn();
+  update.replaceDlPathList = false;
+  // A list kept as a link is emptied through it; a plain one is gone until
+  // the first line makes it again.
+  if (platform::IsLink(update.dlPathListFile)) {
+    if (platform::FileReplaceContents(update.dlPathList) != 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+      return EarlyEnd(kExitWriteFailed);
+    }
+  } else {
+    platform::FileDelete(update.dlPathListFile);
+    if (update.dlPathList > 0) platform::FileClose(update.dlPathList);
+    update.dlPathList = -1;
+  }
+  return GoOn();
+}
+
+RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& update, bool dryRun,
+                               char answer, const std::function<RunEnd()>& beforeChanges) {
+  const RunEnd loaded = LoadPcboardConfiguration(settings);
+  if (loaded.exitCode != 0) return loaded;
 
   update = ConferenceUpdate{};
+  update.number = settings.conferenceNumber;
   if (OpenConferenceFiles() != 0) {
     ConferenceUnavailable(settings, update,
                           "the conference data file " + ConferenceDataPath() +
                               " cannot be opened; " + ConferencesThere(settings.PCBDAT));
     return GoOn();
   }
-  ConferenceRecord record;
-  const int read = ReadConferenceRecord(static_cast<uint16_t>(settings.conferenceNumber), record);
-  if (read > 0) {
-    ConferenceUnavailable(settings, update,
-                          ConferencesThere(settings.PCBDAT) + "; /FC= (FileConfNo) names one");
-    return GoOn();
+  switch (ReadConferencePaths(update)) {
+    case ConferencePaths::kRead: break;
+    case ConferencePaths::kNotThere:
+      ConferenceUnavailable(settings, update,
+                            ConferencesThere(settings.PCBDAT) + "; /FC= (FileConfNo) names one");
+      return GoOn();
+    case ConferencePaths::kUnreadable:
+      ConferenceUnavailable(settings, update,
+                            "its record in " + ConferenceDataPath() + " cannot be read whole; " +
+                                ConferencesThere(settings.PCBDAT));
+      return GoOn();
+    case ConferencePaths::kNoDirList:
+      // A conference without a directory list file has nothing to update.
+      GiveUpConference(settings);
+      return GoOn();
   }
-  if (read < 0) {
-    ConferenceUnavailable(settings, update,
-                          "its record in " + ConferenceDataPath() + " cannot be read whole; " +
-                              ConferencesThere(settings.PCBDAT));
-    return GoOn();
-  }
-  if (record.DirListFile[0] == '\0') {
-    // A conference without a directory list file has nothing to update.
-    GiveUpConference(settings);
-    return GoOn();
-  }
-  // The path fields are 33 bytes, terminated when shorter.
-  CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
-  CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
-
-  if (!platform::PathExists(update.dirListFile)) {
-    // Created by the first record; the download path list is left alone.
-    CloseConferenceFiles();
-    return GoOn();
-  }
-  int answer = AskAboutFile(settings, update.dirListFile, "file directory configuration",
-                            "PCBoard conference file configuration", dryRun);
-  if (answer == 'O' || answer == 'o') {
-    update.replaceDirList = true;
-  } else if (answer == 'S' || answer == 's') {
-    std::strcpy(settings.UpdatePCBDir, "N");
-  } else if (answer != 'A' && answer != 'a') {
-    CloseConferenceFiles();
-    return Aborted();
-  }
-
-  // A conference without a download path list has no list to update.
-  update.downloadPaths = update.dlPathListFile[0] != '\0';
-  if (!update.downloadPaths || !platform::PathExists(update.dlPathListFile)) {
-    CloseConferenceFiles();
-    return GoOn();
-  }
-  if (settings.askFlag && !dryRun) ShowBanner();
-  answer =
-      AskAboutFile(settings, update.dlPathListFile, "file Download path", "DLPATH file", dryRun);
-  if (answer == 'O' || answer == 'o') {
-    if (!dryRun) platform::FileDelete(update.dlPathListFile);
-  } else if (answer == 'S' || answer == 's') {
-    update.downloadPaths = false;
-  } else if (answer != 'A' && answer != 'a') {
-    CloseConferenceFiles();
-    return Aborted();
-  }
+  // The lists are known: the outputs are checked before they are held.
+  RunEnd end = beforeChanges ? beforeChanges() : GoOn();
+  if (end.exitCode == 0) end = HoldConferenceLists(update, dryRun);
+  if (end.exitCode == 0) end = AskAboutConferenceFiles(settings, update, answer, dryRun);
   CloseConferenceFiles();
-  return GoOn();
+  if (end.exitCode == 0 && !dryRun) end = ClearDownloadPathList(update);
+  // S at the first question: no directory list record in this run.
+  if (!update.dirListRecords) std::strcpy(settings.UpdatePCBDir, "N");
+  return end;
+}
+
+void FinishConferenceUpdate(ConferenceUpdate& update) {
+  if (update.dirList > 0) {
+    if (update.dirListMade && platform::FileLength(update.dirList) == 0) {
+      platform::FileDelete(update.dirListFile);
+    }
+    platform::FileClose(update.dirList);
+  }
+  if (update.dlPathList > 0) platform::FileClose(update.dlPathList);
+  update.dirList = -1;
+  update.dlPathList = -1;
+  update.dirListMade = false;
 }
 
 DirListRecord FormatDirListRecord(const char* dirFilePath, const char* downloadPath,
@@ -229,13 +325,19 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
                        const char* description, uint8_t sortValue) {
   if (!DirListRecordFits(dirFilePath, sortValue)) return 1;
   DirListRecord record = FormatDirListRecord(dirFilePath, downloadPath, description, sortValue);
-  const int handle = update.replaceDirList ? platform::FileCreateThroughLink(update.dirListFile)
-                                           : platform::FileOpenAppend(update.dirListFile);
-  if (handle < 0) {
+  if (update.dirList < 0) {
+    bool made = false;
+    update.dirList = platform::FileOpenList(update.dirListFile, &made);
+    if (update.dirList < 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
+      return -1;
+    }
+  }
+  if (update.replaceDirList && platform::FileReplaceContents(update.dirList) != 0) {
     PrintWithPath(kUnableToOpenOrCreate, update.dirListFile);
     return -1;
   }
-  if (!AppendWhole(handle, &record, sizeof record)) {
+  if (!AppendWhole(update.dirList, &record, sizeof record)) {
     PrintWithPath(kUnableToWriteText, update.dirListFile);
     return -1;
   }
@@ -243,18 +345,20 @@ int WriteDirListRecord(ConferenceUpdate& update, const char* dirFilePath, const 
   return 0;
 }
 
-bool AppendDownloadPathLine(const ConferenceUpdate& update, const char* downloadPath) {
+bool AppendDownloadPathLine(ConferenceUpdate& update, const char* downloadPath) {
   char line[64];
   const int length = std::snprintf(line, sizeof line, "%s\r\n", downloadPath);
-  const int handle = platform::FileOpenAppend(update.dlPathListFile);
-  if (handle < 0) {
-    PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
-    return false;
+  if (update.dlPathList < 0) {
+    bool made = false;
+    update.dlPathList = platform::FileOpenList(update.dlPathListFile, &made);
+    if (update.dlPathList < 0) {
+      PrintWithPath(kUnableToOpenOrCreate, update.dlPathListFile);
+      return false;
+    }
   }
   // A download path has at most 31 characters: the line always fits.
   const bool fits = length > 0 && static_cast<std::size_t>(length) < sizeof line;
-  if (!fits) platform::FileClose(handle);  // AppendWhole closes it otherwise
-  if (!fits || !AppendWhole(handle, line, static_cast<std::size_t>(length))) {
+  if (!fits || !AppendWhole(update.dlPathList, line, static_cast<std::size_t>(length))) {
     PrintWithPath(kUnableToWriteText, update.dlPathListFile);
     return false;
   }

@@ -34,8 +34,36 @@ RunOptions ReadLongOptions(int argc, const char* const* argv) {
   run.version = requests.Has(RunAction::kVersion);
   run.quiet = requests.Has(RunAction::kQuiet);
   run.dryRun = requests.Has(RunAction::kDryRun);
-  run.log = requests.Value(RunAction::kLog);
-  run.notes = requests.notes;
+  // Why a value cannot be used, or "".
+  const auto fileValue = [&](RunAction action, const char* name, std::string* file) {
+    const options::RunValue* value = requests.Value(action);
+    if (value == nullptr) return std::string();
+    if (value->missing || value->text.empty()) return std::string(name) + " needs a file name";
+    *file = value->text;
+    return std::string();
+  };
+  std::string refused = fileValue(RunAction::kMap, "--map", &run.mapFile);
+  if (refused.empty()) refused = fileValue(RunAction::kWriteMap, "--write-map", &run.writeMapFile);
+  if (const options::RunValue* answer = requests.Value(RunAction::kAnswer);
+      refused.empty() && answer != nullptr) {
+    const char letter = answer->text.size() == 1 ? texttools::UpperAscii(answer->text[0]) : 0;
+    if (letter == 'O' || letter == 'A' || letter == 'S') {
+      run.answer = letter;
+    } else {
+      refused = "--answer takes O (overwrite), A (append) or S (skip), as in --answer=A";
+    }
+  }
+  if (refused.empty() && !run.mapFile.empty() && !run.writeMapFile.empty()) {
+    refused = "--map and --write-map cannot be used together: --write-map writes a map only";
+  }
+  if (const options::RunValue* log = requests.Value(RunAction::kLog); log != nullptr) {
+    if (log->missing || log->text.empty()) {
+      run.notes.push_back("--log was ignored: it takes a FILE after it");
+    } else {
+      run.log = log->text;
+    }
+  }
+  run.refused = refused;
   return run;
 }
 

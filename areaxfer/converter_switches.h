@@ -30,7 +30,9 @@ std::vector<std::string> ConverterSettingsWarnings();
 // options excepted); so is a number switch whose value is not a number.
 bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* const* argv);
 
-// Returns the long options among argv[1..argc-1].
+// Returns the long options among argv[1..argc-1]; refused says why they
+// cannot be used as given (a file option without its name, an --answer
+// other than O, A or S, --map with --write-map).
 RunOptions ReadLongOptions(int argc, const char* const* argv);
 
 // Returns the decimal number in text: leading blanks and tabs skipped, an

@@ -14,6 +14,8 @@
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_switches.h"
+#include "areaxfer/map_plan.h"
+#include "areaxfer/map_run.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_summary.h"
 #include "areaxfer/screen_calls.h"
@@ -37,14 +39,19 @@ constexpr int kSharingViolation = 32;  // DOS error: the file is locked
 
 // --- the DIR file ---
 
-// Writes the block (drops it after a failed write). Returns false when this
-// or an earlier write failed.
+// DIR files held open after they are written; beyond this many the oldest
+// is closed (and its lock given up), so that a board of many databases
+// keeps descriptors for the archivers.
+constexpr std::size_t kMostHeldDirFiles = 256;
+
+// Writes the block (drops it after a failed write, which leaves the file
+// at its last whole line). Returns false when this or an earlier write
+// failed.
 bool DirFlush(DirWriter& dir) {
   if (dir.failed) {
     platform::DiscardBlock(dir);
-  } else {
-    const std::size_t waiting = dir.used;
-    if (platform::FlushBlock(dir) != waiting) dir.failed = true;
+  } else if (!platform::FlushWholeLines(dir)) {
+    dir.failed = true;
   }
   return !dir.failed;
 }
@@ -56,11 +63,16 @@ char* DirReserve(DirWriter& dir, std::size_t n) {
   return dir.data + dir.used;
 }
 
-// Writes what is in the block and closes the DIR file. Returns false when
-// any write or the close failed.
+// Writes what is in the block and puts the DIR file by: it stays open and
+// locked to the run's end, so that a second run at the same time leaves it
+// alone. Returns false when any write failed.
 bool DirClose(DirWriter& dir) {
   DirFlush(dir);
-  if (platform::FileClose(dir.handle) != 0) dir.failed = true;
+  if (dir.held.size() >= kMostHeldDirFiles) {
+    platform::FileClose(dir.held.front());
+    dir.held.erase(dir.held.begin());
+  }
+  dir.held.push_back(dir.handle);
   dir.handle = -1;
   return !dir.failed;
 }
@@ -158,6 +170,40 @@ Stop ShowProgress(AreaxferRun& run, int32_t j, int32_t n, const char* fileName, 
   return Stop::kDone;
 }
 
+// Warns on the error output of the fields of a listed file that a DIR
+// file cannot show as they are: a control character in the name (written
+// as '_'), a size beyond the 8-column field or below zero, an upload date
+// that is not a date (both written as they come).
+void WarnOfFields(const VBBSFileRecord& record, const char* dbName) {
+  const bool control = FileNameHasControl(record);
+  const bool size = record.fileSize < 0 || record.fileSize > 99999999;
+  const bool date = !UploadDateIsADate(record);
+  if (!control && !size && !date) return;
+  char name[13];
+  CopyField(record.fileName, 12, name);
+  char shownName[13];
+  ScreenText(name, shownName, sizeof shownName);
+  char shownDb[kNameSize];
+  ScreenText(dbName, shownDb, sizeof shownDb);
+  if (control) {
+    platform::ErrorLine("database %s, file %s: a control character in the file name, written as _",
+                        shownDb, shownName);
+  }
+  if (size) {
+    platform::ErrorLine("database %s, file %s: size %ld %s", shownDb, shownName,
+                        static_cast<long>(record.fileSize),
+                        record.fileSize < 0 ? "is negative" : "does not fit the 8-column field");
+  }
+  if (date) {
+    char field[17];
+    CopyField(record.uploadDate, 16, field);
+    char shownDate[17];
+    ScreenText(field, shownDate, sizeof shownDate);
+    platform::ErrorLine("database %s, file %s: upload date \"%s\" is not a date", shownDb,
+                        shownName, shownDate);
+  }
+}
+
 // Writes the file line and the continuation lines of one listed file.
 // Returns false, writing nothing, when an interrupt signal came while its
 // description was built: an archiver ended early may have given a wrong one.
@@ -170,6 +216,7 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
                        run.loadBuffer, run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
   NoteListedFile(run, record, dbName, source);
+  WarnOfFields(record, dbName);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
   LineCutter& cutter = run.lines;
@@ -276,13 +323,31 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
   }
 }
 
+// Where a database's DIR file goes: the conference files it is listed in
+// and, in a map run, its rule and conference.
+struct Destination {
+  ConferenceUpdate& conference;
+  const AreaRule* rule = nullptr;   // the map's rule, or nullptr
+  MapConference* mapped = nullptr;  // the map's conference, or nullptr
+};
+
+// Returns the destination of database name: the conference of its rule in
+// a map run (no rule: mapped is nullptr), else the one conference.
+Destination DestinationOf(AreaxferRun& run, const char* name) {
+  if (!run.map.active) return {run.conference};
+  const AreaRule* rule = FindAreaRule(run.map.map, std::string_view(name, TrimmedLength(name, 8)));
+  if (rule == nullptr) return {run.conference};
+  MapConference& mapped = MapConferenceOf(run, rule->conference);
+  return {mapped.update, rule, &mapped};
+}
+
 // What a dry run does for a database the filters let through: the plan's
 // lines and its files counted, nothing created or appended. What the real
 // run would refuse is noted as its failure, so the plan ends with its exit
 // code 5.
 RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* name,
                       const char* description, const char* dirPath, const char* downloadPath,
-                      const std::string& cutFrom, bool safe, bool repeated) {
+                      const std::string& cutFrom, bool safe, bool repeated, const Destination& to) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
   if (!safe || repeated) {
@@ -297,17 +362,38 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
     progress.failed = true;
     return RunEnd{};
   }
-  if (SettingIsYes(settings.UpdatePCBDir) && !cutFrom.empty()) {
+  RunCounts& counts = run.counts;
+  counts.planRecord = counts.planRecord && to.conference.dirListRecords;
+  counts.planLine = to.conference.downloadPaths;
+  if (to.mapped != nullptr) PlanMappedDatabase(*to.rule);
+  // A cut path would name another folder: no record and no line for it.
+  const bool listing = (SettingIsYes(settings.UpdatePCBDir) && to.conference.dirListRecords) ||
+                       to.conference.downloadPaths;
+  if (listing && !cutFrom.empty()) {
     NoteCutDownloadPath(run, name, cutFrom);
+    counts.planRecord = false;
+    counts.planLine = false;
   }
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
   if (stop != Stop::kDone) return AbortedIn(run, stop, name);
   PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
+  if (to.mapped != nullptr && SettingIsYes(settings.UpdatePCBDir)) {
+    if (counts.planRecord) ++to.mapped->dirListRecords;
+    if (counts.planLine) ++to.mapped->downloadPathLines;
+  }
   return RunEnd{};
 }
 
-// Converts one database when the filters let it through. Returns an end
-// with exit code 0 to go on with the next database.
+// Returns true when the /DIR= filter lets the database name (8 characters
+// at most) through.
+bool PassesNameFilter(const ConverterSettings& settings, const char* name) {
+  return !FiltersByName(settings) ||
+         texttools::StartsWithNoCase(settings.DirFilter,
+                                     std::string_view(name, TrimmedLength(name, 8)));
+}
+
+// Converts one database when the filters (and the map) let it through.
+// Returns an end with exit code 0 to go on with the next database.
 RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
@@ -315,9 +401,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   char name[kNameSize];
   CopyField(config.name, 8, name);
 
-  if (FiltersByName(settings) &&
-      !texttools::StartsWithNoCase(settings.DirFilter,
-                                   std::string_view(name, TrimmedLength(name, 8)))) {
+  if (!PassesNameFilter(settings, name)) {
     NoteSkipped(run, config, SkipReason::kNameFilter);
     return RunEnd{};
   }
@@ -331,17 +415,22 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     return RunEnd{};
   }
   ++run.counts.driveMatches;
+  const Destination to = DestinationOf(run, name);
+  if (run.map.active && to.mapped == nullptr) {
+    NoteSkipped(run, config, SkipReason::kNotMapped);
+    return RunEnd{};
+  }
+  // The DIR file's name: the map's DIRNAME, else the database's.
+  char dirName[kMaxDirNameLength + 1];
+  texttools::CopyBounded(dirName,
+                         to.rule != nullptr && !to.rule->dirName.empty()
+                             ? std::string_view(to.rule->dirName)
+                             : std::string_view(name),
+                         sizeof dirName);
 
   char dirPath[kDirPathSize];
-  const bool safe =
-      IsSafeDatabaseName(name) &&
-      MakeFilePathLength(settings.DirListPath, name) < static_cast<int>(kDirPathSize) &&
-      MakeFilePath(settings.DirListPath, name, dirPath) == 0;
-  if (!safe) {
-    // Shown as given; such a name is never used as a file name.
-    std::snprintf(dirPath, sizeof dirPath, "%s\\%s", settings.DirListPath, name);
-  }
-  const std::string fileName = DirFileName(name);
+  const bool safe = MakeDirFilePath(settings.DirListPath, dirName, dirPath);
+  const std::string fileName = DirFileName(dirName);
   const std::vector<std::string>& used = progress.dirNames;
   const bool repeated = safe && std::find(used.begin(), used.end(), fileName) != used.end();
   // Taken from here on in the real run and the plan alike, also when the
@@ -353,10 +442,12 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   if (run.options.dryRun) {
     return PlanConversion(run, config, name, description, dirPath, downloadPath, cutFrom, safe,
-                          repeated);
+                          repeated, to);
   }
 
-  const bool updating = safe && !repeated && SettingIsYes(settings.UpdatePCBDir);
+  ConferenceUpdate& conference = to.conference;
+  const bool updating =
+      safe && !repeated && SettingIsYes(settings.UpdatePCBDir) && conference.dirListRecords;
   const bool recordFits = updating && DirListRecordFits(dirPath, settings.sortValue);
   if (updating && !recordFits) {
     NoteFailure(progress, "\n\n*** Error, Directory list record for %s not written ***\n\n",
@@ -391,6 +482,11 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
                  locked ? "\n\n*** Error, %s is being written by another program ***\n\n"
                         : "\n\n*** Error, Unable to create %s ***\n\n",
                  dirPath);
+    if (const long holder = locked ? platform::FileLockHolder(dirPath) : 0) {
+      char shown[kDirPathSize];
+      ScreenText(dirPath, shown, sizeof shown);
+      platform::ErrorLine("%s is held by process %ld", shown, holder);
+    }
     NoteSkipped(run, config, SkipReason::kNotCreated);
     return RunEnd{};
   }
@@ -403,21 +499,27 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
   // Listed in the conference only now that the DIR file stands, and only
   // with its whole download path.
-  const bool pathCut = updating && !cutFrom.empty();
+  const bool pathCut = !cutFrom.empty() && (updating || conference.downloadPaths);
   if (pathCut) NoteCutDownloadPath(run, name, cutFrom);
   const bool listed = recordFits && !pathCut;
-  if (listed && WriteDirListRecord(run.conference, dirPath, downloadPath, config.description,
+  if (listed && WriteDirListRecord(conference, dirPath, downloadPath, config.description,
                                    settings.sortValue) < 0) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (listed) ++run.counts.dirListRecords;
-  const bool pathLine = run.conference.downloadPaths && !pathCut;
-  if (pathLine && !AppendDownloadPathLine(run.conference, downloadPath)) {
+  if (listed) {
+    ++run.counts.dirListRecords;
+    if (to.mapped != nullptr) ++to.mapped->dirListRecords;
+  }
+  const bool pathLine = conference.downloadPaths && !pathCut;
+  if (pathLine && !AppendDownloadPathLine(conference, downloadPath)) {
     DirClose(dir);
     return EarlyEnd(kExitWriteFailed);
   }
-  if (pathLine) ++run.counts.downloadPathLines;
+  if (pathLine) {
+    ++run.counts.downloadPathLines;
+    if (to.mapped != nullptr) ++to.mapped->downloadPathLines;
+  }
 
   const int row = (GetCursorPos() >> 8) & 0xFF;
   const Stop stop = ConvertRecords(run, name, config.filePath, row);
@@ -441,8 +543,10 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 }  // namespace
 
 bool FinishDirFile(DirWriter& dir) {
-  if (dir.handle < 0) return true;
-  return DirClose(dir);
+  const bool written = dir.handle < 0 || DirClose(dir);
+  for (int handle : dir.held) platform::FileClose(handle);
+  dir.held.clear();
+  return written;
 }
 
 RunEnd ConvertFileDatabases(AreaxferRun& run) {
@@ -496,6 +600,42 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   if (run.counts.pathsCut > 0 || run.conference.unavailable)
     return EarlyEnd(kExitWriteFailed, true);
   return RunEnd{};
+}
+
+std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings) {
+  std::vector<PlannedDatabase> planned;
+  std::vector<std::string> used;
+  int qualifying = 0;
+  // A whole round of the configuration: the next call starts at its first
+  // entry again, where the conversion begins.
+  for (;;) {
+    VBBSDbConfig config;
+    std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
+    if (config.name[0] == '\0') break;
+    if (GetDBType(config.group) != 'F' || (settings.skipCdFlag && config.cdRom == 1)) continue;
+    if (qualifying >= settings.limit) continue;  // the run ends there
+    ++qualifying;
+    PlannedDatabase database;
+    CopyField(config.name, 8, database.name);
+    std::memcpy(database.filePath, config.filePath, sizeof config.filePath);
+    database.filePath[sizeof config.filePath] = '\0';
+    char drive[3];
+    char downloadPath[kDownloadPathSize];
+    MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
+    if (!PassesNameFilter(settings, database.name) ||
+        (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0])) {
+      continue;
+    }
+    const std::string fileName = DirFileName(database.name);
+    if (!MakeDirFilePath(settings.DirListPath, database.name, database.dirPath) ||
+        std::find(used.begin(), used.end(), fileName) != used.end()) {
+      database.dirPath[0] = '\0';  // never written
+    } else {
+      used.push_back(fileName);
+    }
+    planned.push_back(database);
+  }
+  return planned;
 }
 
 }  // namespace areaxfer

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/description.h"
@@ -31,5 +32,19 @@ RunEnd ConvertFileDatabases(AreaxferRun& run);
 // files only) and closes it; for an end in the middle of a database. Returns
 // false when a write or the close failed, true also when none is open.
 bool FinishDirFile(DirWriter& dir);
+
+// A database the conversion would convert, as the filters and the limit
+// let it through.
+struct PlannedDatabase {
+  char name[9] = {};                                       // the database name
+  char filePath[sizeof(VBBSDbConfig::filePath) + 1] = {};  // its download folder field
+  char dirPath[kDirPathSize] = {};                         // its DIR file, "" when none is written
+};
+
+// Returns the databases of the VBBS configuration a run with settings
+// would convert, in order, reading DATABASE.CFG and DBGROUP.CFG once round
+// (the VBBS library ends the program on their failures, as the conversion
+// would).
+std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings);
 
 }  // namespace areaxfer

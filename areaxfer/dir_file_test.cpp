@@ -18,8 +18,8 @@
 #include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace areaxfer {
 

@@ -131,6 +131,12 @@ inline char* PutFileName(char* p, const char (&fileName)[96]) {
   while (n < 12 && fileName[n] != '\0') ++n;
 #endif
   PutChunk(p, fileName, n);
+  // A control character would reach every caller's terminal: it shows as
+  // '_' (the warning is the caller's, FileNameHasControl).
+  for (int i = 0; i < 12; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c == 0x7F) p[i] = '_';
+  }
   return p + 12;
 }
 
@@ -285,6 +291,23 @@ std::size_t FormatContinuationLine(char* out, const char* line) {
   const std::size_t n = PutContinuationLine(full, copy, length);
   std::memcpy(out, full, n);
   return n;
+}
+
+bool FileNameHasControl(const VBBSFileRecord& record) {
+  for (std::size_t i = 0; i < 12 && record.fileName[i] != '\0'; ++i) {
+    const auto c = static_cast<unsigned char>(record.fileName[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+bool UploadDateIsADate(const VBBSFileRecord& record) {
+  // An empty field is no date at all, not a wrong one.
+  const std::string_view field(record.uploadDate, sizeof record.uploadDate);
+  if (field.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return true;
+  const int day = DayFromDate(record.uploadDate);
+  const int year = YearFromDate(record.uploadDate);
+  return MonthFromDate(record.uploadDate) != 0 && day >= 1 && day <= 31 && year >= 0 && year <= 99;
 }
 
 }  // namespace areaxfer

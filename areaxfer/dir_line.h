@@ -63,4 +63,13 @@ std::size_t PutFileLine(char* out, const VBBSFileRecord& record, const char* lin
 // length, CR LF included.
 std::size_t PutContinuationLine(char* out, const char* line, std::size_t length);
 
+// Returns true when the file name field (its first 12 characters, up to a
+// NUL) holds a control character (below 32, or 127), which a file line
+// shows as '_'.
+bool FileNameHasControl(const VBBSFileRecord& record);
+
+// Returns true when the upload date field holds a month abbreviation, a day
+// of 1 to 31 and a two-digit year, or nothing but blanks and NULs (no date).
+bool UploadDateIsADate(const VBBSFileRecord& record);
+
 }  // namespace areaxfer

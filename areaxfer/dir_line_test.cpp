@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace areaxfer {
 

@@ -1,10 +1,12 @@
 // DOS names and paths of the conversion.
 #include "areaxfer/dos_names.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "areaxfer/fixed_field.h"
+#include "settings/helpers.h"
 #include "settings/text_tools.h"
 #include "vbbsdata/vbbs_records.h"
 
@@ -81,6 +83,17 @@ std::string DirFileName(const char* name) {
   std::string fileName(name, std::strcspn(name, " "));
   for (char& c : fileName) c = texttools::UpperAscii(c);
   return fileName;
+}
+
+bool MakeDirFilePath(const char* dirListPath, const char* name, char* dirPath) {
+  const bool safe = IsSafeDatabaseName(name) &&
+                    MakeFilePathLength(dirListPath, name) < static_cast<int>(kDirPathSize) &&
+                    MakeFilePath(dirListPath, name, dirPath) == 0;
+  if (!safe) {
+    // Shown as given; such a name is never used as a file name.
+    std::snprintf(dirPath, kDirPathSize, "%s\\%s", dirListPath, name);
+  }
+  return safe;
 }
 
 }  // namespace areaxfer

@@ -7,6 +7,9 @@
 
 namespace areaxfer {
 
+// Size of a DIR file path: DirListPath (63 characters), '\', name (8).
+inline constexpr std::size_t kDirPathSize = 80;
+
 // Size of a DownloadPath buffer: at most 31 characters and a terminator.
 inline constexpr std::size_t kDownloadPathSize = 32;
 
@@ -39,5 +42,11 @@ bool IsSafeDatabaseName(const char* name);
 // Returns the DIR file name a database name gives (up to its first blank),
 // in capitals: the form in which the host compares file names.
 std::string DirFileName(const char* name);
+
+// Builds the DIR file path of the DIR file name (a database's name or a
+// map's DIRNAME) in dirListPath into dirPath (kDirPathSize bytes). Returns
+// false when the name is not a plain DOS file name or the path does not
+// fit: dirPath then holds the path as given, for messages only.
+bool MakeDirFilePath(const char* dirListPath, const char* name, char* dirPath);
 
 }  // namespace areaxfer

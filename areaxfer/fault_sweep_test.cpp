@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "pcboard/pcb_fixture.h"
 #include "platform/test_support.h"
-#include "vbbsdata/fault_sweep_fixture.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/fault_sweep_fixture.h"
+#include "testing/pcb_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace areaxfer {
 

@@ -14,6 +14,10 @@ struct RunOptions {
   bool version = false;            // --version: name and version, nothing else
   bool quiet = false;              // --quiet: no summary at the end
   bool dryRun = false;             // --dry-run: read everything, write nothing, show the plan
+  std::string mapFile;             // --map FILE: the map of databases to conferences, or ""
+  std::string writeMapFile;        // --write-map FILE: where a starting map goes, or ""
+  char answer = 0;                 // --answer=: 'O', 'A' or 'S' for every question, or 0 to ask
+  std::string refused;             // why the long options cannot be used together as given, or ""
   std::string log;                 // --log FILE: the log's DOS path, "" for none
   std::vector<std::string> notes;  // a line for each long option not understood
 };
@@ -26,6 +30,7 @@ enum class SkipReason {
   kDriveFilter,      // /DRIVE= names another drive
   kNotCreated,       // its DIR file could not be created (or its name is refused)
   kRepeated,         // its DIR file name was used by an earlier database
+  kNotMapped,        // no rule of the map matches it
   kCount
 };
 
@@ -75,6 +80,7 @@ struct RunCounts {
   int32_t planDiz = 0;
   int32_t planMissing = 0;
   bool planRecord = false;   // its directory list record would be written
+  bool planLine = false;     // its download path line would be written
   bool planPathCut = false;  // its download path is too long for a record and a line
 };
 

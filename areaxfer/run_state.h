@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "areaxfer/area_map.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_settings.h"
+#include "areaxfer/dos_names.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_counts.h"
 #include "areaxfer/run_log.h"
@@ -22,9 +24,6 @@ namespace areaxfer {
 // characters and a terminator.
 inline constexpr std::size_t kDescriptionBufferSize = 2048;
 
-// Size of a DIR file path: DirListPath (63 characters), '\', name (8).
-inline constexpr std::size_t kDirPathSize = 80;
-
 // The open DIR file and its block (platform/block_writer.h), reused for
 // every database. The block holds whole lines only, so that writing it at
 // any moment leaves whole listed files in the DIR file; after a failed write
@@ -34,6 +33,7 @@ struct DirWriter : platform::BlockWriter {
   bool failed = false;           // a write to it failed
   int32_t listed = 0;            // files whose lines went into this DIR file
   char path[kDirPathSize] = {};  // its DOS path
+  std::vector<int> held;         // the DIR files written, kept open (locked) to the run's end
 };
 
 // The conversion's progress and its outcome so far.
@@ -46,12 +46,28 @@ struct ConversionProgress {
   std::vector<std::string> dirNames;  // DIR file names used so far, in capitals
 };
 
+// One conference of a map run: its files and what was added to them.
+struct MapConference {
+  ConferenceUpdate update;        // its directory list and download paths
+  int32_t dirListRecords = 0;     // directory list records written (in a dry run, that would be)
+  int32_t downloadPathLines = 0;  // download path lines appended
+};
+
+// The map of a run with --map: the rules and every conference they name,
+// in conference order.
+struct MapRun {
+  bool active = false;  // the run converts by a map
+  AreaMap map;
+  std::vector<MapConference> conferences;
+};
+
 // Everything one run works with.
 struct AreaxferRun {
   ConverterSettings settings{};
   ConferenceUpdate conference;                        // the directory list and download paths
   DirWriter dir;                                      // the DIR file being written
   bool scratchSetUp = false;                          // SetUpScratchDirectory was called
+  bool outputsChecked = false;                        // CheckOutputsAgainstInputs ran
   char loadBuffer[kDescriptionBufferSize] = {};       // FILE_ID.DIZ texts, long descriptions
   char descriptionText[kDescriptionBufferSize] = {};  // the description being listed
   LineCutter lines;                                   // where that description's cutting stands
@@ -62,6 +78,7 @@ struct AreaxferRun {
   RunCounts counts;                           // for the dry-run plan and the summary
   std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
   RunLog log;                                 // --log FILE
+  MapRun map;                                 // with --map: where each database goes
 };
 
 }  // namespace areaxfer

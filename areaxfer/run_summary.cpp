@@ -66,6 +66,7 @@ constexpr ReasonText kReasons[] = {
     {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
     {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
     {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
+    {SkipReason::kNotMapped, "no rule in the map", "no rule in the map"},
 };
 
 // Returns the text of one database left out for reason.
@@ -121,6 +122,18 @@ std::string ShownFolder(const char* dosPath) {
   return shown;
 }
 
+// Returns what a conference's files got in the run: "<DIR.LST>: n records
+// written[, <DLPATH.LST>: n lines appended]".
+std::string ConferenceCounts(const ConferenceUpdate& update, int32_t records, int32_t lines) {
+  std::string text = Safe(update.dirListFile) + ": ";
+  text += update.dirListRecords ? Count(records, "record", "records") + " written"
+                                : std::string("left as it was");
+  if (update.downloadPaths) {
+    text += ", " + Safe(update.dlPathListFile) + ": " + Count(lines, "line", "lines") + " appended";
+  }
+  return text;
+}
+
 // Returns "exists" or "does not exist".
 const char* Existence(bool exists) { return exists ? "exists" : "does not exist"; }
 
@@ -139,6 +152,10 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
                  const char* drive) {
   ++run.counts.skipped[static_cast<int>(reason)];
   NoteDatabaseLeft(run, config, (std::string("left out: ") + ReasonOf(reason)).c_str());
+  if (reason == SkipReason::kNotMapped) {
+    platform::ErrorLine("%s: no rule of the map %s matches it: not converted",
+                        NameOf(config).c_str(), Safe(run.options.mapFile.c_str()).c_str());
+  }
   if (!run.options.dryRun) return;
   std::string why;
   switch (reason) {
@@ -155,6 +172,7 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
             ", not the drive of /DRIVE=" + Safe(run.settings.DriveFilter);
       break;
     case SkipReason::kRepeated: why = "its DIR file name was used by a database before it"; break;
+    case SkipReason::kNotMapped: why = "no rule of the map matches it"; break;
     case SkipReason::kNotCreated:
     case SkipReason::kCount: why = "its name cannot be a DIR file name"; break;
   }
@@ -245,15 +263,16 @@ void ShowRunSummary(const AreaxferRun& run) {
                : std::string("archives not looked for (UseDIZ off)");
   platform::ErrorLine("summary: %s", files.c_str());
   platform::ErrorLine("summary: DIR files in %s", ShownFolder(run.settings.DirListPath).c_str());
-  if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
-    std::string conference = Safe(run.conference.dirListFile) + ": " +
-                             Count(counts.dirListRecords, "record", "records") + " written";
-    if (run.conference.downloadPaths) {
-      conference += ", " + Safe(run.conference.dlPathListFile) + ": " +
-                    Count(counts.downloadPathLines, "line", "lines") + " appended";
+  if (UpdatingConference(run) && run.map.active) {
+    for (const MapConference& mapped : run.map.conferences) {
+      platform::ErrorLine(
+          "summary: conference %d: %s", mapped.update.number,
+          ConferenceCounts(mapped.update, mapped.dirListRecords, mapped.downloadPathLines).c_str());
     }
-    platform::ErrorLine("summary: conference %d: %s", run.settings.conferenceNumber,
-                        conference.c_str());
+  } else if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
+    platform::ErrorLine(
+        "summary: conference %d: %s", run.settings.conferenceNumber,
+        ConferenceCounts(run.conference, counts.dirListRecords, counts.downloadPathLines).c_str());
   } else {
     platform::ErrorLine("summary: conference files not updated");
   }
@@ -318,40 +337,56 @@ void PlanStart(const AreaxferRun& run) {
   if (!run.settingsWarnings.empty()) platform::ConsoleWrite("\n");
 }
 
+// Returns what the run does with an existing conference file it would
+// ask about: the question, the answer of --answer, or O without asking.
+std::string ExistingFilePlan(const AreaxferRun& run, const char* question) {
+  switch (run.options.answer) {
+    case 'O': return ": overwritten (--answer=O)\n";
+    case 'A': return ": appended to (--answer=A)\n";
+    case 'S': return ": left as it is (--answer=S)\n";
+    default: break;
+  }
+  if (run.settings.askFlag) return question;
+  return ": overwritten (AskBeforeOverwrite N)\n";
+}
+
+void PlanConferenceFiles(const AreaxferRun& run, const ConferenceUpdate& update) {
+  platform::ConsolePrintf("Conference %d:\n", update.number);
+  const bool dirListExists = platform::PathExists(update.dirListFile);
+  platform::ConsolePrintf("  directory list %s %s", Safe(update.dirListFile).c_str(),
+                          Existence(dirListExists));
+  if (!dirListExists) {
+    platform::ConsoleWrite(": made by the first record\n");
+  } else {
+    platform::ConsoleWrite(
+        ExistingFilePlan(run, ": the run asks O (overwrite), A (append), S (skip) or X (end)\n")
+            .c_str());
+  }
+  if (update.dlPathListFile[0] == '\0') {
+    platform::ConsoleWrite("  download path list: none in the conference record\n");
+  } else if (!dirListExists) {
+    platform::ConsolePrintf("  download path list %s: left as it is (a new directory list)\n",
+                            Safe(update.dlPathListFile).c_str());
+  } else {
+    const bool dlPathListExists = platform::PathExists(update.dlPathListFile);
+    platform::ConsolePrintf("  download path list %s %s", Safe(update.dlPathListFile).c_str(),
+                            Existence(dlPathListExists));
+    if (!dlPathListExists) {
+      platform::ConsoleWrite(": made by the first line\n");
+    } else {
+      platform::ConsoleWrite(ExistingFilePlan(run, ": the run asks O, A, S or X\n").c_str());
+    }
+  }
+}
+
 RunEnd PlanConference(AreaxferRun& run) {
   ConverterSettings& settings = run.settings;
-  const ConferenceUpdate& update = run.conference;
   if (!UpdatingConference(run)) {
     platform::ConsoleWrite("Conference files: not updated (UpdatePCBDir)\n");
-  } else {
-    platform::ConsolePrintf("Conference %d:\n", settings.conferenceNumber);
-    const bool dirListExists = platform::PathExists(update.dirListFile);
-    platform::ConsolePrintf("  directory list %s %s", Safe(update.dirListFile).c_str(),
-                            Existence(dirListExists));
-    if (!dirListExists) {
-      platform::ConsoleWrite(": made by the first record\n");
-    } else if (settings.askFlag) {
-      platform::ConsoleWrite(": the run asks O (overwrite), A (append), S (skip) or X (end)\n");
-    } else {
-      platform::ConsoleWrite(": overwritten (AskBeforeOverwrite N)\n");
-    }
-    if (update.dlPathListFile[0] == '\0') {
-      platform::ConsoleWrite("  download path list: none in the conference record\n");
-    } else if (!dirListExists) {
-      platform::ConsolePrintf("  download path list %s: left as it is (a new directory list)\n",
-                              Safe(update.dlPathListFile).c_str());
-    } else {
-      const bool dlPathListExists = platform::PathExists(update.dlPathListFile);
-      platform::ConsolePrintf("  download path list %s %s", Safe(update.dlPathListFile).c_str(),
-                              Existence(dlPathListExists));
-      if (!dlPathListExists) {
-        platform::ConsoleWrite(": made by the first line\n");
-      } else if (settings.askFlag) {
-        platform::ConsoleWrite(": the run asks O, A, S or X\n");
-      } else {
-        platform::ConsoleWrite(": overwritten (AskBeforeOverwrite N)\n");
-      }
-    }
+  } else if (!run.map.active) {
+    ConferenceUpdate update = run.conference;
+    update.number = settings.conferenceNumber;
+    PlanConferenceFiles(run, update);
   }
   platform::ConsolePrintf("\nDIR files in %s\n", ShownFolder(settings.DirListPath).c_str());
   if (!platform::IsDirectory(settings.DirListPath)) {
@@ -417,7 +452,7 @@ void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   ++counts.converted;
   if (UpdatingConference(run) && !counts.planPathCut) {
     if (counts.planRecord) ++counts.dirListRecords;
-    if (run.conference.downloadPaths) ++counts.downloadPathLines;
+    if (counts.planLine) ++counts.downloadPathLines;
   }
   std::string line = Count(recordCount, "record", "records") + ", " +
                      Count(counts.planFiles, "listed file", "listed files");
@@ -426,6 +461,17 @@ void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
             Count(counts.planDiz, "description", "descriptions") + " from FILE_ID.DIZ";
   }
   platform::ConsolePrintf("            %s\n", line.c_str());
+}
+
+// Prints the plan's line of what a conference's files would get.
+void PlanAdditions(const ConferenceUpdate& update, int32_t records, int32_t lines) {
+  platform::ConsolePrintf("Would add %s to %s", Count(records, "record", "records").c_str(),
+                          Safe(update.dirListFile).c_str());
+  if (update.downloadPaths) {
+    platform::ConsolePrintf(" and %s to %s", Count(lines, "line", "lines").c_str(),
+                            Safe(update.dlPathListFile).c_str());
+  }
+  platform::ConsoleWrite("\n");
 }
 
 void PlanEnd(const AreaxferRun& run, int exitCode) {
@@ -441,16 +487,14 @@ void PlanEnd(const AreaxferRun& run, int exitCode) {
         Count(counts.dizDescriptions, "description", "descriptions").c_str());
   }
   platform::ConsoleWrite("\n");
-  if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
-    platform::ConsolePrintf("Would add %s to %s",
-                            Count(counts.dirListRecords, "record", "records").c_str(),
-                            Safe(run.conference.dirListFile).c_str());
-    if (run.conference.downloadPaths) {
-      platform::ConsolePrintf(" and %s to %s",
-                              Count(counts.downloadPathLines, "line", "lines").c_str(),
-                              Safe(run.conference.dlPathListFile).c_str());
+  if (UpdatingConference(run) && run.map.active) {
+    for (const MapConference& mapped : run.map.conferences) {
+      if (mapped.update.dirListFile[0] == '\0') continue;  // the run ended before it
+      platform::ConsolePrintf("Conference %d: ", mapped.update.number);
+      PlanAdditions(mapped.update, mapped.dirListRecords, mapped.downloadPathLines);
     }
-    platform::ConsoleWrite("\n");
+  } else if (UpdatingConference(run) && run.conference.dirListFile[0] != '\0') {
+    PlanAdditions(run.conference, counts.dirListRecords, counts.downloadPathLines);
   }
   platform::ConsolePrintf("Exit code of the run: %d\n", exitCode);
   platform::ConsoleFlush();

@@ -60,13 +60,19 @@ void ShowRunSummary(const AreaxferRun& run);
 void PlanStart(const AreaxferRun& run);
 
 // Prints the head of the plan: the conference files and what the run would
-// do with them (after PrepareConferenceUpdate), the DIR folder and the
+// do with them (after PrepareConferenceUpdate; in a map run, PlanMap has
+// shown them conference by conference), the DIR folder and the
 // scratch folder. With UseDIZ on, points TEMP at a private folder of the dry
 // run's own (under the host's temporary folder, as an otherwise unused
 // drive), removed by FinishRun, so that FILE_ID.DIZ texts are extracted
 // without making TEMP. Returns an end with exit code 8 when the real run
 // could not make TEMP, else one with 0.
 RunEnd PlanConference(AreaxferRun& run);
+
+// Prints the plan's lines of one conference's directory list file and
+// download path list: whether each exists and what the run would do with it
+// (ask, the answer of --answer, overwrite, or make it).
+void PlanConferenceFiles(const AreaxferRun& run, const ConferenceUpdate& update);
 
 // Prints the plan lines of a database that would be converted; recordFits
 // false when its directory list record would be refused. Returns false

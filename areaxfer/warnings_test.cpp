@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "areaxfer/archive_fixture.h"
-#include "pcboard/pcb_fixture.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/pcb_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace areaxfer {
 
@@ -269,6 +270,94 @@ TEST_F(ChangedWithAWord, SummaryStartsItsOwnLineInOneFileWithTheScreen) {
 }
 
 // --- the summary after an abort, and the log ---
+
+// A run by a map keeps the same rules: a download path too long for its
+// conference's record gets no record and no line and ends the run with 5
+// (the dry run says so first); a conference PCBOARD.DAT does not have, or
+// whose record cannot be read, is named with the highest one there is
+// before anything is written.
+TEST_F(ChangedWithAWord, MapRunTellsOfCutPathsAndMissingConferences) {
+  WithDownloadPath("V:\\FILES\\UTILITIES\\BBSTOOLS\\DOS\\");
+  const std::string records = DirListRecord("V:\\GEN\\FIRST", "V:\\FILES\\", "First") +
+                              DirListRecord("V:\\GEN\\LAST", "V:\\FILES\\", "Last");
+  const std::string lines = "V:\\FILES\\\r\nV:\\FILES\\\r\n";
+  struct Case {
+    const char* map;
+    std::vector<std::string> args;
+    int status;
+    const char* told;     // on the error output
+    const char* planned;  // on the standard output, or nullptr
+    bool listsWritten;    // DIR.LST and DLPATH.LST get FIRST and LAST
+  } const cases[] = {
+      {"* 0\n", {}, 5, "areaxfer: database PATHDB: its download path ", nullptr, true},
+      {"* 0\n",
+       {"--dry-run"},
+       5,
+       "areaxfer: database PATHDB: its download path ",
+       "            no directory list record and no download path line: the download path is "
+       "longer than 30 characters\n",
+       false},
+      {"* 60\n",
+       {},
+       2,
+       "names conference 60, which C:\\PCB\\PCBOARD.DAT does not have; C:\\PCB\\PCBOARD.DAT has "
+       "conferences 0 to 49 (HighestConference, its line 108); nothing was written\n",
+       nullptr,
+       false},
+      {"FIRST 0\n* 5\n",
+       {},
+       2,
+       "names conference 5, whose record in C:\\PCB\\CNAMES.@@@ cannot be read whole; "
+       "C:\\PCB\\PCBOARD.DAT has conferences 0 to 49",
+       nullptr,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.map) + (c.args.empty() ? "" : " " + c.args[0]));
+    WriteHostFile(work_ / "AREAS.MAP", c.map);
+    WriteHostFile(pcbRoot_ / "PCB/DIR.LST", kOldDirList);
+    WriteHostFile(pcbRoot_ / "PCB/DLPATH.LST", kOldDlPaths);
+    std::vector<std::string> args = {"--map", "AREAS.MAP", "--answer=A"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = Run(args);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    if (c.planned != nullptr) {
+      EXPECT_NE(result.out.find(c.planned), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find("Exit code of the run: 5\n"), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(DirList(), kOldDirList + (c.listsWritten ? records : ""));
+    EXPECT_EQ(DlPaths(), kOldDlPaths + (c.listsWritten ? lines : ""));
+  }
+}
+
+// The log holds every warning of the run: those about a listed file's name,
+// size and date too, each as the error output has it.
+TEST_F(ChangedWithAWord, LogHoldsTheWarningsAboutListedFiles) {
+  vbbsfixture::WriteDatabase(vbbs_, "PATHDB",
+                             {{.fileName = "B\x01.TXT",
+                               .description = "odd fields",
+                               .fileSize = 123456789,
+                               .uploadDate = "not a date at all"}});
+  const ProcessResult result = Run({"--log", "RUN.LOG"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string log = ReadHostFile(work_ / "RUN.LOG");
+  int warnings = 0;
+  for (const char* what : {": a control character in the file name, written as _\n",
+                           ": size 123456789 does not fit the 8-column field\n",
+                           ": upload date \"not a date at al\" is not a date\n"}) {
+    SCOPED_TRACE(what);
+    const std::size_t end = result.err.find(what);
+    ASSERT_NE(end, std::string::npos) << result.err;
+    const std::size_t start = result.err.rfind("areaxfer: database PATHDB, file ", end);
+    ASSERT_NE(start, std::string::npos) << result.err;
+    const std::string line = result.err.substr(start, end + std::strlen(what) - start);
+    EXPECT_NE(log.find("\t\t\t" + line.substr(std::strlen("areaxfer: "))), std::string::npos)
+        << log;
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 3);
+}
 
 // Three file databases FIRST, SECOND and LAST on V:, and a PKUNZIP of the
 // test's first on PATH, whose script each test sets; V:\TEMP is the scratch

@@ -22,6 +22,10 @@
 //   with the group sought first or last, and the peak memory of the run
 //   against that of the same board with the one entry alone (onlyEntryPeakKB).
 //
+// - BM_AreaxferMapRun: 50 conferences of one database of 800 records each,
+//   converted by one run with a map against one run per conference (see
+//   its comment below).
+//
 //   build/bench/areaxfer_bench --benchmark_min_time=2
 //   SYSMIG_BENCH_DAT_MB=1024 build/bench/areaxfer_bench --benchmark_filter=Blank
 #include <benchmark/benchmark.h>
@@ -40,8 +44,9 @@
 #include "bench/synthetic_database.h"
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/pcb_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace {
 
@@ -426,4 +431,118 @@ void BM_AreaxferWithDiz(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AreaxferWithDiz)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The whole board in one run: 50 conferences, each with one database of 800
+// records (40,000 files), every conference with a directory list and a
+// download path list already. BM_AreaxferMapRun times one run by a map
+// (--map, --answer=A) against the same work done as one run per conference
+// (/DIR=<database> /FC=<conference>, both questions answered A), in the same
+// iteration: the time is the map run's, perConferenceMs the 50 runs', and
+// speedup the second over the first. The conference files are put back as
+// they were before each of the two, untimed, so that every run does the same.
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr int kMapConferences = 50;
+constexpr int kMapRecords = 800;
+
+// Returns the conference file name of conference c ("C:\PCB\C07\DIR.LST").
+std::string ConferenceFile(int c, const char* name) {
+  char folder[8];
+  std::snprintf(folder, sizeof folder, "C%02d", c);
+  return std::string("C:\\PCB\\") + folder + "\\" + name;
+}
+
+// The board of the map runs; PCBoard lies on the same drive as VBBS, mapped
+// as C: too.
+struct MapBenchBoard {
+  MapBenchBoard() {
+    vbbsfixture::WriteSysPaths(board.vbbs);
+    vbbsfixture::WriteDbGroupCfg(board.vbbs, {vbbsfixture::MakeDbGroup('F', 'A')});
+    std::vector<VBBSDbConfig> configs;
+    std::vector<std::string> records;
+    std::string map = "# one database a conference\n";
+    for (int c = 0; c < kMapConferences; ++c) {
+      const std::string name = "AREA" + std::to_string(c);
+      configs.push_back(vbbsfixture::MakeDbConfig(
+          {.name = name, .filePath = "V:\\FILES\\" + name + "\\", .description = "Area " + name}));
+      vbbsfixture::WriteDatabase(board.vbbs, name, bench::SyntheticEntries(kMapRecords));
+      records.push_back(pcbfixture::MainRecord(ConferenceFile(c, "DIR.LST"),
+                                               ConferenceFile(c, "DLPATH.LST"), 'x'));
+      map += name + " " + std::to_string(c) + "\n";
+    }
+    vbbsfixture::WriteDatabaseCfg(board.vbbs, configs);
+    pcbfixture::Installation pcb;
+    pcb.highestConference = kMapConferences - 1;
+    pcb.conferenceData = pcbfixture::ConferenceData(records);
+    pcb.Write(board.vbbs.root.path());
+    platform::testing::WriteHostFile(board.vbbs.Host("V:\\PCB\\GEN\\KEEP"), "");
+    platform::testing::WriteHostFile(board.work / "AREAS.MAP", map);
+    board.records = int64_t{kMapRecords} * kMapConferences;
+    board.databases = kMapConferences;
+    ResetConferenceFiles();
+  }
+
+  // Puts every conference's directory list and download path list back as
+  // they were: one record and one line each.
+  void ResetConferenceFiles() const {
+    for (int c = 0; c < kMapConferences; ++c) {
+      platform::testing::WriteHostFile(board.vbbs.Host(ConferenceFile(c, "DIR.LST")),
+                                       std::string(95, 'r') + '\x01');
+      platform::testing::WriteHostFile(board.vbbs.Host(ConferenceFile(c, "DLPATH.LST")),
+                                       "C:\\OLD\\\r\n");
+    }
+  }
+
+  ProcessOptions Options(const std::string& keys) const {
+    ProcessOptions options = OptionsFor(board);
+    options.env.push_back("SYSMIG_DRIVE_C=" + board.vbbs.root.path());
+    options.input = keys;
+    return options;
+  }
+
+  // Runs areaxfer with the board's switches and args; a failed run stops
+  // the benchmark.
+  void Run(benchmark::State& state, const std::vector<std::string>& args,
+           const std::string& keys = "") const {
+    std::vector<std::string> all = {"/VM=" + board.vbbs.mainDir, "/PD=C:\\PCB\\PCBOARD.DAT",
+                                    "/DL=C:\\PCB\\GEN", "/UD=N"};
+    all.insert(all.end(), args.begin(), args.end());
+    const ProcessResult r = RunProcess(kAreaxfer, all, Options(keys));
+    if (r.status != 0) {
+      state.SkipWithError(
+          ("areaxfer ended with " + std::to_string(r.status) + ": " + r.err).c_str());
+    }
+  }
+
+  Board board;
+};
+
+void BM_AreaxferMapRun(benchmark::State& state) {
+  static const MapBenchBoard b;
+  double perConferenceSeconds = 0;
+  double speedups = 0;
+  for (auto _ : state) {
+    b.ResetConferenceFiles();
+    const double mapRun = Seconds([&] { b.Run(state, {"--map", "AREAS.MAP", "--answer=A"}); });
+    b.ResetConferenceFiles();
+    const double perConference = Seconds([&] {
+      for (int c = 0; c < kMapConferences; ++c) {
+        b.Run(state, {"/DIR=AREA" + std::to_string(c), "/FC=" + std::to_string(c)}, "AA");
+      }
+    });
+    state.SetIterationTime(mapRun);
+    perConferenceSeconds += perConference;
+    speedups += perConference / mapRun;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["perConferenceMs"] = perConferenceSeconds * 1000 / n;
+  state.counters["speedup"] = speedups / n;
+  state.SetItemsProcessed(state.iterations() * b.board.records);
+}
+BENCHMARK(BM_AreaxferMapRun)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -16,7 +16,7 @@
 #include "areaxfer/dir_file.h"
 #include "bench/synthetic_database.h"
 #include "platform/dos_file.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 #include "vbbsdata/vbbsdata.h"
 
 using namespace areaxfer;  // the harness drives the program library directly

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace bench {
 

@@ -99,7 +99,7 @@ endfunction()
 # exercise the whole system (benchmarks, fuzzers).
 function(sysmig_all_libraries out)
   set(libs "")
-  foreach(lib areaxfer_lib userxfer_lib pcboard vbbsdata settings vbbsdata_fixture
+  foreach(lib areaxfer_lib userxfer_lib pcboard vbbsdata settings sysmig_testing
               userxfer_lib_fixture platform_test_support platform)
     if(TARGET ${lib})
       list(APPEND libs ${lib})

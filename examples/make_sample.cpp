@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pcboard/pcb_fixture.h"
 #include "platform/test_support.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/pcb_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "areaxfer/dir_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 #include "vbbsdata/vbbsdata.h"
 
 using namespace areaxfer;  // the harness drives the program library directly

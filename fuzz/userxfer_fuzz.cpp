@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
+#include "testing/vbbs_fixture.h"
 #include "userxfer/userxfer_run.h"
-#include "vbbsdata/vbbs_fixture.h"
 
 using namespace userxfer;  // the harness drives the program library directly
 

@@ -13,12 +13,12 @@
 #include "pcboard/pcb_config.h"
 #include "pcboard/pcb_console.h"
 #include "pcboard/pcb_file.h"
-#include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
 #include "pcboard/pcb_state.h"
 #include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
+#include "testing/pcb_fixture.h"
 
 namespace {
 

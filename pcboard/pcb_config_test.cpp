@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "pcboard/pcb_fixture.h"
 #include "pcboard/pcb_startup.h"
 #include "pcboard/pcb_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
+#include "testing/pcb_fixture.h"
 
 namespace {
 

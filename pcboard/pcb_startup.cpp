@@ -80,6 +80,19 @@ void InitPcbEnvironment(const char* pcboardDatPath) {
   if (pcb != nullptr) ParsePcbSwitches(pcb);
 }
 
+std::vector<std::string> PcbFilesRead() {
+  const PcbLibraryState& state = PcbState();
+  std::vector<std::string> paths;
+  if (state.pcboardDatPath.empty()) return paths;
+  paths.push_back(state.pcboardDatPath);
+  char base[sizeof state.config.ConferenceDataFile + 1];
+  CopyBounded(base, state.config.ConferenceDataFile, sizeof base);
+  if (base[0] != '\0') {
+    for (const char* extension : {".@@@", ".ADD"}) paths.push_back(std::string(base) + extension);
+  }
+  return paths;
+}
+
 void LocatePcboardDat(const char* pcboardDatPath) {
   PcbLibraryState& state = PcbState();
   if (FileAttribute("PCBOARD.DAT") != kNoFileAttribute) {

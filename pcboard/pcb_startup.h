@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The text helpers (CopyBounded and the rest) come with the start-up for its
 // callers.
@@ -20,6 +22,11 @@
 // the program with exit code 99 when PCBOARD.DAT is missing, unreadable or
 // of the wrong version.
 void InitPcbEnvironment(const char* pcboardDatPath);
+
+// Returns the DOS paths of the files the library reads once started:
+// PCBOARD.DAT and the conference data files (".@@@" and ".ADD"); none
+// before InitPcbEnvironment.
+std::vector<std::string> PcbFilesRead();
 
 // Sets up the video fields and calibrates Delay.
 void InitVideo();

@@ -53,6 +53,23 @@ bool FlushWholeRecords(BlockWriter& writer, std::size_t recordSize) {
   return WriteOrCutBack(writer, writer.data, waiting, recordSize);
 }
 
+bool FlushWholeLines(BlockWriter& writer) {
+  const std::size_t waiting = writer.used;
+  writer.used = 0;
+  if (waiting == 0 || !HasFile(writer)) return true;
+  const long written = FileWrite(writer.handle, writer.data, waiting);
+  if (written == static_cast<long>(waiting)) {
+    writer.written += static_cast<int64_t>(waiting);
+    return true;
+  }
+  // What landed ends at the last line end among its bytes.
+  std::size_t landed = written > 0 ? static_cast<std::size_t>(written) : 0;
+  while (landed > 0 && writer.data[landed - 1] != '\n') --landed;
+  writer.written += static_cast<int64_t>(landed);
+  FileTruncate(writer.handle, writer.written);
+  return false;
+}
+
 bool WriteWholeRecord(BlockWriter& writer, const void* bytes, std::size_t count) {
   return !HasFile(writer) || WriteOrCutBack(writer, bytes, count, count);
 }

@@ -46,6 +46,12 @@ void DiscardBlock(BlockWriter& writer);
 // reached it whole and returns false.
 bool FlushWholeRecords(BlockWriter& writer, std::size_t recordSize);
 
+// Writes the waiting bytes, whole lines each ending in LF, and empties the
+// block. Returns true when all of them reached the file (or there is no
+// file); otherwise cuts the file back to the end of the last line that
+// reached it whole and returns false.
+bool FlushWholeLines(BlockWriter& writer);
+
 // Writes count bytes, one record larger than a block, straight into the
 // file after the waiting bytes (which must be empty). Returns true when the
 // record reached the file whole (or there is no file); otherwise cuts it

@@ -139,6 +139,40 @@ TEST_F(BlockWriterTest, AFailedWriteLeavesWhatWasWholeBefore) {
   EXPECT_EQ(writer_->written, static_cast<int64_t>(3 * kRecord + big.size()));
 }
 
+// Lines are cut back to the last line end that landed, on a full disk and
+// after a failed write alike; the next block goes on from there.
+TEST_F(BlockWriterTest, AShortWriteOfLinesKeepsTheWholeLines) {
+  const std::string lines = "first line\r\nsecond\r\nthird, cut\r\n";
+  struct Case {
+    const char* what;
+    long limit;  // the disk's size, or -1 for a write that fails
+    std::string kept;
+  } const cases[] = {
+      {"cut in the second line", 15, "first line\r\n"},
+      {"cut before the first line end", 5, ""},
+      {"cut just after a line end", 20, "first line\r\nsecond\r\n"},
+      {"a failed write", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(FileTruncate(writer_->handle, 0), 0);
+    writer_->written = 0;
+    AppendToBlock(*writer_, lines.data(), lines.size());
+    if (c.limit < 0) {
+      InjectFault(FaultKind::kWrite, 1, 29);
+      EXPECT_FALSE(FlushWholeLines(*writer_));
+    } else {
+      DiskSizeScope disk(c.limit);
+      EXPECT_FALSE(FlushWholeLines(*writer_));
+    }
+    EXPECT_EQ(FileBytes(), c.kept);
+    EXPECT_EQ(writer_->written, static_cast<int64_t>(c.kept.size()));
+    AppendToBlock(*writer_, "next\r\n", 6);
+    EXPECT_TRUE(FlushWholeLines(*writer_));
+    EXPECT_EQ(FileBytes(), c.kept + "next\r\n");
+  }
+}
+
 TEST(BlockWriterWithoutFileTest, BytesAreDroppedAsIfWritten) {
   for (int handle : {0, -1}) {
     auto writer = std::make_unique<BlockWriter>();

@@ -90,14 +90,27 @@ bool Map(const char* dosPath, std::string* host) {
   return true;
 }
 
+// Marks fd's file with a record lock (fcntl) besides its flock: record
+// locks name their holder's process, which flock's do not, so that another
+// run that finds the file locked can say who holds it (FileLockHolder). The
+// mark is dropped when this process closes any descriptor of the file.
+void MarkHolder(int fd) {
+  const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
+  struct flock mark {};
+  mark.l_type = access == O_WRONLY ? F_WRLCK : F_RDLCK;
+  mark.l_whence = SEEK_SET;
+  fcntl(fd, F_SETLK, &mark);
+}
+
 // Takes the lock of a sharing mode; on a conflict closes fd and fails.
 int Lock(int fd, int sharing) {
-  int operation = (sharing == kShareDenyNone || sharing == kShareCompat) ? LOCK_SH : LOCK_EX;
-  if (flock(fd, operation | LOCK_NB) != 0) {
+  const bool shared = sharing == kShareDenyNone || sharing == kShareCompat;
+  if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     FailErrno();
     close(fd);
     return -1;
   }
+  if (!shared) MarkHolder(fd);
   return fd;
 }
 
@@ -115,22 +128,63 @@ bool IsLink(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Opens hostPath; refuses directories like DOS does, and with O_NOFOLLOW a
-// link in its place with DOS error 5.
-int OpenHost(const std::string& host, int flags) {
-  int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+// Refuses fd unless it is a regular file (closing it); with devices, also
+// a device opened for writing only (as the PCBoard library may write to
+// one). Clears O_NONBLOCK unless asked for. Returns fd, or -1 with DOS
+// error 5.
+int RegularOnly(int fd, int flags, bool devices) {
+  struct stat info;
+  const bool device = devices && (flags & O_ACCMODE) != O_RDONLY;
+  if (fstat(fd, &info) != 0 ||
+      !(S_ISREG(info.st_mode) || (device && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))))) {
+    const bool directory = S_ISDIR(info.st_mode);
+    close(fd);
+    SetError(5, directory ? "is a directory" : "not a regular file");
+    return -1;
+  }
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// How OpenHost treats a link in the file's place that points nowhere, when
+// it is to create a missing file.
+enum class Dangling { kFollow, kRefuse };
+
+// What else than a regular file OpenHost opens: devices for writing, or
+// nothing.
+enum class Kind { kRegular, kRegularOrDevice };
+
+// Opens hostPath, only ever a regular file: a FIFO, a device or a folder in
+// its place is refused with DOS error 5, and the open never waits (for a
+// FIFO's other end). With O_NOFOLLOW a link in its place is refused with
+// DOS error 5; with O_CREAT a missing file is made, through a link that
+// points nowhere only when dangling says so.
+int OpenHost(const std::string& host, int flags, Dangling dangling = Dangling::kFollow,
+             Kind kind = Kind::kRegular) {
+  const int openFlags = (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(host.c_str(), openFlags);
+  if (fd < 0 && errno == ENOENT && (flags & O_CREAT) != 0) {
+    const bool link = IsLink(host);
+    if (link && dangling == Dangling::kRefuse) {
+      SetError(5, "a symbolic link that points nowhere stands in the file's place");
+      return -1;
+    }
+    fd = open(host.c_str(), openFlags | O_CREAT | (link ? 0 : O_EXCL | O_NOFOLLOW), 0666);
+    if (fd >= 0) ForgetFolderNames(host);
+    // Made a moment ago by someone else: that file is the one to open.
+    if (fd < 0 && errno == EEXIST) fd = open(host.c_str(), openFlags);
+  }
   if (fd < 0 && (flags & O_NOFOLLOW) != 0 && errno == ELOOP && IsLink(host)) {
     SetError(5, "a symbolic link stands in the file's place");
     return -1;
   }
-  if (fd < 0) return FailErrno(host);
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    SetError(5, "is a directory");
+  if (fd < 0 && errno == ENXIO) {
+    SetError(5, "not a regular file");  // a FIFO without a reader, a device gone
     return -1;
   }
-  return AwayFromZero(fd);
+  if (fd < 0) return FailErrno(host);
+  fd = RegularOnly(fd, flags, kind == Kind::kRegularOrDevice);
+  return fd < 0 ? -1 : AwayFromZero(fd);
 }
 
 }  // namespace
@@ -145,7 +199,7 @@ int FileOpen(const char* dosPath, int mode) {
   if (!Map(dosPath, &host)) return -1;
   int access = mode & 0x03;
   int flags = access == kAccessWrite ? O_WRONLY : access == kAccessReadWrite ? O_RDWR : O_RDONLY;
-  int fd = OpenHost(host, flags);
+  int fd = OpenHost(host, flags, Dangling::kFollow, Kind::kRegularOrDevice);
   if (fd < 0) return -1;
   return Lock(fd, mode & 0x70);
 }
@@ -154,33 +208,73 @@ int FileOpenRegular(const char* dosPath) {
   if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
   std::string host;
   if (!Map(dosPath, &host)) return -1;
-  // O_NONBLOCK: opening a FIFO does not wait for a writer; it is then refused.
-  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return FailErrno(host);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    SetError(5, "not a regular file");
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd = AwayFromZero(fd);
+  const int fd = OpenHost(host, O_RDONLY);
   if (fd < 0) return -1;
   return Lock(fd, kShareDenyNone);
 }
 
 namespace {
 
-// Creates or truncates the file, following a link in its place only when
-// throughLink is set.
-int Create(const char* dosPath, int sharing, bool throughLink) {
-  if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
-  std::string host;
-  if (!Map(dosPath, &host)) return -1;
-  // Truncate only once the lock is held, so a file in use is not clobbered.
-  int fd = OpenHost(host, O_RDWR | O_CREAT | (throughLink ? 0 : O_NOFOLLOW));
+// Returns true when a and b are the same file.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Makes the output file at host anew and locks it: a regular file there
+// (held by this run at heldHandle, or locked now with the sharing asked for,
+// so that a file another run writes is left alone) is replaced by a new
+// file of its mode, so that another name of the old one (a hard link) keeps
+// its bytes. The undo journal moves the old file aside at the one place
+// marked below. Returns the new file's descriptor, or -1.
+int ReplaceOutputFile(const std::string& host, int sharing, int heldHandle) {
+  struct stat old;
+  mode_t mode = 0666;
+  if (lstat(host.c_str(), &old) == 0) {
+    if (S_ISLNK(old.st_mode)) {
+      SetError(5, "a symbolic link stands in the file's place");
+      return -1;
+    }
+    if (!S_ISREG(old.st_mode)) {
+      SetError(5, "not a regular file");
+      return -1;
+    }
+    struct stat held;
+    int oldFd = -1;
+    if (heldHandle <= 0 || fstat(heldHandle, &held) != 0 || !SameFile(held, old)) {
+      // Opened for writing, as a file that may not be written is refused.
+      oldFd = OpenHost(host, O_RDWR | O_NOFOLLOW);
+      if (oldFd < 0 || Lock(oldFd, sharing) < 0) return -1;
+    }
+    mode = old.st_mode & 07777;
+    // The undo journal's WillReplace moves the old file aside here, in
+    // place of the unlink.
+    const int removed = unlink(host.c_str());
+    if (removed != 0) FailErrno(host);
+    if (oldFd >= 0) close(oldFd);
+    if (removed != 0) return -1;
+    ForgetFolderNames(host);
+  } else if (errno != ENOENT) {
+    return FailErrno(host);
+  }
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    SetError(32, "made by another program a moment ago");
+    return -1;
+  }
+  if (fd < 0) return FailErrno(host);
+  ForgetFolderNames(host);
+  if (mode != 0666) fchmod(fd, mode);  // a private USERS stays private
+  fd = AwayFromZero(fd);
   if (fd < 0) return -1;
-  if (Lock(fd, sharing & 0x70) < 0) return -1;
+  return Lock(fd, sharing);
+}
+
+// Opens the file through a link in its place, creating it when missing, and
+// cuts it to nothing once the lock is held, so that a file in use is not
+// clobbered.
+int CreateThroughLink(const std::string& host, int sharing) {
+  const int fd = OpenHost(host, O_RDWR | O_CREAT);
+  if (fd < 0 || Lock(fd, sharing) < 0) return -1;
   // A file that is empty (one just made among them) is not truncated: on
   // ext4 a truncation to zero makes the file system write the new bytes back
   // at close, which a new file need not wait for.
@@ -195,10 +289,18 @@ int Create(const char* dosPath, int sharing, bool throughLink) {
 
 }  // namespace
 
-int FileCreate(const char* dosPath, int sharing) { return Create(dosPath, sharing, false); }
+int FileCreate(const char* dosPath, int sharing, int heldHandle) {
+  if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  return ReplaceOutputFile(host, sharing & 0x70, heldHandle);
+}
 
 int FileCreateThroughLink(const char* dosPath, int sharing) {
-  return Create(dosPath, sharing, true);
+  if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  return CreateThroughLink(host, sharing & 0x70);
 }
 
 int FileOpenAppend(const char* dosPath, int sharing) {
@@ -208,6 +310,39 @@ int FileOpenAppend(const char* dosPath, int sharing) {
   int fd = OpenHost(host, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) return -1;
   return Lock(fd, sharing & 0x70);
+}
+
+int FileOpenList(const char* dosPath, bool* created) {
+  *created = false;
+  if (int code = TakeFault(FaultKind::kOpen)) return FailInjected(code);
+  std::string host;
+  if (!Map(dosPath, &host)) return -1;
+  const bool existed = PathExists(dosPath);
+  const int fd = OpenHost(host, O_RDWR | O_CREAT, Dangling::kRefuse);
+  if (fd < 0) return -1;
+  if (Lock(fd, kShareDenyAll) < 0) return -1;
+  struct stat info;
+  *created = !existed && fstat(fd, &info) == 0 && info.st_size == 0;
+  return fd;
+}
+
+int FileReplaceContents(int handle) {
+  if (int code = TakeFault(FaultKind::kCreate)) return FailInjected(code);
+  // The undo journal's WillReplace keeps the old contents here, before they go.
+  return FileTruncate(handle, 0);
+}
+
+long FileLockHolder(const char* dosPath) {
+  std::string host;
+  if (MapDosPath(dosPath, &host) != 0) return 0;
+  const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  close(fd);
+  return held && probe.l_pid > 0 ? static_cast<long>(probe.l_pid) : 0;
 }
 
 long FileRead(int handle, void* buffer, std::size_t count) {
@@ -268,6 +403,11 @@ int FileTruncate(int handle, int64_t length) {
   return 0;
 }
 
+std::string FileHolderName(const char* dosPath) {
+  const long holder = FileLockHolder(dosPath);
+  return holder > 0 ? "process " + std::to_string(holder) : std::string("another program");
+}
+
 int FileDup(int handle) {
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 1);
   if (fd < 0) return FailErrno();
@@ -297,13 +437,14 @@ bool StatDosPath(const char* dosPath, struct stat* info) {
   return MapDosPath(dosPath, &host) == 0 && stat(host.c_str(), info) == 0;
 }
 
-// Maps dosPath and runs call on the host path. Returns 0, or -1 with the
-// DOS error of the failure.
+// Maps dosPath and runs call on the host path, which makes or removes a
+// name in its folder. Returns 0, or -1 with the DOS error of the failure.
 template <class Call>
 int OnHostPath(const char* dosPath, Call call) {
   std::string host;
   if (!Map(dosPath, &host)) return -1;
   if (call(host.c_str()) != 0) return FailErrno(host);
+  ForgetFolderNames(host);
   return 0;
 }
 

@@ -5,7 +5,11 @@
 // Sharing is emulated with flock(2): deny-none takes a shared lock, deny-all
 // (and deny-write/deny-read) an exclusive one, both non-blocking; a conflict
 // fails with DOS error 32 "Sharing violation", suggested action 2 (retry
-// after a delay).
+// after a delay). An exclusive lock also puts a record lock (fcntl) on the
+// file, which names the process holding it (FileLockHolder).
+//
+// Only regular files are ever opened: every open is non-blocking, so a FIFO
+// in a file's place never stops a run.
 #pragma once
 
 #include <cstddef>
@@ -55,28 +59,56 @@ const DosError& LastDosError();
 // Returns the host system's text for the most recent failure (strerror).
 const char* LastSystemErrorText();
 
-// Opens an existing file with a DOS open mode. Returns a handle, or -1.
+// Opens an existing regular file (a link to one is followed) with a DOS
+// open mode, without ever blocking: a FIFO or a directory is refused with
+// DOS error 5, and so is a device opened for reading (a device opened for
+// writing only is opened). Returns a handle, or -1.
 int FileOpen(const char* dosPath, int mode);
 
 // Opens an existing regular file (a link to one is followed) for reading
-// with deny-none sharing, without ever blocking: a FIFO, a device or a
-// directory is refused with DOS error 5. Returns a handle, or -1.
+// with deny-none sharing, as FileOpen does. Returns a handle, or -1.
 int FileOpenRegular(const char* dosPath);
 
-// Creates the file (or truncates an existing one, whatever the case of its
-// name) and opens it read/write with the given sharing. A symbolic link in
-// the file's place is never followed: the call fails with DOS error 5 and
-// what the link points to stays untouched. Returns a handle or -1.
-int FileCreate(const char* dosPath, int sharing = kShareDenyNone);
+// Makes the output file anew (whatever the case of an existing name) and
+// opens it read/write with the given sharing. An existing regular file is
+// locked first with that sharing (DOS error 32 when another program holds
+// it; heldHandle, when not 0, is this run's own handle of it, which counts
+// as that lock), then replaced by a new file of its mode, so that another
+// name of it (a hard link) keeps its bytes. A symbolic link, a FIFO, a
+// device or a folder in the file's place is never opened: the call fails
+// with DOS error 5 and it stays untouched. Returns a handle or -1.
+int FileCreate(const char* dosPath, int sharing = kShareDenyNone, int heldHandle = 0);
 
-// As FileCreate, but a link in the file's place is followed: for the files
-// of an installation that may keep them as links on purpose (DIR.LST, the
-// PCBoard library's files). Returns a handle or -1.
+// As FileCreate, but the file is cut to nothing in place and a link in its
+// place to a regular file is followed: for the files of an installation
+// that may keep them as links on purpose (the PCBoard library's files). A
+// link that points nowhere is not followed (DOS error 5). Returns a handle
+// or -1.
 int FileCreateThroughLink(const char* dosPath, int sharing = kShareDenyNone);
 
-// Opens for writing at the end, creating the file when missing.
-// Returns a handle or -1.
+// Opens a regular file for writing at the end, creating it when missing (as
+// FileCreateThroughLink treats a link). Returns a handle or -1.
 int FileOpenAppend(const char* dosPath, int sharing = kShareDenyNone);
+
+// Opens a list file the run updates (DIR.LST, DLPATH.LST) for reading and
+// writing, locked exclusively until it is closed: through a link to an
+// existing regular file, or made when missing (*created then says so; never
+// through a link that points nowhere). Returns a handle, or -1: DOS error 5
+// for anything but a regular file, 32 when another program holds it.
+int FileOpenList(const char* dosPath, bool* created);
+
+// Empties the file open at handle in place (through a link it was opened
+// by), as creating it anew would: the create call of a list the run
+// replaces. Returns 0 or -1.
+int FileReplaceContents(int handle);
+
+// Returns the process id of another process that holds the file at dosPath
+// locked with this layer's exclusive sharing, or 0 when none is known.
+long FileLockHolder(const char* dosPath);
+
+// Returns who holds the file at dosPath locked, for messages: "process n",
+// or "another program" when FileLockHolder knows none.
+std::string FileHolderName(const char* dosPath);
 
 // Reads up to count bytes. Returns the bytes read (0 at end of file) or -1.
 long FileRead(int handle, void* buffer, std::size_t count);

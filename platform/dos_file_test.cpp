@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/fault.h"
@@ -92,6 +94,106 @@ TEST_F(DosFileTest, CreateNeverWritesThroughALinkInTheFilesPlace) {
   ASSERT_GT(handle, 0);
   EXPECT_EQ(FileClose(handle), 0);
   EXPECT_TRUE(testing::HostPathExists(Path("missing")));
+}
+
+// Only regular files are opened: a FIFO in a file's place is refused at
+// once (no open waits for its other end), as are a folder and, for
+// reading, a device.
+TEST_F(DosFileTest, EveryOpenRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(mkfifo(Path("FIFO").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("FOLDER").c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    std::function<int(const char*)> open;
+  } const cases[] = {
+      {"FileOpen read", [](const char* p) { return FileOpen(p, kAccessRead | kShareDenyNone); }},
+      {"FileOpen write", [](const char* p) { return FileOpen(p, kAccessWrite); }},
+      {"FileOpenRegular", [](const char* p) { return FileOpenRegular(p); }},
+      {"FileCreate", [](const char* p) { return FileCreate(p, kShareDenyAll); }},
+      {"FileCreateThroughLink", [](const char* p) { return FileCreateThroughLink(p); }},
+      {"FileOpenAppend", [](const char* p) { return FileOpenAppend(p); }},
+      {"FileOpenList",
+       [](const char* p) {
+         bool created = false;
+         return FileOpenList(p, &created);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"FIFO", "fifo", "FOLDER"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + name);
+      EXPECT_EQ(c.open(Path(name).c_str()), -1);
+      EXPECT_EQ(LastDosError().code, 5);
+    }
+  }
+  EXPECT_EQ(FileOpen("/dev/zero", kAccessRead), -1);
+  EXPECT_EQ(LastDosError().code, 5);
+  struct stat info;
+  ASSERT_EQ(lstat(Path("FIFO").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A file the run replaces is a new file of the old one's mode: another name
+// of the old one keeps its bytes, and a file another program holds is left
+// as it is.
+TEST_F(DosFileTest, CreateReplacesAFileByANewOne) {
+  WriteHostFile(Path("USERS"), "old users");
+  ASSERT_EQ(chmod(Path("USERS").c_str(), 0600), 0);
+  ASSERT_EQ(link(Path("USERS").c_str(), Path("ELSEWHERE").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(stat(Path("USERS").c_str(), &before), 0);
+  const int handle = FileCreate(Path("users").c_str(), kShareDenyAll);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(FileWrite(handle, "new", 3), 3);
+  EXPECT_EQ(FileClose(handle), 0);
+  struct stat after;
+  ASSERT_EQ(stat(Path("USERS").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadHostFile(Path("USERS")), "new");
+  EXPECT_EQ(ReadHostFile(Path("ELSEWHERE")), "old users");
+  EXPECT_FALSE(testing::HostPathExists(Path("users")));  // the name keeps its case
+
+  const int holder = FileOpen(Path("USERS").c_str(), kAccessReadWrite | kShareDenyAll);
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(FileCreate(Path("USERS").c_str(), kShareDenyAll), -1);
+  EXPECT_EQ(LastDosError().code, 32);
+  // The holder's own handle counts as the lock.
+  const int replaced = FileCreate(Path("USERS").c_str(), kShareDenyAll, holder);
+  EXPECT_GT(replaced, 0);
+  EXPECT_EQ(FileClose(replaced), 0);
+  EXPECT_EQ(FileClose(holder), 0);
+  EXPECT_EQ(ReadHostFile(Path("USERS")), "");
+}
+
+// A list is opened through a link to a regular file and made when missing;
+// a link that points nowhere is never followed; the list stays locked while
+// open, and another process learns who holds it.
+TEST_F(DosFileTest, ListsOpenThroughLinksAndNameTheirHolder) {
+  WriteHostFile(Path("real/DIR.LST"), "records");
+  ASSERT_EQ(symlink(Path("real/DIR.LST").c_str(), Path("DIR.LST").c_str()), 0);
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("DLPATH.LST").c_str()), 0);
+  bool created = true;
+  const int list = FileOpenList(Path("dir.lst").c_str(), &created);
+  ASSERT_GT(list, 0);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(FileLength(list), 7);
+  EXPECT_EQ(FileOpenList(Path("DLPATH.LST").c_str(), &created), -1);
+  EXPECT_EQ(LastDosError().code, 5);
+  EXPECT_FALSE(testing::HostPathExists(Path("nowhere")));
+  const int made = FileOpenList(Path("NEW.LST").c_str(), &created);
+  ASSERT_GT(made, 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(FileOpenList(Path("NEW.LST").c_str(), &created), -1);
+  EXPECT_EQ(LastDosError().code, 32);
+
+  const pid_t child = fork();
+  if (child == 0) _exit(FileLockHolder(Path("real/DIR.LST").c_str()) == getppid() ? 0 : 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(FileLockHolder(Path("NONE.LST").c_str()), 0);
+  EXPECT_EQ(FileClose(list), 0);
+  EXPECT_EQ(FileClose(made), 0);
 }
 
 TEST_F(DosFileTest, FailuresCarryDosErrors) {

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,24 +49,69 @@ bool IsWithin(const std::string& folder, const std::string& dir) {
   return folder.size() == dir.size() || folder[dir.size()] == '/';
 }
 
+// Returns the upper-cased (ASCII) text of name.
+std::string UpperCased(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// Returns the modification time of the folder at host in nanoseconds, or -1.
+int64_t ModifiedNanoseconds(const std::string& host) {
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) return -1;
+  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// Reads the folder at host into a table. Returns false when it cannot be read.
+bool ReadFolderNames(const std::string& host, FolderNameTables::Folder* folder) {
+  folder->modified = ModifiedNanoseconds(host);
+  DIR* dir = opendir(host.c_str());
+  if (dir == nullptr) return false;
+  folder->names.clear();
+  while (const dirent* entry = readdir(dir)) {
+    // The first name of the folder's order wins, as a search from its start finds.
+    folder->names.emplace(UpperCased(entry->d_name), entry->d_name);
+  }
+  closedir(dir);
+  return true;
+}
+
+// Returns the host's name in the folder at host of a name that matches
+// component without regard to case, or nullptr.
+const std::string* FindNameNoCase(const std::string& host, const std::string& component) {
+  std::unordered_map<std::string, FolderNameTables::Folder>& folders = FolderNames().folders;
+  const std::string key = UpperCased(component);
+  auto it = folders.find(host);
+  if (it != folders.end()) {
+    auto name = it->second.names.find(key);
+    if (name != it->second.names.end()) return &name->second;
+    if (ModifiedNanoseconds(host) == it->second.modified) return nullptr;
+  }
+  FolderNameTables::Folder folder;
+  if (!ReadFolderNames(host, &folder)) {
+    if (it != folders.end()) folders.erase(it);
+    return nullptr;
+  }
+  FolderNameTables::Folder& kept = folders[host] = std::move(folder);
+  auto name = kept.names.find(key);
+  return name != kept.names.end() ? &name->second : nullptr;
+}
+
 // Appends one component to host, taking the host's spelling when only a
 // name of other case exists.
 void AppendComponent(std::string* host, const std::string& component) {
-  std::string exact = (*host == "/" ? "" : *host) + "/" + component;
+  const std::string prefix = (*host == "/" ? "" : *host) + "/";
+  std::string exact = prefix + component;
   struct stat info;
   if (lstat(exact.c_str(), &info) == 0) {
     *host = exact;
     return;
   }
-  DIR* dir = opendir(host->empty() ? "/" : host->c_str());
-  if (dir != nullptr) {
-    while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-        exact = (*host == "/" ? "" : *host) + "/" + entry->d_name;
-        break;
-      }
-    }
-    closedir(dir);
+  if (const std::string* name = FindNameNoCase(host->empty() ? "/" : *host, component)) {
+    exact = prefix + *name;
   }
   *host = exact;
 }
@@ -91,6 +135,17 @@ void ReportUnmappedDrive(char letter, const char* dosPath) {
 }
 
 }  // namespace
+
+FolderNameTables& FolderNames() {
+  static FolderNameTables tables;
+  return tables;
+}
+
+void ForgetFolderNames(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return;
+  FolderNames().folders.erase(slash == 0 ? std::string("/") : hostPath.substr(0, slash));
+}
 
 char CurrentDrive() {
   // Resolving folders costs several system calls, and every file call maps a

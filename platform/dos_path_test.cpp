@@ -1,13 +1,16 @@
 // Tests of DOS path mapping: drive letters, current drive, case-blind lookup.
 #include "platform/dos_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <string>
 
+#include "platform/dos_file.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -91,6 +94,25 @@ TEST_F(DosPathTest, CurrentDriveIsTheLongestMatch) {
   EXPECT_EQ(CurrentDrive(), 'F');
   EXPECT_EQ(Map("\\GEN"), root_ + "/c/pcb/gen");
   unsetenv("SYSMIG_DRIVE_F");
+}
+
+// The folder read for a case-blind lookup is kept for the run, and read
+// again when a name is made or removed in it, by this run or by another
+// program.
+TEST_F(DosPathTest, NamesMadeOrRemovedAfterAFolderWasReadAreFound) {
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  EXPECT_EQ(Map("C:\\VBBS\\database.cfg"), root_ + "/c/VBBS/Database.CFG");  // read once
+  const int made = FileCreate("C:\\VBBS\\Made.Dat");
+  ASSERT_GT(made, 0);
+  FileClose(made);
+  EXPECT_EQ(Map("C:\\VBBS\\MADE.DAT"), root_ + "/c/VBBS/Made.Dat");
+  ASSERT_EQ(FileDelete("C:\\VBBS\\made.dat"), 0);
+  EXPECT_EQ(Map("C:\\VBBS\\MADE.DAT"), root_ + "/c/VBBS/MADE.DAT");  // gone: the given case
+  // Another program's new name: the folder's time has moved on.
+  struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+  WriteHostFile(root_ + "/c/VBBS/Other.Dat", "x");
+  ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "/c/VBBS").c_str(), later, 0), 0);
+  EXPECT_EQ(Map("C:\\VBBS\\OTHER.DAT"), root_ + "/c/VBBS/Other.Dat");
 }
 
 }  // namespace

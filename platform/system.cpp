@@ -6,6 +6,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +33,11 @@ bool hooksRun = false;
 
 struct sigaction savedInt, savedQuit;
 bool breakSignalsIgnored = false;
+
+// The signals that end a run: each becomes a request the run answers at
+// its next step.
+constexpr int kInterruptSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
 // The first interrupt signal caught; written only by the handler.
 volatile sig_atomic_t pendingInterrupt = 0;
@@ -125,14 +133,35 @@ void RestoreBreakSignals() {
 
 void CatchInterruptSignals() {
   InstallSignalHandlers();
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signalNumber : kInterruptSignals) {
     struct sigaction action {};
     action.sa_handler = OnInterruptSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: blocking reads and waits return EINTR
     struct sigaction previous;
+    sigaction(signalNumber, nullptr, &previous);
+    // A file-size signal the caller ignores stays ignored: a write past the
+    // bound then fails short, as on a full disk.
+    if (signalNumber == SIGXFSZ && previous.sa_handler == SIG_IGN) continue;
     sigaction(signalNumber, &action, &previous);
     if (signalNumber == SIGINT && breakSignalsIgnored) savedInt = previous;
+  }
+}
+
+const char* SignalName(int signalNumber) {
+  switch (signalNumber) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGALRM: return "SIGALRM";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGXFSZ: return "SIGXFSZ";
+    default: return "a signal";
   }
 }
 
@@ -253,8 +282,16 @@ void CloseDescriptorsFrom(int first, int keep) {
 
 // The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(const char* program, char* const* argv, char* const* envp, int input,
-                             int output, int errorPipe, const ProgramBounds* bounds) {
+                             int output, int errorPipe, const ProgramBounds* bounds, pid_t parent) {
   setpgid(0, 0);
+#if defined(__linux__)
+  // Ends with this process whatever ends it, SIGKILL too; a parent gone
+  // before this line leaves the child to the reaper, which it then sees.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+#else
+  (void)parent;
+#endif
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);
@@ -310,9 +347,7 @@ int AwaitChild(pid_t child, int timeoutMilliseconds) {
   sigset_t interrupts;
   sigset_t unblocked;
   sigemptyset(&interrupts);
-  sigaddset(&interrupts, SIGINT);
-  sigaddset(&interrupts, SIGTERM);
-  sigaddset(&interrupts, SIGHUP);
+  for (int signalNumber : kInterruptSignals) sigaddset(&interrupts, signalNumber);
   pthread_sigmask(SIG_BLOCK, &interrupts, &unblocked);
   int result = 0;
   for (;;) {
@@ -379,9 +414,11 @@ int RunChild(const std::string& program, const std::vector<std::string>& args,
     }
     return -1;
   }
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
-    StartChild(program.c_str(), argv.data(), envp.data(), input, output, errorPipe[1], bounds);
+    StartChild(program.c_str(), argv.data(), envp.data(), input, output, errorPipe[1], bounds,
+               parent);
   }
   close(input);
   close(output);

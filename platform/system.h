@@ -92,15 +92,22 @@ void IgnoreBreakSignals();
 // Puts back the signal dispositions found before IgnoreBreakSignals.
 void RestoreBreakSignals();
 
-// Interrupt signals (SIGINT, SIGTERM, SIGHUP) become requests from now on
-// instead of ending the process: the handler only records the first signal
-// (async-signal-safe), and blocking waits (keys, outside programs) return
-// early. The program looks at PendingInterrupt and ends its own clean way.
+// Interrupt signals become requests from now on instead of ending the
+// process: SIGINT, SIGTERM, SIGHUP, and every other signal whose default
+// ends a program without a core dump (SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGXCPU, and SIGXFSZ unless it is ignored). The
+// handler only records the first signal (async-signal-safe), and blocking
+// waits (keys, outside programs) return early; with SIGPIPE caught, a write
+// to a closed standard output fails instead of ending the program. The
+// program looks at PendingInterrupt and ends its own clean way.
 void CatchInterruptSignals();
 
-// Returns the interrupt signal caught since CatchInterruptSignals (SIGINT,
-// SIGTERM or SIGHUP), or 0 when none was.
+// Returns the interrupt signal caught since CatchInterruptSignals, or 0 when
+// none was.
 int PendingInterrupt();
+
+// Returns the name of an interrupt signal ("SIGTERM"), or "a signal".
+const char* SignalName(int signalNumber);
 
 // Tests only: forgets a caught interrupt.
 void ClearInterruptForTesting();

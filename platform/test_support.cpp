@@ -231,6 +231,72 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+ProcessResult RunIntoPipeClosedOnCue(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const ProcessOptions& options, const std::string& cue) {
+  std::vector<std::string> env = ChildEnvironment(options);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  signal(SIGPIPE, SIG_IGN);
+  bool outOpen = true;
+  if (cue.empty()) {
+    close(out[0]);
+    outOpen = false;
+  }
+  // The input, at most what a pipe holds, is there before the program starts.
+  int in[2];
+  if (pipe(in) != 0) return {};
+  const std::string input = options.input.substr(0, kPrefilledInput);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
+  close(in[1]);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], out[1], err[0], err[1]}) close(fd);
+    if (outOpen) close(out[0]);
+    ExecChild(program, args, options, env);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  ProcessResult result;
+  auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  bool errOpen = true;
+  while (errOpen) {
+    struct pollfd fds[2];
+    int count = 0;
+    fds[count++] = {err[0], POLLIN, 0};
+    if (outOpen) fds[count++] = {out[0], POLLIN, 0};
+    const int ready = poll(fds, count, 100);
+    if (Clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    if (ready <= 0) continue;
+    for (int i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (fds[i].fd == err[0]) {
+        if (n > 0) result.err.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) errOpen = false;
+        continue;
+      }
+      if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0 || result.out.find(cue) != std::string::npos) {
+        close(out[0]);
+        outOpen = false;
+      }
+    }
+  }
+  if (outOpen) close(out[0]);
+  close(err[0]);
+  result.status = WaitStatus(child);
+  return result;
+}
+
 TerminalScreen::TerminalScreen(int rows, int columns)
     : rows_(rows),
       columns_(columns),

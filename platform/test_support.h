@@ -72,6 +72,15 @@ struct ProcessOptions {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
+// Runs program as RunProcess does, but its standard output is a pipe that
+// this process closes once the output read so far holds cue (before the
+// program starts when cue is empty): every later write of the program to
+// it meets a pipe without a reader. out holds what was read before; the
+// input is cut to the 16 KB written before the program starts.
+ProcessResult RunIntoPipeClosedOnCue(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const ProcessOptions& options, const std::string& cue);
+
 // A text screen that plays terminal output as a terminal shows it: text
 // (a UTF-8 sequence takes one cell), CR, LF, BS, scrolling at the bottom,
 // line wrap at the right edge, cursor placement (ESC [ r ; c H), clearing

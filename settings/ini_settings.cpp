@@ -462,3 +462,11 @@ std::vector<std::string> SettingsWarnings(const char* fileName,
   }
   return lines;
 }
+
+std::string FoundSettingsFile(const char* fileName) {
+  std::vector<std::string> tried;
+  const int handle = LocateSettingsFile(fileName, &tried);
+  if (handle < 0) return "";
+  platform::FileClose(handle);
+  return tried.back();
+}

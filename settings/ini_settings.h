@@ -39,3 +39,7 @@ struct SettingsLookup {
 // the same whatever this finds.
 std::vector<std::string> SettingsWarnings(const char* fileName,
                                           std::span<const SettingsLookup> lookups);
+
+// Returns the path of the settings file fileName that GetIniSetting reads
+// (as given, or in an INIT directory), or "" when none is found.
+std::string FoundSettingsFile(const char* fileName);

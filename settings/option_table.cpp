@@ -89,31 +89,31 @@ bool IsUsageRequest(const SwitchPolicy& policy, std::string_view arg) {
   return c == 'H' || c == 'h' || c == '?';
 }
 
-// Returns true when a and b are the same long name under the policy.
-bool SameLongName(const SwitchPolicy& policy, std::string_view a, std::string_view b) {
-  return policy.longNamesCaseBlind ? EqualNoCase(a, b) : a == b;
+// Returns true when text is name, spelled as the policy says.
+bool IsLongName(const SwitchPolicy& policy, std::string_view text, std::string_view name) {
+  return policy.longNamesCaseBlind ? EqualNoCase(text, name) : text == name;
 }
 
-// Returns the row whose long name arg is (or, for one taking a value, begins
-// with followed by '='), or nullptr.
+// Returns the row whose long name arg is (followed by '=' and a value, for
+// one that takes a value), or nullptr.
 const OptionRow* FindLongName(std::span<const OptionRow> table, const SwitchPolicy& policy,
                               std::string_view arg) {
   for (const OptionRow& row : table) {
     if (row.longName == nullptr) continue;
-    const std::string_view name(row.longName);
-    if (SameLongName(policy, arg, name)) return &row;
-    if (row.longValue && arg.size() > name.size() && arg[name.size()] == '=' &&
-        SameLongName(policy, arg.substr(0, name.size()), name)) {
+    if (IsLongName(policy, arg, row.longName)) return &row;
+    const std::size_t length = std::string_view(row.longName).size();
+    if (row.longValue != LongValue::kNone && arg.size() > length && arg[length] == '=' &&
+        IsLongName(policy, arg.substr(0, length), row.longName)) {
       return &row;
     }
   }
   return nullptr;
 }
 
-// Returns true when arg is the long option row (taking a value) without its
-// "=value": the value is the next argument.
-bool ValueFollows(const OptionRow& row, std::string_view arg) {
-  return row.longValue && arg.size() == std::string_view(row.longName).size();
+// Returns true when the long option row, given as arg, takes the next
+// argument as its value.
+bool TakesNextArgument(const OptionRow& row, std::string_view arg) {
+  return row.longValue == LongValue::kNext && arg.size() == std::string_view(row.longName).size();
 }
 
 // The switch an argument's text (after its / or -) names, and its value.
@@ -231,14 +231,15 @@ SwitchPass ApplySwitches(std::span<const OptionRow> table, const SwitchPolicy& p
     if (argv[i] == nullptr) continue;
     const std::string_view arg(argv[i]);
     if (arg.empty() && policy.emptyArgumentsIgnored) continue;
+    // A long name never is a usage request; the value it takes is no switch.
+    if (const OptionRow* row = FindLongName(table, policy, arg)) {
+      if (TakesNextArgument(*row, arg)) ++i;
+      continue;
+    }
     if (IsUsageRequest(policy, arg)) {
       if (policy.usage == UsageForm::kListedWords) continue;
       pass.usage = true;
       return pass;
-    }
-    if (const OptionRow* row = FindLongName(table, policy, arg)) {
-      if (ValueFollows(*row, arg)) ++i;  // its value is no switch
-      continue;
     }
     const SwitchMatch match = !arg.empty() && (arg[0] == '/' || arg[0] == '-')
                                   ? FindSwitch(table, arg.substr(1))
@@ -258,22 +259,23 @@ RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy
     if (argv[i] == nullptr) continue;
     const std::string_view arg(argv[i]);
     RunAction action = RunAction::kNone;
-    if (policy.usage == UsageForm::kListedWords && IsUsageRequest(policy, arg)) {
-      action = RunAction::kUsage;
-    } else if (const OptionRow* row = FindLongName(table, policy, arg)) {
+    if (const OptionRow* row = FindLongName(table, policy, arg)) {
       action = row->action;
-      if (row->longValue) {
-        if (!ValueFollows(*row, arg)) {
-          requests.values.emplace_back(action, std::string(arg.substr(arg.find('=') + 1)));
-        } else if (i + 1 < argc && argv[i + 1] != nullptr) {
-          requests.values.emplace_back(action, argv[++i]);
+      if (row->longValue != LongValue::kNone) {
+        RunValue value;
+        value.action = action;
+        if (TakesNextArgument(*row, arg)) {
+          value.missing = i + 1 >= argc || argv[i + 1] == nullptr;
+          if (!value.missing) value.text = argv[++i];
+        } else if (arg.size() > std::string_view(row->longName).size()) {
+          value.text = arg.substr(std::string_view(row->longName).size() + 1);
         } else {
-          requests.notes.push_back(std::string(row->longName) + " was ignored: it takes a " +
-                                   (row->valueHint != nullptr ? row->valueHint : "value") +
-                                   " after it");
-          continue;
+          value.missing = true;
         }
+        requests.values.push_back(std::move(value));
       }
+    } else if (policy.usage == UsageForm::kListedWords && IsUsageRequest(policy, arg)) {
+      action = RunAction::kUsage;
     } else {
       continue;
     }
@@ -285,6 +287,13 @@ RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy
   return requests;
 }
 
+const RunValue* RunRequests::Value(RunAction action) const {
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    if (it->action == action) return &*it;
+  }
+  return nullptr;
+}
+
 std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table) {
   std::vector<const OptionRow*> rows;
   for (const OptionRow& row : table) {
@@ -294,6 +303,13 @@ std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table) {
     return a->key.order < b->key.order;
   });
   return rows;
+}
+
+std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
+                                               const char* fileName) {
+  std::vector<SettingsLookup> lookups;
+  for (const OptionRow* row : KeyRows(table)) lookups.push_back({row->key.section, row->key.name});
+  return SettingsWarnings(fileName, lookups);
 }
 
 void ReadTableSettings(std::span<const OptionRow> table, void* settings, const char* fileName) {
@@ -312,13 +328,6 @@ void ReadTableSettings(std::span<const OptionRow> table, void* settings, const c
   }
 }
 
-std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
-                                               const char* fileName) {
-  std::vector<SettingsLookup> lookups;
-  for (const OptionRow* row : KeyRows(table)) lookups.push_back({row->key.section, row->key.name});
-  return SettingsWarnings(fileName, lookups);
-}
-
 std::string SwitchHelpLines(std::span<const OptionRow> table, const HelpLayout& layout) {
   std::string lines;
   for (const OptionRow& row : table) {
@@ -333,11 +342,12 @@ std::string SwitchHelpLines(std::span<const OptionRow> table, const HelpLayout& 
 std::string LongOptionHelpLines(std::span<const OptionRow> table, const HelpLayout& layout) {
   std::string lines;
   for (const OptionRow& row : table) {
-    if (row.longName != nullptr && row.dosSwitch == nullptr) {
-      std::string left = row.longName;
-      if (row.longValue && row.valueHint != nullptr) left += " " + std::string(row.valueHint);
-      lines += OptionLine(left, row, layout);
+    if (row.longName == nullptr || row.dosSwitch != nullptr) continue;
+    std::string left = row.longName;
+    if (row.longValue != LongValue::kNone && row.valueHint != nullptr) {
+      left += (row.longValue == LongValue::kJoined ? "=" : " ") + std::string(row.valueHint);
     }
+    lines += OptionLine(left, row, layout);
   }
   return lines;
 }

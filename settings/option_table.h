@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "settings/text_tools.h"
@@ -31,7 +30,25 @@ enum class ValueKind {
 enum class Storage { kChars, kInt, kLong };
 
 // What a long option or a usage request asks of the run.
-enum class RunAction { kNone, kHelp, kVersion, kUsage, kDryRun, kQuiet, kLog };
+enum class RunAction {
+  kNone,
+  kHelp,
+  kVersion,
+  kUsage,
+  kDryRun,
+  kQuiet,
+  kMap,       // a map file to convert by
+  kWriteMap,  // a starting map file to write
+  kAnswer,    // the answer to every question
+  kLog,       // a file to log the run in
+};
+
+// How a long option takes a value.
+enum class LongValue {
+  kNone,    // no value
+  kNext,    // the next argument ("--map FILE"), or after '=' ("--map=FILE")
+  kJoined,  // after '=' only ("--answer=O")
+};
 
 // The settings key of an option.
 struct SettingKey {
@@ -54,9 +71,9 @@ struct OptionRow {
   std::size_t counted = 0;             // kNumber: characters of the value that count; 0: all
   const char* flagValue = nullptr;     // kFlag: the text the field takes
   RunAction action = RunAction::kNone;
-  bool longValue = false;           // a long option taking a value: the next argument, or "=value"
-  const char* valueHint = nullptr;  // --help: the value's form ("Y|N"), or other spellings
-  const char* help = nullptr;       // --help: the help line; '\n' starts a continuation line
+  LongValue longValue = LongValue::kNone;  // a long option's value
+  const char* valueHint = nullptr;         // --help: the value's form ("Y|N"), or other spellings
+  const char* help = nullptr;              // --help: the help line; '\n' starts a continuation line
 };
 
 // How a program recognises a request for its usage text.
@@ -111,40 +128,42 @@ struct SwitchPass {
 SwitchPass ApplySwitches(std::span<const OptionRow> table, const SwitchPolicy& policy,
                          void* settings, int argc, const char* const* argv);
 
+// The value given to a long option that takes one.
+struct RunValue {
+  RunAction action = RunAction::kNone;
+  std::string text;      // the value
+  bool missing = false;  // the option ended the command line, or had no '=' (kJoined)
+};
+
 // The long options and usage requests of a command line.
 struct RunRequests {
   RunAction first = RunAction::kNone;  // the first help, version or usage request
   unsigned seen = 0;                   // bit (1 << action) of every action asked for
-  std::vector<std::pair<RunAction, std::string>> values;  // of long options taking one, in order
-  std::vector<std::string> notes;  // a line for each such option given without its value
+  std::vector<RunValue> values;        // the value of each long option with one, in order
 
   // Returns true when action was asked for anywhere.
   bool Has(RunAction action) const { return (seen >> static_cast<unsigned>(action) & 1u) != 0; }
 
-  // Returns the value given last to the long option of action, "" when none.
-  std::string Value(RunAction action) const {
-    std::string value;
-    for (const auto& [given, text] : values) {
-      if (given == action) value = text;
-    }
-    return value;
-  }
+  // Returns the last value given for action, or nullptr when it was not asked for.
+  const RunValue* Value(RunAction action) const;
 };
 
 // Returns the long options among argv[1..argc-1] and, for kListedWords, the
-// usage requests (kFirstLetter ones are found by the switch pass).
+// usage requests (kFirstLetter ones are found by the switch pass). A long
+// option that takes its value from the next argument takes it whatever it
+// is; the switch pass passes over it too.
 RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy& policy, int argc,
                             const char* const* argv);
-
-// Reads every key of the table from the settings file fileName, in key
-// order, into its field (its default when the file has none), and sets the
-// field of every value option without a key to its default.
-void ReadTableSettings(std::span<const OptionRow> table, void* settings, const char* fileName);
 
 // Returns the warnings of SettingsWarnings (settings/ini_settings.h) about
 // the keys of the table in the settings file fileName, in line order.
 std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
                                                const char* fileName);
+
+// Reads every key of the table from the settings file fileName, in key
+// order, into its field (its default when the file has none), and sets the
+// field of every value option without a key to its default.
+void ReadTableSettings(std::span<const OptionRow> table, void* settings, const char* fileName);
 
 // Returns the rows that have a settings key, in key order.
 std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table);
@@ -159,7 +178,9 @@ struct HelpLayout {
 // Returns the --help lines of the rows with a DOS switch, in table order.
 std::string SwitchHelpLines(std::span<const OptionRow> table, const HelpLayout& layout);
 
-// Returns the --help lines of the rows with only a long name, in table order.
+// Returns the --help lines of the rows with only a long name, in table order;
+// a long option with a value shows its valueHint after a blank (kNext) or
+// an '=' (kJoined).
 std::string LongOptionHelpLines(std::span<const OptionRow> table, const HelpLayout& layout);
 
 // Returns the keys with their defaults ("Key=default") in key order, as

@@ -70,8 +70,16 @@ const OptionRow kTable[] = {
     {.longName = "--log",
      .kind = ValueKind::kRunAction,
      .action = RunAction::kLog,
-     .longValue = true,
+     .longValue = options::LongValue::kNext,
      .valueHint = "FILE"},
+    {.longName = "--map",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kMap,
+     .longValue = options::LongValue::kNext},
+    {.longName = "--answer",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kAnswer,
+     .longValue = options::LongValue::kJoined},
 };
 
 #undef FIELD
@@ -268,35 +276,32 @@ TEST(ReadRunRequestsTest, FirstRequestDecidesAndEveryOptionCounts) {
   }
 }
 
-// A long option with a value takes the next argument or its "=value"; the
-// last one given wins; the value is never read as a switch; without one it
-// is a line of its own.
-TEST(ReadRunRequestsTest, LongOptionValues) {
+// --log takes the next argument or its "=value"; the last one given wins;
+// the value is never read as a switch; given last, its value is missing.
+TEST(ReadRunRequestsTest, LogFileValues) {
   struct Case {
     const SwitchPolicy* policy;
     std::vector<const char*> args;
-    std::string value;
-    std::vector<std::string> requestNotes;
+    const char* value;  // the value of --log, "(missing)", or nullptr when not given
     std::vector<std::string> switchNotes;
   };
   const Case cases[] = {
-      {&kFirstLetter, {"--log", "/YN=N", "/CODE=1"}, "/YN=N", {}, {}},
-      {&kFirstLetter, {"--log=A.LOG", "--log", "B.LOG", "x"}, "B.LOG", {}, {"<x>: not a switch"}},
-      {&kFirstLetter,
-       {"/CODE=1", "--log"},
-       "",
-       {"--log was ignored: it takes a FILE after it"},
-       {}},
-      {&kFirstLetter, {"--LOG", "x"}, "", {}, {"<--LOG>: unknown", "<x>: not a switch"}},
-      {&kListedWords, {"--LOG", "x"}, "x", {}, {}},
-      {&kFirstLetter, {"--logx"}, "", {}, {"<--logx>: unknown"}},
+      {&kFirstLetter, {"--log", "/YN=N", "/CODE=1"}, "/YN=N", {}},
+      {&kFirstLetter, {"--log=A.LOG", "--log", "B.LOG", "x"}, "B.LOG", {"<x>: not a switch"}},
+      {&kFirstLetter, {"/CODE=1", "--log"}, "(missing)", {}},
+      {&kFirstLetter, {"--LOG", "x"}, nullptr, {"<--LOG>: unknown", "<x>: not a switch"}},
+      {&kListedWords, {"--LOG", "x"}, "x", {}},
+      {&kFirstLetter, {"--logx"}, nullptr, {"<--logx>: unknown"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     const options::RunRequests requests = Requests(*c.policy, c.args);
-    EXPECT_EQ(requests.Value(RunAction::kLog), c.value);
-    EXPECT_EQ(requests.Has(RunAction::kLog), !c.value.empty());
-    EXPECT_EQ(requests.notes, c.requestNotes);
+    const options::RunValue* value = requests.Value(RunAction::kLog);
+    const std::string got = value == nullptr ? "(none)"
+                            : value->missing ? "(missing)"
+                                             : value->text;
+    EXPECT_EQ(got, c.value != nullptr ? c.value : "(none)");
+    EXPECT_EQ(requests.Has(RunAction::kLog), c.value != nullptr);
     Settings settings = Start();
     EXPECT_EQ(Apply(*c.policy, settings, c.args).notes, c.switchNotes);
   }
@@ -304,6 +309,56 @@ TEST(ReadRunRequestsTest, LongOptionValues) {
   const std::string help =
       options::LongOptionHelpLines(kTable, {.indent = 2, .column = 12, .keyColumn = 0});
   EXPECT_NE(help.find("  --log FILE  \n"), std::string::npos) << help;
+}
+
+// A long option's value is its own: the argument after --map is never read
+// as a switch or a usage request, and the switch pass and the request
+// reader agree on which arguments are values.
+TEST(ReadRunRequestsTest, LongOptionValues) {
+  struct Case {
+    const SwitchPolicy* policy;
+    std::vector<const char*> args;
+    const char* map;     // the value of --map, "(missing)", or nullptr when not given
+    const char* answer;  // the same for --answer
+    const char* yes;     // the /YN= field after the switch pass
+    std::size_t notes;   // lines about arguments not understood
+  };
+  const Case cases[] = {
+      {&kFirstLetter, {"--map", "help", "/YN=N"}, "help", nullptr, "NE", 0},
+      {&kFirstLetter, {"--map", "/?"}, "/?", nullptr, "YE", 0},
+      {&kFirstLetter, {"--map", "/YN=X", "/YN=N"}, "/YN=X", nullptr, "NE", 0},
+      {&kFirstLetter, {"--map=/YN=X"}, "/YN=X", nullptr, "YE", 0},
+      {&kFirstLetter, {"--map=", "/YN=N"}, "", nullptr, "NE", 0},
+      {&kFirstLetter, {"/YN=N", "--map"}, "(missing)", nullptr, "NE", 0},
+      {&kFirstLetter, {"--map", "a", "--map=b"}, "b", nullptr, "YE", 0},
+      {&kFirstLetter, {"--answer=O", "/YN=N"}, nullptr, "O", "NE", 0},
+      // Its value only after '=': the next argument stays a switch.
+      {&kFirstLetter, {"--answer", "/YN=N"}, nullptr, "(missing)", "NE", 0},
+      {&kFirstLetter, {"--mapx=1", "--MAP", "x"}, nullptr, nullptr, "YE", 3},
+      {&kListedWords, {"--MAP", "HELP", "--Answer=s"}, "HELP", "s", "YE", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + std::string(" ") + (c.args.size() > 1 ? c.args[1] : ""));
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "prog");
+    const options::RunRequests requests =
+        options::ReadRunRequests(kTable, *c.policy, static_cast<int>(args.size()), args.data());
+    EXPECT_FALSE(requests.Has(RunAction::kUsage));
+    for (const auto& [action, expected] :
+         {std::pair{RunAction::kMap, c.map}, std::pair{RunAction::kAnswer, c.answer}}) {
+      const options::RunValue* value = requests.Value(action);
+      const std::string got = value == nullptr ? "(none)"
+                              : value->missing ? "(missing)"
+                                               : value->text;
+      EXPECT_EQ(got, expected != nullptr ? expected : "(none)") << static_cast<int>(action);
+      EXPECT_EQ(requests.Has(action), expected != nullptr);
+    }
+    Settings settings = Start();
+    const options::SwitchPass pass = Apply(*c.policy, settings, c.args);
+    EXPECT_FALSE(pass.usage);
+    EXPECT_STREQ(settings.Yes, c.yes);
+    EXPECT_EQ(pass.notes.size(), c.notes) << (pass.notes.empty() ? "" : pass.notes.front());
+  }
 }
 
 TEST(ReadTableSettingsTest, KeysFromTheFileAndDefaultsForTheRest) {
@@ -347,6 +402,14 @@ TEST(HelpLinesTest, ColumnsContinuationsAndKeys) {
       {.dosSwitch = "/?", .valueHint = "/H", .help = "usage"},
       {.longName = "--dry-run", .help = "plan\nonly"},
       {.longName = "--quiet", .help = "no summary"},
+      {.longName = "--map",
+       .longValue = options::LongValue::kNext,
+       .valueHint = "FILE",
+       .help = "a map"},
+      {.longName = "--answer",
+       .longValue = options::LongValue::kJoined,
+       .valueHint = "O|A",
+       .help = "answer"},
       {.dosSwitch = "/CODE=",
        .key = SettingKey{"OTHER", "Code", 2, 1},
        .defaultValue = "0",
@@ -364,7 +427,9 @@ TEST(HelpLinesTest, ColumnsContinuationsAndKeys) {
   EXPECT_EQ(options::LongOptionHelpLines(table, layout),
             " --dry-run plan\n"
             "          only\n"
-            " --quiet  no summary\n");
+            " --quiet  no summary\n"
+            " --map FILE a map\n"
+            " --answer=O|A answer\n");
   EXPECT_EQ(options::KeyDefaultLines(table, 2, {8}),
             "  Count=5 Yes=\n"
             "  Code=0\n");

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 #include "userxfer/usage.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
 
 namespace userxfer {
 

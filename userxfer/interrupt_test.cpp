@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace userxfer {
 
@@ -240,6 +240,50 @@ TEST_F(UserxferInterrupts, TermAndHangupInTheLoopEndWithTheSignalsCode) {
     const std::string report = Out("USERXFER.RPT");
     EXPECT_EQ(report.substr(report.size() - message.size()), message);
   }
+}
+
+// Every other signal whose default ends a program ends the run as SIGTERM
+// does, named in the report's last line.
+TEST_F(UserxferInterrupts, EveryOtherEndingSignalInTheLoopEndsAsTermDoes) {
+  struct Case {
+    int signalNumber;
+    const char* name;
+  } const cases[] = {{SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"},
+                     {SIGPROF, "SIGPROF"}, {SIGVTALRM, "SIGVTALRM"}, {SIGXCPU, "SIGXCPU"},
+                     {SIGXFSZ, "SIGXFSZ"}, {SIGPIPE, "SIGPIPE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((work_ / "USERS").c_str());
+    TerminalRun run(Args(), work_.path(), Env());
+    ASSERT_TRUE(run.ReadUntil(" " + RealName(5) + " ")) << run.out();
+    run.WithProgramStopped(c.signalNumber, [&] { kill(run.pid(), c.signalNumber); });
+    EXPECT_EQ(run.Finish(), 128 + c.signalNumber);
+    const int k = ConvertedUsers();
+    EXPECT_GE(k, 5);
+    const std::string message = "\n *** Conversion stopped by " + std::string(c.name) + " after " +
+                                std::to_string(k) + " users *** \n";
+    const std::string report = Out("USERXFER.RPT");
+    EXPECT_EQ(report.substr(report.size() - message.size()), message);
+  }
+}
+
+// `printf 'Y\r\n' | userxfer | head -c 2000`: the reader of the screen text
+// goes away in the middle of the loop. USERS, USERS.INF and the report keep
+// every user converted, whole, and the run ends with 141.
+TEST_F(UserxferInterrupts, AClosedStandardOutputEndsTheLoopWholeWith141) {
+  WriteHostFile(work_ / "USERS", "old users");
+  platform::testing::ProcessOptions options = vbbsfixture::ProgramOptions(vbbs_, work_.path());
+  options.input = "Y\r\n";
+  const platform::testing::ProcessResult result = platform::testing::RunIntoPipeClosedOnCue(
+      vbbsfixture::kUserxfer, Args(), options, " " + RealName(5) + " ");
+  EXPECT_EQ(result.status, 141) << result.err;
+  const int k = ConvertedUsers();
+  EXPECT_GE(k, 5);
+  EXPECT_LT(k, kUsers);
+  const std::string message =
+      "\n *** Conversion stopped by SIGPIPE after " + std::to_string(k) + " users *** \n";
+  const std::string report = Out("USERXFER.RPT");
+  EXPECT_EQ(report.substr(report.size() - message.size()), message);
 }
 
 TEST_F(UserxferInterrupts, CtrlCAtTheQuestionIsTheAnswerNo) {

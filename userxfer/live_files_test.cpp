@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/test_support.h"
-#include "vbbsdata/live_files_fixture.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/live_files_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace userxfer {
 

@@ -42,7 +42,8 @@ bool IsNoReportPath(const char* path) { return texttools::StartsWithNoCase(path,
 bool OpenReport(Report& report, const char* path) {
   CloseReport(report);
   if (IsNoReportPath(path)) return true;
-  int handle = platform::FileCreate(path);
+  // Held exclusively while written: a second run cannot replace it.
+  int handle = platform::FileCreate(path, platform::kShareDenyAll);
   if (handle < 0) return false;
   report.block.handle = handle;
   report.block.used = 0;

@@ -8,9 +8,9 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
+#include "testing/vbbs_fixture.h"
 #include "userxfer/user_record.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
 
 namespace userxfer {
 

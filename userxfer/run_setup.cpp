@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/output_guard.h"
 #include "platform/system.h"
 #include "settings/ini_settings.h"
 #include "userxfer/expiration.h"
@@ -41,7 +42,8 @@ bool OnMappedDrive(const char* dosPath) {
 // Returns the number on line 108 of the PCBOARD.DAT at dosPath, or -1 when
 // the file cannot be read that far.
 long PcboardDatHighestConference(const char* dosPath) {
-  const int handle = platform::FileOpen(dosPath, platform::kAccessRead);
+  // Only a regular file: a FIFO in its place would hang the run.
+  const int handle = platform::FileOpenRegular(dosPath);
   if (handle < 0) return -1;
   std::vector<char> text(kPcboardDatBytes);
   const long got = platform::FileRead(handle, text.data(), text.size());
@@ -107,8 +109,9 @@ int PrepareConversion(UserxferRun& run) {
   NoteUnmappedSysPaths(settings.MainVBBSDir);
   SetVBBSMainDir(settings.MainVBBSDir);
   sysPathsNote.clear();
-  // The user file is only read, so read access is all the run asks for.
-  SetVBBSAccessMode(1, kVBBSReadOnly);
+  // The user file is only read, so read access is all the run asks for; the
+  // file stays open between users until the run record goes.
+  run.keepOpen.emplace(kVBBSReadOnly);
   NormaliseDateFormat(&settings);
   const int extraNumber = ExtraNumberOf(settings);
   run.infPath = InfFilePath(settings);
@@ -146,6 +149,24 @@ std::string HighestConferenceNote(const UserConversionSettings& settings) {
         path, highest, settings.HighestConference, highest);
   }
   return "";
+}
+
+std::string OutputClashError(const UserxferRun& run) {
+  const UserConversionSettings& settings = run.settings;
+  std::vector<platform::RunFile> outputs = {{"USERS", settings.PCBuser},
+                                            {"USERS.INF", run.infPath}};
+  if (!IsNoReportPath(settings.Report)) outputs.push_back({"the report", settings.Report});
+  std::vector<platform::RunFile> inputs;
+  if (const std::string ini = SettingsFilePath(); !ini.empty()) {
+    inputs.push_back({"the settings file", ini});
+  }
+  for (const std::string& path : VBBSSystemFilePaths()) inputs.push_back({"the VBBS file", path});
+  const std::optional<platform::FileClash> clash = platform::FindOutputClash(outputs, inputs);
+  if (!clash) return "";
+  return FormatText(
+      "\n *** Error, %s %s is %s %s, which this run reads: nothing was written *** \n",
+      clash->output.what.c_str(), clash->output.dosPath.c_str(), clash->input.what.c_str(),
+      clash->input.dosPath.c_str());
 }
 
 }  // namespace userxfer

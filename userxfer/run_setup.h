@@ -32,4 +32,10 @@ std::vector<ChangedValue> UserChanges(UserxferRun& run, int n, const VBBSUserRec
 // more conferences than settings.HighestConference; else "".
 std::string HighestConferenceNote(const UserConversionSettings& settings);
 
+// Returns the message that stops the run before it writes anything when an
+// output (USERS, USERS.INF, the report) is a file the run reads (the
+// settings file, the VBBS system files, the user file), naming both; ""
+// when none is.
+std::string OutputClashError(const UserxferRun& run);
+
 }  // namespace userxfer

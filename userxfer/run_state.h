@@ -1,6 +1,7 @@
 // The state of one run of the user converter, in one record.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
 #include "userxfer/users_inf.h"
+#include "vbbsdata/vbbsdata.h"
 
 namespace userxfer {
 
@@ -20,11 +22,13 @@ namespace userxfer {
 struct UserxferRun {
   RunOptions options;
   UserConversionSettings settings;
+  std::optional<KeepVBBSFilesOpen> keepOpen;  // the VBBS user file kept open for the run
   UserConversion conversion;
   bool formatNotValid = false;  // dates were asked for, but the format is not valid
   SecurityCounts securityCounts{};
   platform::BlockWriter users;   // USERS records not yet written; handle 0: not open
   std::string usersPath;         // for the message of a failed write; "" until USERS is created
+  int usersLock = 0;             // an existing USERS, held locked until it is replaced; 0: none
   bool usersIncomplete = false;  // a USERS write failed
   InfFile inf;
   std::string infPath;

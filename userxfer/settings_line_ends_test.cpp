@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
-#include "vbbsdata/program_fixture.h"
+#include "testing/program_fixture.h"
 
 namespace userxfer {
 

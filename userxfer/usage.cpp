@@ -55,8 +55,12 @@ constexpr char kAfterKeys[] =
     "  6         the overwrite question not answered Y, or Ctrl-C\n"
     "  9         USERS not created or not written, USERS.INF not written\n"
     "            completely, /HC too large, or users not converted (after a\n"
-    "            record with an empty alias, or past number 32767)\n"
-    "  129, 143  ended by SIGHUP or SIGTERM, the files closed at a whole record\n"
+    "            record with an empty alias, or past number 32767); before\n"
+    "            anything is written: an output is a file the run reads, or\n"
+    "            another run holds USERS\n"
+    "  129, 143  ended by SIGHUP or SIGTERM, the files closed at a whole record;\n"
+    "            any other signal that ends a program gives 128 + its number\n"
+    "            (141 for a closed standard output)\n"
     "  157, 159, 245  the VBBS system paths or user file cannot be read\n";
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "testing/vbbs_fixture.h"
 #include "userxfer/expiration.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
 
 namespace userxfer {
 

@@ -36,6 +36,8 @@ std::vector<std::string> SettingsWarningLines() {
   return lines;
 }
 
+std::string SettingsFilePath() { return FoundSettingsFile(kSettingsFile); }
+
 RunOptions ReadRunOptions(int argc, char** argv) {
   using options::RunAction;
   const options::RunRequests requests = options::ReadRunRequests(

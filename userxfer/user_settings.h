@@ -30,6 +30,9 @@ std::vector<std::string> SettingsFileNotes();
 // "userxfer: ", in line order.
 std::vector<std::string> SettingsWarningLines();
 
+// Returns the path of the settings file the run reads, or "" when none.
+std::string SettingsFilePath();
+
 // What the command line asks of a run besides its settings.
 enum class RunRequest {
   kConvert,  // the conversion (or its dry run)

@@ -15,9 +15,9 @@
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
+#include "testing/vbbs_fixture.h"
 #include "userxfer/report.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
 
 namespace userxfer {
 

@@ -6,7 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "platform/console.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace userxfer {
 

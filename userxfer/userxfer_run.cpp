@@ -25,6 +25,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitAborted = 6;
 constexpr int kExitNotWritten = 9;
+constexpr int kSharingViolation = 32;  // DOS error: the file is locked
 
 const char kFormatNotValid[] = "\n *** Expiration date format not valid *** \n";
 const char kAborted[] = "\nConversion Aborted by User\n";
@@ -92,18 +93,37 @@ bool ConfirmOverwrite(const char* usersPath, const char* infPath) {
 }
 
 // Ends the run for a caught interrupt signal: Ctrl-C (SIGINT) is the
-// operator's abort, SIGTERM and SIGHUP end it as the shell's convention
+// operator's abort, every other signal ends it as the shell's convention
 // counts a signal. Returns the exit code.
 int InterruptedEnd(UserxferRun& run, int signalNumber) {
   if (signalNumber == SIGINT) {
     ShowAndReport(run.report, kAborted);
     return kExitAborted;
   }
-  ShowAndReport(run.report, ("\n *** Conversion stopped by " +
-                             std::string(signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") +
-                             " after " + Users(run.converted) + " *** \n")
-                                .c_str());
+  ShowAndReport(run.report,
+                ("\n *** Conversion stopped by " + std::string(platform::SignalName(signalNumber)) +
+                 " after " + Users(run.converted) + " *** \n")
+                    .c_str());
   return 128 + signalNumber;
+}
+
+// Locks an existing USERS for the rest of the run, before anything is
+// written, so that a second run at the same time stops here. Returns false,
+// with the message on the screen, when another program holds it; a USERS
+// that cannot be opened at all is left to its creation to report.
+bool HoldUsers(UserxferRun& run) {
+  const char* path = run.settings.PCBuser;
+  if (!platform::PathExists(path)) return true;
+  const int handle = platform::FileOpen(path, platform::kAccessReadWrite | platform::kShareDenyAll);
+  if (handle > 0) {
+    run.usersLock = handle;
+    return true;
+  }
+  if (platform::LastDosError().code != kSharingViolation) return true;
+  platform::ConsoleWrite(("\n\n***  ERROR opening " + std::string(path) + ": in use by " +
+                          platform::FileHolderName(path) + " ***\n")
+                             .c_str());
+  return false;
 }
 
 // The warning of a user whose expiration date is not a date: into the
@@ -231,6 +251,11 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
     return kExitNotWritten;
   }
   const int extraNumber = PrepareConversion(run);
+  if (const std::string clash = OutputClashError(run); !clash.empty()) {
+    platform::ConsoleWrite(clash.c_str());
+    return kExitNotWritten;
+  }
+  if (!HoldUsers(run)) return kExitNotWritten;
 
   runAtExit = &run;
   platform::AddExitHook(FlushOutputsAtExit);
@@ -252,7 +277,11 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
     return kExitAborted;
   }
 
-  int usersHandle = platform::FileCreate(settings.PCBuser);
+  // Held exclusively to the end, as the old USERS was: a second run finds
+  // it locked.
+  int usersHandle = platform::FileCreate(settings.PCBuser, platform::kShareDenyAll, run.usersLock);
+  if (run.usersLock > 0) platform::FileClose(run.usersLock);
+  run.usersLock = 0;
   if (usersHandle < 0) {
     ShowAndReport(run.report, OpeningError(settings.PCBuser).c_str());
     return kExitNotWritten;
@@ -261,7 +290,7 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
   run.users.used = 0;
   run.users.written = 0;
   run.usersPath = settings.PCBuser;
-  int infHandle = platform::FileCreate(run.infPath.c_str());
+  int infHandle = platform::FileCreate(run.infPath.c_str(), platform::kShareDenyAll);
   if (infHandle < 0) {
     // Without USERS.INF at all the run goes on, as PCBoard can rebuild it.
     ShowAndReport(run.report, OpeningError(run.infPath.c_str()).c_str());

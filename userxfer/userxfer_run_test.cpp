@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "testing/fault_sweep_fixture.h"
+#include "testing/program_fixture.h"
+#include "testing/vbbs_fixture.h"
 #include "userxfer/userxfer_fixture.h"
-#include "vbbsdata/fault_sweep_fixture.h"
-#include "vbbsdata/program_fixture.h"
-#include "vbbsdata/vbbs_fixture.h"
 
 namespace userxfer {
 

@@ -12,7 +12,7 @@
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 #include "vbbsdata/vbbs_state.h"
 #include "vbbsdata/vbbsdata.h"
 

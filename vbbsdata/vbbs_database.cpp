@@ -311,3 +311,26 @@ int16_t PutVBBSDbFileRecord(const char* dbName, char* fileName, VBBSFileRecord r
     default: ReportVBBSError(98, "Illegal call to PutVBBSDbFileRecord", "");
   }
 }
+
+std::vector<std::string> VBBSListedFileNames(const char* dbName) {
+  std::vector<std::string> names;
+  const std::vector<std::string> paths = VBBSDatabaseFilePaths(dbName);
+  if (paths.empty()) return names;
+  const int handle =
+      platform::FileOpen(paths.front().c_str(), platform::kAccessRead | platform::kShareDenyNone);
+  if (handle <= 0) return names;
+  std::vector<VBBSFileRecord> block(64);
+  for (;;) {
+    const long got = platform::FileRead(handle, block.data(), block.size() * sizeof block[0]);
+    if (got <= 0) break;
+    const std::size_t records = static_cast<std::size_t>(got) / sizeof block[0];
+    for (std::size_t i = 0; i < records; ++i) {
+      if (block[i].status != 0) continue;
+      const char* field = block[i].fileName;
+      names.emplace_back(field, strnlen(field, sizeof block[i].fileName));
+    }
+    if (records < block.size()) break;
+  }
+  platform::FileClose(handle);
+  return names;
+}

@@ -7,7 +7,7 @@
 #include "platform/dos_file.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 #include "vbbsdata/vbbsdata.h"
 
 namespace {

@@ -28,9 +28,14 @@ const char* VBBSUserExtra(const VBBSUserRecord& user, int n) {
   return reinterpret_cast<const char*>(&user) + offset;
 }
 
-void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
-                   int16_t code, const char* failure, char (&out)[kVBBSMaxPath + 1]) {
-  if (name == nullptr) ReportVBBSError(code, failure, "");
+namespace {
+
+// Builds dir (a fixed field of dirWidth bytes, or a text when dirWidth is
+// 0), name and ext into out. Returns false when the path is refused or
+// longer than kVBBSMaxPath characters.
+bool MakeVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
+                  char (&out)[kVBBSMaxPath + 1]) {
+  if (name == nullptr) return false;
   // A fixed field need not hold a NUL: copy it into a terminated text first.
   // MakeFilePath stops at the first blank, and a longer text than the copy
   // holds makes a path far beyond kVBBSMaxPath either way.
@@ -47,9 +52,45 @@ void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, cons
   std::size_t extLength = std::strlen(ext);
   if (length < 0 || static_cast<std::size_t>(length) + extLength > kVBBSMaxPath ||
       MakeFilePath(dirText, name, out) != 0) {
-    ReportVBBSError(code, failure, "");
+    return false;
   }
   std::memcpy(out + length, ext, extLength + 1);
+  return true;
+}
+
+// Appends the path built as MakeVBBSPath does to paths, when it can be built.
+void AddVBBSPath(std::vector<std::string>* paths, const char* dir, std::size_t dirWidth,
+                 const char* name, const char* ext) {
+  char path[kVBBSMaxPath + 1];
+  if (MakeVBBSPath(dir, dirWidth, name, ext, path)) paths->push_back(path);
+}
+
+}  // namespace
+
+void BuildVBBSPath(const char* dir, std::size_t dirWidth, const char* name, const char* ext,
+                   int16_t code, const char* failure, char (&out)[kVBBSMaxPath + 1]) {
+  if (!MakeVBBSPath(dir, dirWidth, name, ext, out)) ReportVBBSError(code, failure, "");
+}
+
+std::vector<std::string> VBBSSystemFilePaths() {
+  const VBBSLibraryState& state = VBBSState();
+  std::vector<std::string> paths;
+  for (const char* name : {"SYSPATHS.CFG", "DATABASE.CFG", "DBGROUP.CFG"}) {
+    AddVBBSPath(&paths, state.mainDir.c_str(), 0, name, "");
+  }
+  if (state.pathsLoaded != 0) {
+    AddVBBSPath(&paths, state.paths.dataPath, sizeof state.paths.dataPath, "USERFILE.DAT", "");
+  }
+  return paths;
+}
+
+std::vector<std::string> VBBSDatabaseFilePaths(const char* dbName) {
+  const VBBSPaths& dirs = VBBSState().paths;
+  std::vector<std::string> paths;
+  for (const char* ext : {".DAT", ".BIN"}) {
+    AddVBBSPath(&paths, dirs.databasePath, sizeof dirs.databasePath, dbName, ext);
+  }
+  return paths;
 }
 
 void WriteVBBSOpenFailure(const char* heading) {

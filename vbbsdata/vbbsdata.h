@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vbbsdata/vbbs_records.h"
 
@@ -88,6 +89,22 @@ void CloseVBBSDb(int16_t handle);
 // Prints "\n *** Error <code>, <text1> <text2> *** \n", waits four seconds
 // and ends the program with code as exit status. Does not return.
 [[noreturn]] void ReportVBBSError(int16_t code, const char* text1, const char* text2);
+
+// Returns the DOS paths of the system files the library reads from the main
+// directory (SYSPATHS.CFG, DATABASE.CFG, DBGROUP.CFG) and, once
+// SetVBBSMainDir has loaded the system paths, USERFILE.DAT; a path that
+// cannot be built is left out.
+std::vector<std::string> VBBSSystemFilePaths();
+
+// Returns the DOS paths of database dbName's ".DAT" and ".BIN" as the
+// readers build them; a path that cannot be built is left out.
+std::vector<std::string> VBBSDatabaseFilePaths(const char* dbName);
+
+// Returns the file name fields (up to their first NUL, at most 96 bytes)
+// of the listed records (status 0) of database dbName's ".DAT", read
+// without ending the program: a file that cannot be opened or read gives
+// the names read before.
+std::vector<std::string> VBBSListedFileNames(const char* dbName);
 
 // --- File database configuration ---
 

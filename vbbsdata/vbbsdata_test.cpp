@@ -12,7 +12,7 @@
 #include "platform/fault.h"
 #include "platform/system.h"
 #include "platform/test_support.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Test helpers that build VBBS installations from literals.
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/test_support.h"
-#include "vbbsdata/vbbs_fixture.h"
+#include "testing/vbbs_fixture.h"
 
 namespace vbbsfixture {
 
