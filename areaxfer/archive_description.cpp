@@ -94,9 +94,10 @@ std::string ArgumentPath(const std::string& hostPath) {
 
 // Runs an operator's archiver on the archive (its host path) in the private
 // folder, its output in XFERTMP there, and reads the FILE_ID.DIZ it left.
-// The archiver's status is not looked at: the member tells. Returns kMember
-// with the bytes read, or kNoMember when there is no regular FILE_ID.DIZ,
-// the archiver ran out of time or the run was interrupted.
+// The archiver's status only tells why there is none: returns kMember with
+// the bytes read; without a regular FILE_ID.DIZ kUndecodable when the
+// archiver failed (a status other than 0) or ran out of time, else
+// kNoMember (also when the run was interrupted).
 MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRow& row,
                                const std::string& archiveHost, DizBuffer buffer) {
   const platform::PrivateFolder& folder = scratch.folder;
@@ -112,11 +113,15 @@ MemberRead ExtractWithArchiver(const std::string& program, const ArchiveFormatRo
       program, ArchiverArguments(row, ArgumentPath(archiveHost), ArgumentPath(folder.hostPath)),
       folder.hostPath + "/" + kOutputName, bounds);
   long got = -1;
-  if (status != platform::kProgramTimedOut && platform::PendingInterrupt() == 0) {
+  const bool interrupted = platform::PendingInterrupt() != 0;
+  if (status != platform::kProgramTimedOut && !interrupted) {
     got = platform::ReadPrivateFile(folder, kDizMemberName.data(), buffer.data(), buffer.size());
   }
   platform::EmptyPrivateFolder(folder);
-  if (got < 0) return {ReadOutcome::kNoMember, 0};
+  if (got < 0) {
+    const bool failed = !interrupted && status != 0;
+    return {failed ? ReadOutcome::kUndecodable : ReadOutcome::kNoMember, 0};
+  }
   return {ReadOutcome::kMember, static_cast<std::size_t>(got)};
 }
 
@@ -241,7 +246,7 @@ DizResult ReadArchiveDescription(const char* archivePath, DizBuffer buffer) {
   // A member of blanks, NULs and control characters only describes nothing;
   // the listing keeps the first 2047 bytes as its text, so they must show.
   const std::size_t kept = std::min(read.length, buffer.size() - 1);
-  if (!HasPrintable(buffer.first(kept))) return {DizOutcome::kNoMember};
+  if (!HasPrintable(buffer.first(kept))) return {DizOutcome::kNoMember, 0, DizMiss::kBlank};
   return {DizOutcome::kRead, read.length};
 }
 

@@ -35,13 +35,20 @@ enum class DizOutcome {
   kNoMember,        // none, none that shows, or no scratch directory set up
   kNoArchiver,      // no archiver serves the file, or its name is not handed to one
   kArchiveMissing,  // the archive is not found, or is not a regular file
-  kUnreadable,      // the built-in reader cannot read it: damaged, or a method it lacks
+  kUnreadable,  // it cannot be read: damaged, a method the reader lacks, an archiver that failed
+};
+
+// Why a look that found no FILE_ID.DIZ in an archive found none.
+enum class DizMiss {
+  kNone,   // the archive reads fine and has none (or the look did not get that far)
+  kBlank,  // it has one without a printable character
 };
 
 // The result of a look for FILE_ID.DIZ.
 struct DizResult {
   DizOutcome outcome = DizOutcome::kNoMember;
-  std::size_t length = 0;  // bytes read into the buffer (kRead only)
+  std::size_t length = 0;         // bytes read into the buffer (kRead only)
+  DizMiss miss = DizMiss::kNone;  // kNoMember only
 };
 
 // Extracts FILE_ID.DIZ of the archive at archivePath into buffer. Returns

@@ -157,6 +157,14 @@ const OptionRow kOptions[] = {
      .valueHint = "O|A|S",
      .help = "answer both questions of every conference without asking:\n"
              "O overwrite, A append, S skip"},
+    {.longName = "--log",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kLog,
+     .longValue = options::LongValue::kNext,
+     .valueHint = "FILE",
+     .help = "write FILE: a tab-separated line for each listed file (database,\n"
+             "name, size, where its description came from), each database\n"
+             "left out and why, and each line of the error output"},
     options::kUndoOption,
     options::kForceOption,
     options::kNoUndoOption,

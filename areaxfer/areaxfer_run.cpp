@@ -2,6 +2,7 @@
 #include "areaxfer/areaxfer_run.h"
 
 #include <memory>
+#include <string>
 
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
@@ -13,6 +14,7 @@
 #include "areaxfer/map_plan.h"
 #include "areaxfer/map_run.h"
 #include "areaxfer/output_guard.h"
+#include "areaxfer/run_log.h"
 #include "areaxfer/run_state.h"
 #include "areaxfer/run_summary.h"
 #include "areaxfer/screen_calls.h"
@@ -40,6 +42,41 @@ void FinishUnfinishedRun() {
   if (run != nullptr) FinishRun(*run);
 }
 
+// The log of the run, open until the summary is in it; nullptr without one.
+RunLog* openLog = nullptr;
+
+// Puts each line of the error output into the log too.
+void LogErrorText(void* log, const char* text) {
+  LogLine(*static_cast<RunLog*>(log), "", "", "", text);
+}
+
+// Writes and closes the log (also the exit hook, for an end from inside a
+// library).
+void CloseOpenLog() {
+  RunLog* log = openLog;
+  openLog = nullptr;
+  if (log == nullptr) return;
+  platform::SetErrorLineSink(nullptr, nullptr);
+  CloseRunLog(*log);
+}
+
+// Opens the log --log asks for (a dry run writes none), and tells the
+// long options that were not understood.
+void OpenLog(AreaxferRun& run) {
+  const RunOptions& options = run.options;
+  if (!options.log.empty() && options.dryRun) {
+    platform::ErrorLine("--log %s: a dry run writes no log", options.log.c_str());
+  } else if (!options.log.empty() && !OpenRunLog(run.log, options.log.c_str())) {
+    platform::ErrorLine("the log %s cannot be created: the run goes on without one",
+                        options.log.c_str());
+  } else if (!options.log.empty()) {
+    openLog = &run.log;
+    platform::AddExitHook(CloseOpenLog);
+    platform::SetErrorLineSink(LogErrorText, &run.log);
+  }
+  for (const std::string& note : options.notes) platform::ErrorLine("%s", note.c_str());
+}
+
 // Removes what the run made, shows the early end and ends the program with
 // its exit code.
 [[noreturn]] void EndRun(AreaxferRun& run, const RunEnd& end) {
@@ -51,6 +88,7 @@ void FinishUnfinishedRun() {
     platform::ShowDeferredErrorLines();
     ShowRunSummary(run);
   }
+  CloseOpenLog();
   platform::ExitProgram(end.exitCode);
 }
 
@@ -103,10 +141,11 @@ int RunAreaxfer(int argc, char** argv) {
   run.options = options;
   unfinishedRun = &run;
   platform::AddExitHook(FinishUnfinishedRun);
+  OpenLog(run);
 
   ConverterSettings& settings = run.settings;
   ReadConverterSettings(settings);
-  ReportSettingsFile();
+  ReportSettingsFile(run);
   if (ApplyConverterSwitches(settings, argc, argv)) {
     ShowUsage();
     platform::ExitProgram(kExitUsage);
@@ -117,10 +156,11 @@ int RunAreaxfer(int argc, char** argv) {
     SetVBBSMainDir(settings.MainVBBSDir);
     const int code = WriteStartingMap(run);
     FinishUnfinishedRun();
+    CloseOpenLog();
     return code;
   }
   if (options.dryRun) {
-    PlanStart();
+    PlanStart(run);
     platform::TellPlannedJournal(options.noUndo);
   } else if (!options.noUndo && !platform::BeginRunJournal(run.undo, "areaxfer")) {
     platform::ShowDeferredErrorLines();
@@ -172,6 +212,7 @@ int RunAreaxfer(int argc, char** argv) {
   ShowClosingBox();
   platform::ShowDeferredErrorLines();
   ShowRunSummary(run);
+  CloseOpenLog();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "areaxfer/areaxfer_screens.h"
 #include "pcboard/conference.h"
@@ -94,6 +95,19 @@ void GiveUpConference(ConverterSettings& settings) {
   platform::ConsoleWrite("\n\n*** ERROR, Unable to get PCBoard configuration info ***\n\n");
   std::strcpy(settings.UpdatePCBDir, "N");
   CloseConferenceFiles();
+}
+
+// The conference asked for is not there, or its files cannot be read: told
+// on the error output with what there is; the run converts without updates
+// and ends with exit code 5.
+void ConferenceUnavailable(ConverterSettings& settings, ConferenceUpdate& update,
+                           const std::string& why) {
+  GiveUpConference(settings);
+  update.unavailable = true;
+  platform::ErrorLine(
+      "conference %d was not updated: %s; the DIR files are written without it, and the exit "
+      "code is 5",
+      settings.conferenceNumber, why.c_str());
 }
 
 // Asks about an existing conference file of conference number; what names
@@ -217,16 +231,23 @@ RunEnd LoadPcboardConfiguration(const ConverterSettings& settings) {
   return GoOn();
 }
 
-bool ReadConferencePaths(ConferenceUpdate& update) {
+std::string ConferencesThere(const char* pcbdatPath) {
+  char shown[128];
+  ScreenText(pcbdatPath, shown, sizeof shown);
+  return std::string(shown) + " has conferences 0 to " + std::to_string(HighestConferenceNumber()) +
+         " (HighestConference, its line 108)";
+}
+
+ConferencePaths ReadConferencePaths(ConferenceUpdate& update) {
   ConferenceRecord record;
-  if (ReadConferenceRecord(static_cast<uint16_t>(update.number), record) != 0 ||
-      record.DirListFile[0] == '\0') {
-    return false;
-  }
+  const int read = ReadConferenceRecord(static_cast<uint16_t>(update.number), record);
+  if (read > 0) return ConferencePaths::kNotThere;
+  if (read < 0) return ConferencePaths::kUnreadable;
+  if (record.DirListFile[0] == '\0') return ConferencePaths::kNoDirList;
   // The path fields are 33 bytes, terminated when shorter.
   CopyBounded(update.dirListFile, record.DirListFile, kPathSize);
   CopyBounded(update.dlPathListFile, record.DlPathListFile, kPathSize);
-  return true;
+  return ConferencePaths::kRead;
 }
 
 RunEnd HoldConferenceLists(ConferenceUpdate& update, bool dryRun) {
@@ -321,10 +342,27 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
   update = ConferenceUpdate{};
   update.number = settings.conferenceNumber;
   update.journal = journal;
-  if (OpenConferenceFiles() != 0 || !ReadConferencePaths(update)) {
-    // A conference without a directory list file has nothing to update.
-    GiveUpConference(settings);
+  if (OpenConferenceFiles() != 0) {
+    ConferenceUnavailable(settings, update,
+                          "the conference data file " + ConferenceDataPath() +
+                              " cannot be opened; " + ConferencesThere(settings.PCBDAT));
     return GoOn();
+  }
+  switch (ReadConferencePaths(update)) {
+    case ConferencePaths::kRead: break;
+    case ConferencePaths::kNotThere:
+      ConferenceUnavailable(settings, update,
+                            ConferencesThere(settings.PCBDAT) + "; /FC= (FileConfNo) names one");
+      return GoOn();
+    case ConferencePaths::kUnreadable:
+      ConferenceUnavailable(settings, update,
+                            "its record in " + ConferenceDataPath() + " cannot be read whole; " +
+                                ConferencesThere(settings.PCBDAT));
+      return GoOn();
+    case ConferencePaths::kNoDirList:
+      // A conference without a directory list file has nothing to update.
+      GiveUpConference(settings);
+      return GoOn();
   }
   // The lists are known: the outputs are checked before they are held.
   RunEnd end = beforeChanges ? beforeChanges() : GoOn();

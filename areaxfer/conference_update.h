@@ -52,6 +52,7 @@ struct ConferenceUpdate {
   bool dirListRecords = true;      // a directory list record is written per database (not after S)
   bool downloadPaths = false;      // a download path line is written per database
   bool replaceDlPathList = false;  // O for the download path list: deleted before the conversion
+  bool unavailable = false;        // the conference is not there or cannot be read: exit code 5
   char dirListFile[kConferencePathSize] = "";
   char dlPathListFile[kConferencePathSize] = "";
   int dirList = -1;              // the directory list's handle, or -1
@@ -91,10 +92,22 @@ RunEnd PrepareConferenceUpdate(ConverterSettings& settings, ConferenceUpdate& up
 // library ends the program itself (99).
 RunEnd LoadPcboardConfiguration(const ConverterSettings& settings);
 
+// What reading a conference's record found.
+enum class ConferencePaths {
+  kRead,        // the paths are in the update
+  kNotThere,    // past HighestConference
+  kUnreadable,  // the record cannot be read whole
+  kNoDirList,   // the record names no directory list file
+};
+
 // Reads the paths of conference update.number's directory list file and
 // download path list into update (the conference files open). Returns
-// false when the conference has no record or no directory list file.
-bool ReadConferencePaths(ConferenceUpdate& update);
+// kRead, or why they are not there.
+ConferencePaths ReadConferencePaths(ConferenceUpdate& update);
+
+// Returns the text naming the conferences of the loaded PCBOARD.DAT at
+// pcbdatPath: "PATH has conferences 0 to N (HighestConference, ...)".
+std::string ConferencesThere(const char* pcbdatPath);
 
 // Holds the conference's existing lists (a dry run only looks at them).
 // Returns an end with exit code 0 to go on, or 5 when another run holds

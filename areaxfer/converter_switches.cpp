@@ -14,6 +14,10 @@ void ReadConverterSettings(ConverterSettings& settings) {
   options::ReadTableSettings(areaxfer::AreaxferOptions(), &settings, kConverterSettingsFile);
 }
 
+std::vector<std::string> ConverterSettingsWarnings() {
+  return options::TableSettingsWarnings(areaxfer::AreaxferOptions(), kConverterSettingsFile);
+}
+
 bool ApplyConverterSwitches(ConverterSettings& settings, int argc, const char* const* argv) {
   const options::SwitchPass pass = options::ApplySwitches(
       areaxfer::AreaxferOptions(), areaxfer::AreaxferSwitchPolicy(), &settings, argc, argv);
@@ -51,6 +55,13 @@ RunOptions ReadLongOptions(int argc, const char* const* argv) {
   }
   if (refused.empty() && !run.mapFile.empty() && !run.writeMapFile.empty()) {
     refused = "--map and --write-map cannot be used together: --write-map writes a map only";
+  }
+  if (const options::RunValue* log = requests.Value(RunAction::kLog); log != nullptr) {
+    if (log->missing || log->text.empty()) {
+      run.notes.push_back("--log was ignored: it takes a FILE after it");
+    } else {
+      run.log = log->text;
+    }
   }
   run.refused = refused;
   run.undo = requests.Has(RunAction::kUndo);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "areaxfer/converter_settings.h"
 #include "areaxfer/run_counts.h"
@@ -16,6 +18,10 @@ void ReadConverterSettings(ConverterSettings& settings);
 
 // The settings file of both converters.
 inline constexpr char kConverterSettingsFile[] = "SYSMIG.INI";
+
+// Returns the warnings about lines of the settings file that the reader
+// takes otherwise than they look (see SettingsWarnings), in line order.
+std::vector<std::string> ConverterSettingsWarnings();
 
 // Applies the arguments argv[1..argc-1] in order. Returns true as soon as
 // an argument asks for the usage box (later arguments are not applied),

@@ -42,6 +42,22 @@ std::size_t DescriptionLength(const char (&field)[64]) {
 #endif
 }
 
+// Returns where a look for FILE_ID.DIZ leaves the description.
+DescriptionOrigin OriginOf(const DizResult& diz) {
+  switch (diz.outcome) {
+    case DizOutcome::kRead: return DescriptionOrigin::kDiz;
+    case DizOutcome::kArchiveMissing: return DescriptionOrigin::kArchiveMissing;
+    case DizOutcome::kNoArchiver: return DescriptionOrigin::kVbbs;
+    case DizOutcome::kUnreadable: return DescriptionOrigin::kArchiveUnreadable;
+    case DizOutcome::kNoMember: break;
+  }
+  switch (diz.miss) {
+    case DizMiss::kBlank: return DescriptionOrigin::kBlankDiz;
+    case DizMiss::kNone: break;
+  }
+  return DescriptionOrigin::kNoDiz;
+}
+
 }  // namespace
 
 bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const char* filePathField,
@@ -60,6 +76,7 @@ bool BuildDescription(const VBBSFileRecord& record, const char* dbName, const ch
     CopyField(record.fileName, sizeof record.fileName, fileName);
     const DizResult diz = ExtractFileDescription(directory, fileName, loadBuffer);
     source->archiveMissing = diz.outcome == DizOutcome::kArchiveMissing;
+    source->origin = OriginOf(diz);
     if (diz.outcome == DizOutcome::kRead) {
       source->fromArchive = true;
       const std::size_t n = std::min(diz.length, kMaxText);

@@ -4,6 +4,7 @@
 #include "areaxfer/dir_file.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -127,6 +128,38 @@ void TellAlreadyListed(const char* path, const char* list) {
   platform::ErrorLine("%s is in %s already: not added again", shownPath, shownList);
 }
 
+// The end after ESC or an interrupt signal in (or before) the database
+// name, noted for the summary (run.counts.abortFile set by the caller).
+RunEnd AbortedIn(AreaxferRun& run, Stop stop, const char* name) {
+  RunCounts& counts = run.counts;
+  counts.aborted = true;
+  const int signal = platform::PendingInterrupt();
+  counts.abortedBy = stop == Stop::kEscape ? "ESC"
+                     : signal == SIGTERM   ? "SIGTERM"
+                     : signal == SIGHUP    ? "SIGHUP"
+                                           : "Ctrl-C";
+  char shown[kNameSize];
+  ScreenText(name, shown, sizeof shown);
+  counts.abortDatabase = texttools::TrimTrailingBlanks(shown);
+  return AbortedByUser(stop);
+}
+
+// Reads the configuration entries left after the one the run ended at, logs
+// each with why, and returns how many there were.
+int32_t LeaveTheRest(AreaxferRun& run, const char* why) {
+  int32_t left = 0;
+  for (;;) {
+    VBBSDbConfig config;
+    std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
+    if (config.name[0] == '\0') return left;
+    NoteDatabaseLeft(run, config, why);
+    ++left;
+  }
+}
+
+// The log's words for the databases an abort leaves.
+const char kNotReachedText[] = "not reached: the run was aborted";
+
 // --- one database ---
 
 // Shows the progress of record j of n now and then (at most once a BIOS
@@ -208,7 +241,7 @@ bool WriteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char*
       BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ),
                        run.loadBuffer, run.descriptionText, &source, &textLength);
   if (platform::PendingInterrupt() != 0) return false;
-  NoteListedFile(run, source);
+  NoteListedFile(run, record, dbName, source);
   WarnOfFields(record, dbName);
   const auto next = lineMode ? NextDizLine : NextReflowLine;
   DirWriter& dir = run.dir;
@@ -252,6 +285,16 @@ bool IsBlankField(const char* field, std::size_t width) {
   return (field[0] == ' ' || field[0] == '\0') && TrimmedLength(field, width) == 0;
 }
 
+// Returns a record's file name as shown: its 12 characters, control
+// characters as '?', trailing blanks left out.
+std::string ShownFileName(const VBBSFileRecord& record) {
+  char name[13];
+  CopyField(record.fileName, 12, name);
+  char shown[13];
+  ScreenText(name, shown, sizeof shown);
+  return std::string(texttools::TrimTrailingBlanks(shown));
+}
+
 // What a dry run does for a file to be listed: builds its description as
 // the real run would, and counts it. Returns false when an interrupt signal
 // came meanwhile.
@@ -261,7 +304,7 @@ bool PlanListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* 
   BuildDescription(record, dbName, filePathField, SettingIsYes(run.settings.UseDIZ), run.loadBuffer,
                    run.descriptionText, &source);
   if (platform::PendingInterrupt() != 0) return false;
-  NoteListedFile(run, source);
+  NoteListedFile(run, record, dbName, source);
   return true;
 }
 
@@ -286,11 +329,15 @@ Stop ConvertRecords(AreaxferRun& run, const char* name, const char* filePathFiel
       if (j > n) return Stop::kDone;
     }
     const Stop stop = ShowProgress(run, j, n, record.fileName, row);
-    if (stop != Stop::kDone) return stop;
+    if (stop != Stop::kDone) {
+      run.counts.abortFile = ShownFileName(record);
+      return stop;
+    }
     const bool unused = IsBlankField(record.description, sizeof record.description) &&
                         IsBlankField(record.fileName, sizeof record.fileName);
     const auto list = run.options.dryRun ? PlanListedFile : WriteListedFile;
     if (record.status == 0 && !unused && !list(run, record, name, filePathField)) {
+      run.counts.abortFile = ShownFileName(record);
       return Stop::kInterrupt;
     }
     if (run.dir.failed) return Stop::kDone;
@@ -326,7 +373,7 @@ Destination DestinationOf(AreaxferRun& run, const char* name) {
 // code 5.
 RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* name,
                       const char* description, const char* dirPath, const char* downloadPath,
-                      bool safe, bool repeated, const Destination& to) {
+                      const std::string& cutFrom, bool safe, bool repeated, const Destination& to) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
   if (!safe || repeated) {
@@ -344,8 +391,16 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
   RunCounts& counts = run.counts;
   counts.planRecord = counts.planRecord && to.conference.dirListRecords;
   if (to.mapped != nullptr) PlanMappedDatabase(*to.rule);
+  // A cut path would name another folder: no record and no line for it.
+  const bool listing = (SettingIsYes(settings.UpdatePCBDir) && to.conference.dirListRecords) ||
+                       to.conference.downloadPaths;
+  if (listing && !cutFrom.empty()) {
+    NoteCutDownloadPath(run, name, cutFrom);
+    counts.planRecord = false;
+    counts.planLine = false;
+  }
   const Stop stop = ConvertRecords(run, name, config.filePath, 0);
-  if (stop != Stop::kDone) return AbortedByUser(stop);
+  if (stop != Stop::kDone) return AbortedIn(run, stop, name);
   PlanDatabaseEnd(run, GetVBBSDbRecordCount(name));
   if (to.mapped != nullptr && SettingIsYes(settings.UpdatePCBDir)) {
     if (counts.planRecord) ++to.mapped->dirListRecords;
@@ -378,7 +433,8 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   ++run.counts.nameMatches;
   char drive[3];
   char downloadPath[kDownloadPathSize];
-  MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
+  std::string cutFrom;
+  MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath, &cutFrom);
   if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) {
     NoteSkipped(run, config, SkipReason::kDriveFilter, 0, drive);
     return RunEnd{};
@@ -410,8 +466,8 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   description[TrimmedLength(description, sizeof config.description)] = '\0';
 
   if (run.options.dryRun) {
-    return PlanConversion(run, config, name, description, dirPath, downloadPath, safe, repeated,
-                          to);
+    return PlanConversion(run, config, name, description, dirPath, downloadPath, cutFrom, safe,
+                          repeated, to);
   }
 
   ConferenceUpdate& conference = to.conference;
@@ -466,10 +522,14 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   std::snprintf(dir.path, sizeof dir.path, "%s", dirPath);
   dir.used += FormatDirHeading(DirReserve(dir, 400), config.description);
 
-  // Listed in the conference only now that the DIR file stands; a list
-  // appended to that names it already is left as it is.
-  const bool record = recordFits && !AlreadyListed(conference, ConferenceList::kDirList, dirPath);
-  if (recordFits && !record) {
+  // Listed in the conference only now that the DIR file stands, only with
+  // its whole download path, and not again in a list appended to that
+  // names it already.
+  const bool pathCut = !cutFrom.empty() && (updating || conference.downloadPaths);
+  if (pathCut) NoteCutDownloadPath(run, name, cutFrom);
+  const bool listed = recordFits && !pathCut;
+  const bool record = listed && !AlreadyListed(conference, ConferenceList::kDirList, dirPath);
+  if (listed && !record) {
     TellAlreadyListed(dirPath, conference.dirListFile);
     ++run.counts.dirListRecordsThere;
   }
@@ -482,9 +542,10 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
     ++run.counts.dirListRecords;
     if (to.mapped != nullptr) ++to.mapped->dirListRecords;
   }
-  const bool line = conference.downloadPaths &&
-                    !AlreadyListed(conference, ConferenceList::kDownloadPaths, downloadPath);
-  if (conference.downloadPaths && !line) {
+  const bool pathLine = conference.downloadPaths && !pathCut;
+  const bool line =
+      pathLine && !AlreadyListed(conference, ConferenceList::kDownloadPaths, downloadPath);
+  if (pathLine && !line) {
     TellAlreadyListed(downloadPath, conference.dlPathListFile);
     ++run.counts.downloadPathLinesThere;
   }
@@ -501,7 +562,7 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
   const Stop stop = ConvertRecords(run, name, config.filePath, row);
   if (stop != Stop::kDone) {
     DirClose(dir);
-    return AbortedByUser(stop);
+    return AbortedIn(run, stop, name);
   }
 
   if (!DirClose(dir)) {
@@ -550,15 +611,31 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
     // leave out afterwards.
     if (progress.qualifying >= settings.limit) {
       NoteLimitReached(run, config);
+      // Only the log names the databases after it.
+      if (run.log.handle >= 0) LeaveTheRest(run, kLimitText);
       return EarlyEnd(kExitLimit, true);
     }
     ++progress.qualifying;
-    if (platform::PendingInterrupt() != 0) return AbortedByUser(Stop::kInterrupt);
+    if (platform::PendingInterrupt() != 0) {
+      char name[kNameSize];
+      CopyField(config.name, 8, name);
+      run.counts.abortFile.clear();
+      const RunEnd end = AbortedIn(run, Stop::kInterrupt, name);
+      NoteDatabaseLeft(run, config, kNotReachedText);
+      run.counts.notReached = 1 + LeaveTheRest(run, kNotReachedText);
+      return end;
+    }
     const RunEnd end = ConvertDatabase(run, config);
-    if (end.exitCode != 0) return end;
+    if (end.exitCode != 0) {
+      if (run.counts.aborted) run.counts.notReached = LeaveTheRest(run, kNotReachedText);
+      return end;
+    }
   }
   ReportUnmatchedFilters(run);
   if (progress.failed) return EarlyEnd(kExitWriteFailed, true, progress.failureText);
+  // Told on the error output only: the screen ends as after a whole run.
+  if (run.counts.pathsCut > 0 || run.conference.unavailable)
+    return EarlyEnd(kExitWriteFailed, true);
   return RunEnd{};
 }
 

@@ -22,7 +22,7 @@ void AddTrailingBackslash(char* path) {
 }
 
 const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir, char* drive,
-                             char* downloadPath) {
+                             char* downloadPath, std::string* cutFrom) {
   char field[sizeof(VBBSDbConfig::filePath) + 1];
   CopyField(filePathField, sizeof(VBBSDbConfig::filePath), field);
   const char* rest = field;
@@ -39,6 +39,13 @@ const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir,
   char joined[2 + sizeof field];
   std::strcpy(joined, drive);
   std::strcat(joined, rest);
+  if (cutFrom != nullptr) {
+    // The path as it stands, its trailing blanks and one backslash aside.
+    std::size_t length = TrimmedLength(joined, sizeof joined - 1);
+    if (length > 0 && joined[length - 1] == '\\') --length;
+    cutFrom->clear();
+    if (length > kDownloadPathField) cutFrom->assign(joined, length).push_back('\\');
+  }
   AddTrailingBackslash(joined);
   texttools::CopyBounded(downloadPath, joined, kDownloadPathSize);
   return downloadPath;

@@ -21,9 +21,16 @@ void AddTrailingBackslash(char* path);
 // Builds a database's DownloadPath (kDownloadPathSize bytes) from its 32-byte
 // filePath field (text up to its first NUL) and, when the field names no
 // drive, the drive of mainVBBSDir. Stores the drive used (two characters, or
-// empty when neither names one) in drive (3 bytes). Returns downloadPath.
+// empty when neither names one) in drive (3 bytes). *cutFrom (when given)
+// takes the whole path, ending in a backslash, when it is longer than the 30
+// characters of a directory list record's field (a trailing backslash aside)
+// and so was cut: the cut path names another folder; else it is emptied.
+// Returns downloadPath.
 const char* MakeDownloadPath(const char* filePathField, const char* mainVBBSDir, char* drive,
-                             char* downloadPath);
+                             char* downloadPath, std::string* cutFrom = nullptr);
+
+// Characters of a download path that a directory list record holds.
+inline constexpr std::size_t kDownloadPathField = 30;
 
 // Returns true when a database name (NUL-terminated, at most 8 characters)
 // gives a plain DOS file name inside the DIR directory: the name up to its

@@ -136,6 +136,14 @@ class AreaxferFaults : public ::testing::Test {
       ExpectDocumentedDegradation(result, files, clean);
       return false;
     }
+    if (result.status == 5 && result.out.find(kNoConference) != std::string::npos) {
+      // Conference files that cannot be read: the conversion runs without
+      // updates, names the conference on the error output and ends with 5.
+      EXPECT_NE(result.err.find("areaxfer: conference 1 was not updated: "), std::string::npos)
+          << result.err;
+      ExpectDocumentedDegradation(result, files, clean);
+      return false;
+    }
     ExpectDocumentedFailure(result);
     ExpectSkippedDatabasesLeftOut(result, files, clean);
     if (result.status != 5) ExpectDirFilesEndAtAListedFile(files, clean);

@@ -49,7 +49,9 @@ TEST_F(FifoInput, EachInputAsAFifoEndsTheRunAtOnceAsAnUnreadableFile) {
       {vbbs_.DatabaseFile("FILES.DAT"), 157, "V:\\VBBS\\DB\\FILES.DAT"},
       {vbbs_.DatabaseFile("MORE.BIN"), 155, "V:\\VBBS\\DB\\MORE.BIN"},
       {Pcb("PCBOARD.DAT"), 99, "PCBOARD.DAT"},
-      {Pcb("CNAMES.@@@"), 0, "Unable to get PCBoard configuration info"},
+      // Conference files that cannot be read end the run with 5, the
+      // conference named.
+      {Pcb("CNAMES.@@@"), 5, "Unable to get PCBoard configuration info"},
       {Pcb("CNAMES.ADD"), 0, "VBBS To PCBoard file database conversion"},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 // The text before the switch lines.
 constexpr char kBeforeSwitches[] =
     "Usage: areaxfer [switches] [--map FILE] [--answer=O|A|S] [--dry-run] [--quiet]\n"
-    "                [--no-undo]\n"
+    "                [--no-undo] [--log FILE]\n"
     "       areaxfer [switches] --write-map FILE\n"
     "       areaxfer --undo [--force] [--dry-run]\n"
     "       areaxfer --help | --version\n"
@@ -77,9 +77,11 @@ constexpr char kAfterKeys[] =
     "  3   ESC (or Ctrl-C) during the conversion\n"
     "  4   the file named by PCBDAT does not exist\n"
     "  5   a DIR file, directory list record or download path line was not\n"
-    "      written (each reported with its path), or DirSortOrder is not 0 to 4;\n"
-    "      at once, nothing written: an output is a file the run reads, or\n"
-    "      another run holds the directory list or download path list\n"
+    "      written (each reported with its path), a download path is longer than\n"
+    "      30 characters, the conference is not in PCBOARD.DAT or its files\n"
+    "      cannot be read, or DirSortOrder is not 0 to 4; at once, nothing\n"
+    "      written: an output is a file the run reads, or another run holds\n"
+    "      the directory list or download path list\n"
     "  8   the scratch directory is missing and cannot be made\n"
     "  9   more databases qualify than the limit allows (raise it with /FL=)\n"
     "  99  PCBOARD.DAT cannot be found or loaded, or a PCBoard file fails\n"

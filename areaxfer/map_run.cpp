@@ -160,11 +160,19 @@ RunEnd PrepareMapConferences(AreaxferRun& run, const std::function<RunEnd()>& be
   }
   // Every conference is looked up before the first question.
   for (MapConference& conference : run.map.conferences) {
-    if (ReadConferencePaths(conference.update)) continue;
+    const ConferencePaths read = ReadConferencePaths(conference.update);
+    if (read == ConferencePaths::kRead) continue;
     CloseConferenceFiles();
-    return Refused("the map " + Safe(run.options.mapFile) + " names conference " +
-                   std::to_string(conference.update.number) + ", which " + Safe(settings.PCBDAT) +
-                   " does not have (or it has no directory list file); nothing was written");
+    const std::string named = "the map " + Safe(run.options.mapFile) + " names conference " +
+                              std::to_string(conference.update.number);
+    const std::string why = read == ConferencePaths::kNoDirList
+                                ? ", which has no directory list file in " + Safe(settings.PCBDAT)
+                            : read == ConferencePaths::kUnreadable
+                                ? ", whose record in " + ConferenceDataPath() +
+                                      " cannot be read whole; " + ConferencesThere(settings.PCBDAT)
+                                : ", which " + Safe(settings.PCBDAT) + " does not have; " +
+                                      ConferencesThere(settings.PCBDAT);
+    return Refused(named + why + "; nothing was written");
   }
   // The lists are known: the outputs are checked, then every list is held
   // before the first question.

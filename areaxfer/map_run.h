@@ -46,7 +46,8 @@ RunEnd LoadAreaMap(AreaxferRun& run);
 // UpdatePCBDir begins with Y or y; answer (O, A or S) answers every
 // question. Every conference is looked up before the first question: one
 // PCBOARD.DAT's conference data does not have, or that has no directory
-// list file, ends the run with 2 and a line on the error output. Returns an
+// list file, ends the run with 2 and a line on the error output (for one
+// not there, with the highest conference there is). Returns an
 // end with exit code 0 to go on, else that of the preparation (2, 4, 5).
 RunEnd PrepareMapConferences(AreaxferRun& run, const std::function<RunEnd()>& beforeChanges = {});
 

@@ -14,6 +14,7 @@
 #include "areaxfer/dos_names.h"
 #include "areaxfer/reflow.h"
 #include "areaxfer/run_counts.h"
+#include "areaxfer/run_log.h"
 #include "platform/block_writer.h"
 #include "platform/private_folder.h"
 #include "platform/undo_journal.h"
@@ -72,12 +73,14 @@ struct AreaxferRun {
   char descriptionText[kDescriptionBufferSize] = {};  // the description being listed
   LineCutter lines;                                   // where that description's cutting stands
   ConversionProgress progress;
-  RunEnd end;                             // set by the step that ends the run early
-  RunOptions options;                     // the long options
-  platform::PrivateFolder dryRunScratch;  // a dry run's private scratch folder
-  RunCounts counts;                       // for the dry-run plan and the summary
-  MapRun map;                             // with --map: where each database goes
-  platform::UndoJournal undo;             // a real run's journal (not with --no-undo)
+  RunEnd end;                                 // set by the step that ends the run early
+  RunOptions options;                         // the long options
+  platform::PrivateFolder dryRunScratch;      // a dry run's private scratch folder
+  RunCounts counts;                           // for the dry-run plan and the summary
+  std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
+  RunLog log;                                 // --log FILE
+  MapRun map;                                 // with --map: where each database goes
+  platform::UndoJournal undo;                 // a real run's journal (not with --no-undo)
 };
 
 }  // namespace areaxfer

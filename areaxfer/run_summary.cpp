@@ -9,6 +9,7 @@
 #include "areaxfer/archive_description.h"
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/converter_switches.h"
+#include "areaxfer/dos_names.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -53,21 +54,55 @@ int32_t Skipped(const RunCounts& counts, SkipReason reason) {
   return counts.skipped[static_cast<int>(reason)];
 }
 
-// The text of each reason, for the summary.
+// The text of each reason, for the summary and the log.
+struct ReasonText {
+  SkipReason reason;
+  const char* one;
+  const char* many;
+};
+constexpr ReasonText kReasons[] = {
+    {SkipReason::kNotFileDatabase, "not a file database", "not file databases"},
+    {SkipReason::kCdRom, "on CD-ROM", "on CD-ROM"},
+    {SkipReason::kNameFilter, "left out by /DIR=", "left out by /DIR="},
+    {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
+    {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
+    {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
+    {SkipReason::kNotMapped, "no rule in the map", "no rule in the map"},
+};
+
+// Returns the text of one database left out for reason.
+const char* ReasonOf(SkipReason reason) {
+  for (const ReasonText& r : kReasons) {
+    if (r.reason == reason) return r.one;
+  }
+  return "";
+}
+
+// The log's words for where a description came from.
+const char* OriginText(DescriptionOrigin origin) {
+  switch (origin) {
+    case DescriptionOrigin::kDiz: return "FILE_ID.DIZ";
+    case DescriptionOrigin::kArchiveMissing: return "VBBS: archive missing";
+    case DescriptionOrigin::kNoDiz: return "VBBS: no FILE_ID.DIZ";
+    case DescriptionOrigin::kArchiveUnreadable: return "VBBS: archive unreadable";
+    case DescriptionOrigin::kBlankDiz: return "VBBS: blank FILE_ID.DIZ";
+    case DescriptionOrigin::kVbbs: break;
+  }
+  return "VBBS";
+}
+
+// The summary's line about an end by ESC or an interrupt signal.
+std::string AbortedText(const RunCounts& counts) {
+  std::string text = "the run was aborted by " + counts.abortedBy;
+  text += counts.abortFile.empty()
+              ? " before database " + counts.abortDatabase
+              : " in database " + counts.abortDatabase + " at file " + counts.abortFile;
+  text += ": " + Count(counts.converted, "database", "databases") + " converted whole";
+  if (!counts.abortFile.empty()) text += ", " + counts.abortDatabase + " in part";
+  return text + ", " + Count(counts.notReached, "database", "databases") + " not reached";
+}
+
 std::string SkippedText(const RunCounts& counts) {
-  struct {
-    SkipReason reason;
-    const char* one;
-    const char* many;
-  } const kReasons[] = {
-      {SkipReason::kNotFileDatabase, "not a file database", "not file databases"},
-      {SkipReason::kCdRom, "on CD-ROM", "on CD-ROM"},
-      {SkipReason::kNameFilter, "left out by /DIR=", "left out by /DIR="},
-      {SkipReason::kDriveFilter, "left out by /DRIVE=", "left out by /DRIVE="},
-      {SkipReason::kNotCreated, "DIR file not created", "DIR files not created"},
-      {SkipReason::kRepeated, "DIR file name used before", "DIR file names used before"},
-      {SkipReason::kNotMapped, "no rule in the map", "no rule in the map"},
-  };
   int32_t total = 0;
   std::string parts;
   for (const auto& r : kReasons) {
@@ -114,14 +149,19 @@ const char* Existence(bool exists) { return exists ? "exists" : "does not exist"
 
 }  // namespace
 
-void ReportSettingsFile() {
+void ReportSettingsFile(AreaxferRun& run) {
   const std::string text = SettingsSearchText(kConverterSettingsFile);
   if (!text.empty()) platform::ErrorLine("%s", text.c_str());
+  run.settingsWarnings = ConverterSettingsWarnings();
+  for (const std::string& warning : run.settingsWarnings) {
+    platform::ErrorLine("%s", warning.c_str());
+  }
 }
 
 void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type,
                  const char* drive) {
   ++run.counts.skipped[static_cast<int>(reason)];
+  NoteDatabaseLeft(run, config, (std::string("left out: ") + ReasonOf(reason)).c_str());
   if (reason == SkipReason::kNotMapped) {
     platform::ErrorLine("%s: no rule of the map %s matches it: not converted",
                         NameOf(config).c_str(), Safe(run.options.mapFile.c_str()).c_str());
@@ -149,8 +189,13 @@ void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason
   platform::ConsolePrintf("  %-8s  skip: %s\n", NameOf(config).c_str(), why.c_str());
 }
 
+void NoteDatabaseLeft(AreaxferRun& run, const VBBSDbConfig& config, const char* why) {
+  LogLine(run.log, NameOf(config), "", "", why);
+}
+
 void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config) {
   run.counts.limitReached = true;
+  NoteDatabaseLeft(run, config, kLimitText);
   platform::ErrorLine(
       "the database limit of %d (Limit) was reached at %s: the databases from there on are not "
       "converted and the exit code is 9; /FL=<number> raises the limit",
@@ -161,7 +206,28 @@ void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config) {
   }
 }
 
-void NoteListedFile(AreaxferRun& run, const DescriptionSource& source) {
+void NoteCutDownloadPath(AreaxferRun& run, const char* name, const std::string& path) {
+  ++run.counts.pathsCut;
+  run.counts.planPathCut = true;
+  platform::ErrorLine(
+      "database %s: its download path %s is longer than the %zu characters of a directory list "
+      "record: its DIR file is written, but no directory list record and no download path line "
+      "are made for it (a cut path names another folder), and the exit code is 5",
+      Safe(name).c_str(), Safe(path.c_str()).c_str(), kDownloadPathField);
+  if (run.options.dryRun) {
+    platform::ConsolePrintf(
+        "            no directory list record and no download path line: the download path is "
+        "longer than %zu characters\n",
+        kDownloadPathField);
+  }
+}
+
+void NoteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                    const DescriptionSource& source) {
+  char fileName[sizeof record.fileName + 1];
+  texttools::CopyBounded(fileName, texttools::FieldText(record.fileName, 12), sizeof fileName);
+  LogLine(run.log, Safe(dbName), texttools::TrimTrailingBlanks(std::string_view(fileName)),
+          std::to_string(record.fileSize), OriginText(source.origin));
   RunCounts& counts = run.counts;
   ++counts.filesListed;
   ++counts.planFiles;
@@ -196,6 +262,7 @@ void ShowRunSummary(const AreaxferRun& run) {
     platform::ErrorLine("summary: the run ended before any database was converted");
     return;
   }
+  if (counts.aborted) platform::ErrorLine("summary: %s", AbortedText(counts).c_str());
   platform::ErrorLine("summary: %s converted, %s",
                       Count(counts.converted, "database", "databases").c_str(),
                       SkippedText(counts).c_str());
@@ -220,6 +287,16 @@ void ShowRunSummary(const AreaxferRun& run) {
             .c_str());
   } else {
     platform::ErrorLine("summary: conference files not updated");
+  }
+  if (run.conference.unavailable) {
+    platform::ErrorLine("summary: conference %d is not there or cannot be read: exit code 5",
+                        run.settings.conferenceNumber);
+  }
+  if (counts.pathsCut > 0) {
+    platform::ErrorLine(
+        "summary: %s without a directory list record and a download path line: download path "
+        "longer than %zu characters",
+        Count(counts.pathsCut, "database", "databases").c_str(), kDownloadPathField);
   }
   if (counts.limitReached) platform::ErrorLine("summary: the database limit ended the run");
 }
@@ -264,8 +341,12 @@ bool CouldBeMade(const char* dosPath) {
   return platform::IsDirectory(parent.c_str());
 }
 
-void PlanStart() {
+void PlanStart(const AreaxferRun& run) {
   platform::ConsoleWrite("AREAXFER dry run: nothing is written and nothing is asked.\n\n");
+  for (const std::string& warning : run.settingsWarnings) {
+    platform::ConsolePrintf("Settings warning: %s\n", warning.c_str());
+  }
+  if (!run.settingsWarnings.empty()) platform::ConsoleWrite("\n");
 }
 
 // Returns what the run does with an existing conference file it would
@@ -351,6 +432,7 @@ bool PlanDatabase(AreaxferRun& run, ConferenceUpdate& conference, const char* na
   counts.planDiz = 0;
   counts.planMissing = 0;
   counts.planRecord = UpdatingConference(run) && recordFits;
+  counts.planPathCut = false;
   const std::string shownName = Safe(name);
   if (!platform::IsDirectory(run.settings.DirListPath)) {
     ++counts.skipped[static_cast<int>(SkipReason::kNotCreated)];
@@ -394,7 +476,7 @@ bool PlanDatabase(AreaxferRun& run, ConferenceUpdate& conference, const char* na
 void PlanDatabaseEnd(AreaxferRun& run, int32_t recordCount) {
   RunCounts& counts = run.counts;
   ++counts.converted;
-  if (UpdatingConference(run)) {
+  if (UpdatingConference(run) && !counts.planPathCut) {
     if (counts.planRecord) ++counts.dirListRecords;
     if (counts.planLine) ++counts.downloadPathLines;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "areaxfer/run_state.h"
 #include "vbbsdata/vbbsdata.h"
@@ -13,8 +14,9 @@
 namespace areaxfer {
 
 // Tells on the error output, when no settings file was found, where it was
-// looked for.
-void ReportSettingsFile();
+// looked for, and each line of it that is read otherwise than it looks
+// (kept in run.settingsWarnings for the plan).
+void ReportSettingsFile(AreaxferRun& run);
 
 // Counts a configuration entry the conversion leaves out, and why; type is
 // the group's type letter (for kNotFileDatabase), drive the database's
@@ -22,12 +24,25 @@ void ReportSettingsFile();
 void NoteSkipped(AreaxferRun& run, const VBBSDbConfig& config, SkipReason reason, char type = 0,
                  const char* drive = "");
 
+// Logs a configuration entry the conversion did not convert, and why.
+void NoteDatabaseLeft(AreaxferRun& run, const VBBSDbConfig& config, const char* why);
+
+// The log's words for the databases the limit leaves out.
+inline constexpr char kLimitText[] = "left out: the database limit";
+
 // Tells (error output, and the plan) that the database limit ends the run
 // at the entry config.
 void NoteLimitReached(AreaxferRun& run, const VBBSDbConfig& config);
 
-// Counts one listed file and where its description came from.
-void NoteListedFile(AreaxferRun& run, const DescriptionSource& source);
+// Tells on the error output (and in the plan) that database name gets no
+// directory list record and no download path line, since its download path
+// (whole) is longer than a record's field; counts it.
+void NoteCutDownloadPath(AreaxferRun& run, const char* name, const std::string& path);
+
+// Counts one listed file of database dbName and where its description came
+// from, and logs it.
+void NoteListedFile(AreaxferRun& run, const VBBSFileRecord& record, const char* dbName,
+                    const DescriptionSource& source);
 
 // Tells on the error output about a /DIR= or /DRIVE= filter that let no
 // database through, once all entries were read.
@@ -41,8 +56,8 @@ void ShowRunSummary(const AreaxferRun& run);
 
 // --- the dry run ---
 
-// Prints the plan's first line.
-void PlanStart();
+// Prints the plan's first line and the settings file's warnings.
+void PlanStart(const AreaxferRun& run);
 
 // Prints the head of the plan: the conference files and what the run would
 // do with them (after PrepareConferenceUpdate; in a map run, PlanMap has

@@ -10,11 +10,16 @@
 
 namespace {
 
+// Copies ConferenceDataFile + extension into path (kPathSize bytes).
+void PathWithExtension(const char* extension, char* path) {
+  CopyBounded(path, PcbState().config.ConferenceDataFile, kPathSize);
+  std::strncat(path, extension, kPathSize - std::strlen(path) - 1);
+}
+
 // Opens ConferenceDataFile + extension. Returns 0 or -1.
 int OpenWithExtension(const char* extension, BufferedFile& file) {
   char path[kPathSize];
-  CopyBounded(path, PcbState().config.ConferenceDataFile, sizeof path);
-  std::strncat(path, extension, sizeof path - std::strlen(path) - 1);
+  PathWithExtension(extension, path);
   return OpenBufferedFile(path, kModeReadDenyNone, file);
 }
 
@@ -83,4 +88,12 @@ void CloseConferenceFiles() {
   PcbLibraryState& state = PcbState();
   CloseBufferedFile(state.mainFile);
   if (state.addFileOpen) CloseBufferedFile(state.addFile);
+}
+
+int HighestConferenceNumber() { return PcbState().config.HighestConference; }
+
+std::string ConferenceDataPath() {
+  char path[kPathSize];
+  PathWithExtension(".@@@", path);
+  return path;
 }

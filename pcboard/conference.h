@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kConferenceMainSize = 548;          // bytes of the main record
 constexpr int kConferenceAdditionalSize = 127;    // bytes kept of the additional record
@@ -33,6 +34,12 @@ int OpenConferenceFiles();
 // record, or the additional record while that file is open, is not there in
 // full.
 int ReadConferenceRecord(uint16_t n, ConferenceRecord& record);
+
+// Returns HighestConference of the loaded PCBOARD.DAT.
+int HighestConferenceNumber();
+
+// Returns the path of the conference data file (ConferenceDataFile + ".@@@").
+std::string ConferenceDataPath();
 
 // Closes what OpenConferenceFiles opened; harmless when already closed.
 void CloseConferenceFiles();

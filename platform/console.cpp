@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,7 +128,27 @@ void WindowSize(int* rows, int* columns) {
   }
 }
 
+// Whether the last byte written to standard output was a line end (true
+// before the first one), and whether the error output is the same open file
+// (-1 until asked): where both meet, an error line starts on a line of its own.
+bool stdoutLineEnded = true;
+int errorSharesStdout = -1;
+
+// Returns true when file descriptors 1 and 2 are the same open file or the
+// same terminal (the same device and inode).
+bool ErrorSharesStdout() {
+  if (errorSharesStdout < 0) {
+    struct stat out = {}, err = {};
+    errorSharesStdout = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
+                        out.st_ino == err.st_ino;
+  }
+  return errorSharesStdout == 1;
+}
+
 void WriteAll(int fd, const char* data, std::size_t n) {
+  if (n > 0 && (fd == 1 || (fd == 2 && errorSharesStdout == 1))) {
+    stdoutLineEnded = data[n - 1] == '\n';
+  }
   while (n > 0) {
     ssize_t written = write(fd, data, n);
     if (written < 0) {
@@ -193,6 +214,10 @@ void EndOpenLine() {
 // Error lines kept while the screen is in use (see DeferErrorLinesOnTerminal).
 bool deferringErrorLines = false;
 std::string deferredErrorLines;
+
+// Where the texts of the error lines also go (see SetErrorLineSink).
+void (*errorLineSink)(void* context, const char* text) = nullptr;
+void* errorLineSinkContext = nullptr;
 
 void FinishAtExit() {
   ConsoleFlush();
@@ -343,7 +368,15 @@ void ConsolePrintf(const char* format, ...) {
 
 void ErrorWrite(const char* text) {
   ConsoleFlush();
-  WriteAll(2, text, strlen(text));
+  const std::size_t n = strlen(text);
+  if (n > 0 && ErrorSharesStdout()) {
+    // On a terminal the cursor tells (control sequences end lines too);
+    // into a shared file or pipe, the last byte of the standard output.
+    const bool lineOpen = StdoutIsTerminal() ? trackedColumn != 0 : !stdoutLineEnded;
+    if (lineOpen) WriteAll(2, "\n", 1);
+    if (StdoutIsTerminal() && text[n - 1] == '\n') trackedColumn = 0;
+  }
+  WriteAll(2, text, n);
 }
 
 void ErrorLine(const char* format, ...) {
@@ -352,6 +385,7 @@ void ErrorLine(const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof(text), format, args);
   va_end(args);
+  if (errorLineSink != nullptr) errorLineSink(errorLineSinkContext, text);
   std::string line = ProgramName();
   line += ": ";
   line += text;
@@ -363,6 +397,11 @@ void ErrorLine(const char* format, ...) {
   ConsoleFlush();
   EndOpenLine();  // on a terminal the line starts on a line of its own
   ErrorWrite(line.c_str());
+}
+
+void SetErrorLineSink(void (*sink)(void* context, const char* text), void* context) {
+  errorLineSink = sink;
+  errorLineSinkContext = context;
 }
 
 void DeferErrorLinesOnTerminal() {

@@ -33,6 +33,11 @@ void ErrorWrite(const char* text);
 // text and a line break.
 void ErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// From now on hands the text of each ErrorLine (without the program's name
+// and line end) to sink, with context, when it is made (also while lines are
+// deferred); nullptr stops it.
+void SetErrorLineSink(void (*sink)(void* context, const char* text), void* context);
+
 // From now on, when standard output and the error output are both
 // terminals, keeps the lines of ErrorLine instead of writing them, for a
 // program whose screen clearing would wipe them; they are written by

@@ -1,6 +1,7 @@
 // A small program for the console tests: runs console calls named by its
 // arguments, so the tests can watch them through a pipe or a terminal.
 //   write:TEXT   writes TEXT (with \xNN escapes) through ConsoleWrite
+//   error:TEXT   writes TEXT (escapes too) to the error output through ErrorWrite
 //   clear, hide, show, move:R,C, pos (prints "R,C"), key (waits for a key,
 //   prints its code), poll (prints 1 or 0), line (reads a line, prints it),
 //   exit:N (ends through ExitProgram), map:DOSPATH (maps a DOS path, prints
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     if (strncmp(arg, "write:", 6) == 0) {
       std::string text = Unescape(arg + 6);
       platform::ConsoleWrite(text.data(), text.size());
+    } else if (strncmp(arg, "error:", 6) == 0) {
+      platform::ErrorWrite(Unescape(arg + 6).c_str());
     } else if (strcmp(arg, "clear") == 0) {
       platform::ConsoleClear();
     } else if (strcmp(arg, "hide") == 0) {

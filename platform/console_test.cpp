@@ -92,6 +92,53 @@ TEST(ConsoleTest, LastOutputOnATerminalEndsTheLine) {
   EXPECT_EQ(RunProcess(kProbe, {"write:abc"}, WithEnv({"LC_ALL=C"})).out, "abc");
 }
 
+// When the error output is the very file of the standard output (2>&1, or
+// one terminal) and the standard output's line is open, the error text
+// starts on a line of its own; the standard output's bytes stay as written.
+TEST(ConsoleTest, ErrorTextStartsItsOwnLineWhereBothOutputsMeet) {
+  struct Case {
+    const char* name;
+    const char* redirection;  // of the probe's outputs, in a shell
+    std::vector<std::string> args;
+    std::string file;  // run.txt afterwards
+  } const cases[] = {
+      {"one file, open line",
+       ">run.txt 2>&1",
+       {"write:\\xbc", "error:E\\n", "write:x"},
+       "\xbc\nE\nx"},
+      {"one file, line ended", ">run.txt 2>&1", {"write:a\\n", "error:E\\n"}, "a\nE\n"},
+      {"one file, an error line ends the open line once",
+       ">run.txt 2>&1",
+       {"write:a", "error:E\\n", "error:F\\n"},
+       "a\nE\nF\n"},
+      {"one file, nothing written before", ">run.txt 2>&1", {"error:E\\n"}, "E\n"},
+      {"two files", ">run.txt 2>err.txt", {"write:a", "error:E\\n"}, "a"},
+      {"appended to one file twice", ">run.txt 2>>run.txt", {"write:a", "error:E\\n"}, "a\nE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    std::string command = "exec \"$0\"";
+    for (std::size_t i = 0; i < c.args.size(); ++i)
+      command += " \"$" + std::to_string(i + 1) + "\"";
+    command += std::string(" ") + c.redirection;
+    std::vector<std::string> args = {"-c", command, kProbe};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessOptions options = WithEnv({"LC_ALL=C"});
+    options.workingDirectory = dir.path();
+    ASSERT_EQ(RunProcess("/bin/sh", args, options).status, 0);
+    EXPECT_EQ(testing::ReadHostFile(dir / "run.txt"), c.file);
+  }
+  // Into a pipe of its own the standard output is as written.
+  auto piped = RunProcess(kProbe, {"write:a", "error:E\\n"}, WithEnv({"LC_ALL=C"}));
+  EXPECT_EQ(piped.out, "a");
+  EXPECT_EQ(piped.err, "E\n");
+  // On one terminal the cursor tells: after an open line, a line break.
+  auto terminal =
+      RunInTerminal(kProbe, {"write:a", "error:E\\n", "write:b\\n"}, WithEnv({"LC_ALL=C"}), "");
+  EXPECT_EQ(terminal.out, "a\r\nE\r\nb\r\n");
+}
+
 // The cursor is placed and tracked within the window's real size.
 TEST(ConsoleTest, CursorStaysWithinTheRealWindow) {
   struct Case {

@@ -16,6 +16,7 @@
 // inside a section ends the key search, and a key matches inside a longer one.
 #include "settings/ini_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -158,27 +159,39 @@ long FindSettingsSection(const char* section, const unsigned char* text, long le
   return kNotFound;
 }
 
-// Returns the offset of the first character of key's value in the section
-// starting at sectionOffset, or kNotFound.
-long FindSettingsKey(const char* key, const unsigned char* text, long length, long sectionOffset) {
+// Where the key search found a key: the offsets of its name and its value.
+struct KeyMatch {
+  long keyAt = kNotFound;
+  long valueAt = kNotFound;
+};
+
+// Returns where key and its value stand in the section starting at
+// sectionOffset; valueAt is kNotFound when the key is not found.
+KeyMatch FindKeyMatch(const char* key, const unsigned char* text, long length, long sectionOffset) {
   std::size_t keyLength = std::strlen(key);
   long cursor = sectionOffset >= 2 ? sectionOffset - 2 : 0;
   while (cursor < length) {
-    if (!SkipComment(text, length, &cursor)) return kNotFound;
+    if (!SkipComment(text, length, &cursor)) return {};
     long after = cursor + static_cast<long>(keyLength);
     if (MatchesAt(text, length, cursor, key) && after < length &&
         (text[after] == '=' || text[after] == ' ')) {
       long equals = FindByte(text, length, cursor, '=');
-      if (equals == kNotFound) return kNotFound;
+      if (equals == kNotFound) return {};
       long value = equals + 1;
       while (value < length && IsBlank(text[value])) ++value;
-      if (value >= length || text[value] == '[' || text[value] == ']') return kNotFound;
-      return value;
+      if (value >= length || text[value] == '[' || text[value] == ']') return {};
+      return {cursor, value};
     }
-    if (text[cursor] == '[' || text[cursor] == ']') return kNotFound;
+    if (text[cursor] == '[' || text[cursor] == ']') return {};
     ++cursor;
   }
-  return kNotFound;
+  return {};
+}
+
+// Returns the offset of the first character of key's value in the section
+// starting at sectionOffset, or kNotFound.
+long FindSettingsKey(const char* key, const unsigned char* text, long length, long sectionOffset) {
+  return FindKeyMatch(key, text, length, sectionOffset).valueAt;
 }
 
 // Copies defaultValue into dest (at most size - 1 characters) and fills the
@@ -191,37 +204,54 @@ void PutDefault(const char* defaultValue, char* dest, int16_t size) {
   texttools::PutField(dest, width, text, '\0');
 }
 
+// The settings file's text, with every line end made CR LF.
+struct SettingsText {
+  std::unique_ptr<unsigned char[]> block;  // the file's bytes, then the text
+  const unsigned char* text = nullptr;
+  long length = 0;
+};
+
+// Reads the settings file fileName (found as LocateSettingsFile finds it)
+// into *loaded; *foundAt (when given) takes the path it was found at.
+// Returns kFound, or kNoFile, kTooLong or kNoText when there is no text.
+int LoadSettingsText(const char* fileName, SettingsText* loaded, std::string* foundAt = nullptr) {
+  std::vector<std::string> tried;
+  int handle = LocateSettingsFile(fileName, &tried);
+  if (handle < 0) return kNoFile;
+  if (foundAt != nullptr) *foundAt = tried.back();
+  int64_t fileLength = platform::FileLength(handle);
+  if (fileLength >= kMaxSettingsLength) {
+    platform::FileClose(handle);
+    return kTooLong;
+  }
+  long length = 0;
+  if (fileLength > 0) {
+    // The second half takes the text with its line ends made CR LF.
+    loaded->block.reset(new (std::nothrow) unsigned char[3 * fileLength]);
+    if (loaded->block)
+      length =
+          platform::FileRead(handle, loaded->block.get(), static_cast<std::size_t>(fileLength));
+  }
+  platform::FileClose(handle);
+  if (length <= 0) return kNoText;
+  unsigned char* text = loaded->block.get() + fileLength;
+  loaded->length = ExpandBareLineFeeds(loaded->block.get(), length, text);
+  loaded->text = text;
+  return kFound;
+}
+
 // One lookup of key in one section; returns a result code (kFound ... kNoText)
 // and leaves the value or the default in dest.
 int ReadSettingsKey(const char* section, const char* key, const char* defaultValue, char* dest,
                     int16_t size, const char* fileName) {
-  int handle = LocateSettingsFile(fileName);
-  if (handle < 0) {
+  SettingsText loaded;
+  const int loadResult = LoadSettingsText(fileName, &loaded);
+  if (loadResult != kFound) {
     PutDefault(defaultValue, dest, size);
-    return kNoFile;
+    return loadResult;
   }
-  int64_t fileLength = platform::FileLength(handle);
-  if (fileLength >= kMaxSettingsLength) {
-    platform::FileClose(handle);
-    PutDefault(defaultValue, dest, size);
-    return kTooLong;
-  }
-  std::unique_ptr<unsigned char[]> block;
-  long length = 0;
-  if (fileLength > 0) {
-    // The second half takes the text with its line ends made CR LF.
-    block.reset(new (std::nothrow) unsigned char[3 * fileLength]);
-    if (block)
-      length = platform::FileRead(handle, block.get(), static_cast<std::size_t>(fileLength));
-  }
-  platform::FileClose(handle);
-  if (length <= 0) {
-    PutDefault(defaultValue, dest, size);
-    return kNoText;
-  }
-
-  unsigned char* text = block.get() + fileLength;
-  length = ExpandBareLineFeeds(block.get(), length, text);
+  const unsigned char* text = loaded.text;
+  const long length = loaded.length;
   long sectionOffset = FindSettingsSection(section, text, length);
   if (sectionOffset == kNotFound) {
     PutDefault(defaultValue, dest, size);
@@ -240,6 +270,124 @@ int ReadSettingsKey(const char* section, const char* key, const char* defaultVal
   }
   dest[copied] = '\0';
   return kFound;
+}
+
+// --- warnings about lines the reader takes otherwise than they look ---
+
+// The text of the line holding offset at: from its start up to its CR or LF.
+struct LineAt {
+  long start = 0;
+  long end = 0;
+  int number = 1;  // counted from 1
+};
+
+LineAt FindLine(const unsigned char* text, long length, long at) {
+  LineAt line;
+  for (long i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line.number;
+      line.start = i + 1;
+    }
+  }
+  line.end = line.start;
+  while (line.end < length && text[line.end] != '\r' && text[line.end] != '\n') ++line.end;
+  return line;
+}
+
+// Returns the bytes from..to of text as shown in a warning: control
+// characters as '?'.
+std::string Shown(const unsigned char* text, long from, long to) {
+  std::string shown;
+  for (long i = from; i < to; ++i) {
+    shown += text[i] < 0x20 || text[i] == 0x7F ? '?' : static_cast<char>(text[i]);
+  }
+  return shown;
+}
+
+// The start of a warning: the file and the line, and the line in quotes.
+std::string WarningAt(const std::string& path, const unsigned char* text, const LineAt& line) {
+  return path + " line " + std::to_string(line.number) + ": \"" +
+         Shown(text, line.start, line.end) + "\"";
+}
+
+// A warning and the line it is about, for sorting.
+struct Warning {
+  int line;
+  std::string text;
+};
+
+// Returns the next match of key after offset from (in the same section)
+// that begins its line, blanks aside; valueAt is kNotFound when none does.
+KeyMatch NextKeyLine(const char* key, const unsigned char* text, long length, long from) {
+  for (KeyMatch match = FindKeyMatch(key, text, length, from + 2); match.valueAt != kNotFound;
+       match = FindKeyMatch(key, text, length, FindLine(text, length, match.keyAt).end + 2)) {
+    long start = FindLine(text, length, match.keyAt).start;
+    while (start < match.keyAt && IsBlank(text[start])) ++start;
+    if (start == match.keyAt) return match;
+  }
+  return {};
+}
+
+// The warnings about the match of key in section, found at match: a key
+// found inside a longer word or on a line beginning with ';', and a value
+// that a blank cuts short.
+void KeyWarnings(const std::string& path, const unsigned char* text, long length,
+                 const char* section, const char* key, const KeyMatch& match,
+                 std::vector<Warning>* warnings) {
+  const LineAt line = FindLine(text, length, match.keyAt);
+  long valueEnd = match.valueAt;
+  while (valueEnd < length && IsPrintable(text[valueEnd])) ++valueEnd;
+  const std::string readAs =
+      std::string(key) + "=" + Shown(text, match.valueAt, valueEnd) + " of [" + section + "]";
+  const std::string at = WarningAt(path, text, line);
+  const bool semicolon = text[line.start] == ';';
+  if (semicolon || (match.keyAt > line.start && !IsBlank(text[match.keyAt - 1]))) {
+    std::string warning =
+        at + " is read as " + readAs +
+        (semicolon ? ": a line beginning with ';' is not a comment"
+                   : ": the key " + std::string(key) + " is found inside a longer word");
+    warning += "; begin the line with '*' or '#' to make it a comment";
+    // The line the key was meant to be read from, which the reader never gets to.
+    const KeyMatch meant = NextKeyLine(key, text, length, line.end);
+    if (meant.valueAt != kNotFound) {
+      const LineAt meantLine = FindLine(text, length, meant.keyAt);
+      warning += " (\"" + Shown(text, meantLine.start, meantLine.end) + "\" on line " +
+                 std::to_string(meantLine.number) + " is not read)";
+    }
+    warnings->push_back({line.number, warning});
+  }
+  long rest = valueEnd;
+  while (rest < line.end && IsBlank(text[rest])) ++rest;
+  if (valueEnd < line.end && IsBlank(text[valueEnd]) && rest < line.end) {
+    warnings->push_back({line.number, at + " is read as " + readAs +
+                                          ": a value ends at its first blank, and \"" +
+                                          Shown(text, rest, line.end) +
+                                          "\" is not read; write the value without blanks"});
+  }
+}
+
+// The warnings about a second header of section: the reader reads the
+// first one only, so the keys below a later one are never read.
+void HeaderWarnings(const std::string& path, const unsigned char* text, long length,
+                    const char* section, std::vector<Warning>* warnings) {
+  int first = 0;
+  for (long at = 0; at < length; ++at) {
+    if (text[at] != '[' || (at > 0 && text[at - 1] != '\n')) continue;
+    long name = at + 1;
+    while (name < length && IsBlank(text[name])) ++name;
+    if (!MatchesAt(text, length, name, section)) continue;
+    const LineAt line = FindLine(text, length, at);
+    if (first == 0) {
+      first = line.number;
+      continue;
+    }
+    warnings->push_back({line.number, WarningAt(path, text, line) + ": [" + section +
+                                          "] begins a second time (first on line " +
+                                          std::to_string(first) +
+                                          "), and only the first is read: the keys below this "
+                                          "line are not; move them up into the first [" +
+                                          section + "]"});
+  }
 }
 
 }  // namespace
@@ -276,6 +424,43 @@ std::string SettingsSearchText(const char* fileName) {
   if (tried.size() == 1) text += "; INIT names no other folder";
   text += "; every setting takes its default";
   return text;
+}
+
+std::vector<std::string> SettingsWarnings(const char* fileName,
+                                          std::span<const SettingsLookup> lookups) {
+  SettingsText loaded;
+  std::string path;
+  if (LoadSettingsText(fileName, &loaded, &path) != kFound) return {};
+  const unsigned char* text = loaded.text;
+  const long length = loaded.length;
+  std::vector<Warning> warnings;
+  std::vector<std::string> sections = {"COMMON"};
+  for (const SettingsLookup& lookup : lookups) {
+    if (std::find(sections.begin(), sections.end(), lookup.section) == sections.end()) {
+      sections.push_back(lookup.section);
+    }
+    // The place GetIniSetting takes the value from: the section, else COMMON.
+    for (const char* section : {lookup.section, "COMMON"}) {
+      const long sectionOffset = FindSettingsSection(section, text, length);
+      if (sectionOffset == kNotFound) continue;
+      const KeyMatch match = FindKeyMatch(lookup.key, text, length, sectionOffset);
+      if (match.valueAt == kNotFound) continue;
+      KeyWarnings(path, text, length, section, lookup.key, match, &warnings);
+      break;
+    }
+  }
+  for (const std::string& section : sections) {
+    HeaderWarnings(path, text, length, section.c_str(), &warnings);
+  }
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  std::vector<std::string> lines;
+  for (const Warning& warning : warnings) {
+    if (std::find(lines.begin(), lines.end(), warning.text) == lines.end()) {
+      lines.push_back(warning.text);
+    }
+  }
+  return lines;
 }
 
 std::string FoundSettingsFile(const char* fileName) {

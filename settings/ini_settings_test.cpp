@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/test_support.h"
@@ -375,6 +376,100 @@ TEST_F(SettingsTest, SampleSettingsFile) {
     int result = -1;
     EXPECT_EQ(Lookup(c.section, c.key, &result), c.value);
     EXPECT_EQ(result, 0);
+  }
+}
+
+// Lines the reader takes otherwise than they look each give one warning
+// naming the file, the line, what is read and what to write instead, while
+// the value read stays the one the reader always read.
+TEST_F(SettingsTest, LookAlikeLinesAreWarnedOfAndStillReadAsBefore) {
+  const SettingsLookup lookups[] = {
+      {"AREAXFER", "FileConfNo"}, {"AREAXFER", "DirListPath"}, {"AREAXFER", "UseDIZ"}};
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* key;      // looked up in [AREAXFER]
+    const char* value;    // what the reader reads for it
+    const char* warning;  // "" for none
+  } const cases[] = {
+      {"semicolon line before the key", "\r\n[AREAXFER]\r\n;FileConfNo=9\r\nFileConfNo=7\r\n",
+       "FileConfNo", "9",
+       "SYSMIG.INI line 3: \";FileConfNo=9\" is read as FileConfNo=9 of [AREAXFER]: a line "
+       "beginning with ';' is not a comment; begin the line with '*' or '#' to make it a comment "
+       "(\"FileConfNo=7\" on line 4 is not read)"},
+      {"key inside a longer word, LF line ends", "\n[AREAXFER]\nOldFileConfNo=9\nFileConfNo=7\n",
+       "FileConfNo", "9",
+       "SYSMIG.INI line 3: \"OldFileConfNo=9\" is read as FileConfNo=9 of [AREAXFER]: the key "
+       "FileConfNo is found inside a longer word; begin the line with '*' or '#' to make it a "
+       "comment (\"FileConfNo=7\" on line 4 is not read)"},
+      {"look-alike alone in COMMON", "\r\n[COMMON]\r\n; FileConfNo=3\r\n", "FileConfNo", "3",
+       "SYSMIG.INI line 3: \"; FileConfNo=3\" is read as FileConfNo=3 of [COMMON]: a line "
+       "beginning with ';' is not a comment; begin the line with '*' or '#' to make it a "
+       "comment"},
+      {"value cut at a blank", "\r\n[AREAXFER]\r\nDirListPath=C:\\PCB GEN\r\n", "DirListPath",
+       "C:\\PCB",
+       "SYSMIG.INI line 3: \"DirListPath=C:\\PCB GEN\" is read as DirListPath=C:\\PCB of "
+       "[AREAXFER]: a value ends at its first blank, and \"GEN\" is not read; write the value "
+       "without blanks"},
+      {"section header twice: its second keys are never read",
+       "\r\n[AREAXFER]\r\nUseDIZ=N\r\n[COMMON]\r\nX=1\r\n[AREAXFER]\r\nFileConfNo=5\r\n",
+       "FileConfNo", "DEF",
+       "SYSMIG.INI line 6: \"[AREAXFER]\": [AREAXFER] begins a second time (first on line 2), "
+       "and only the first is read: the keys below this line are not; move them up into the "
+       "first [AREAXFER]"},
+      // What is read as it looks gives no warning.
+      {"comments, blanks around '=' and a trailing blank",
+       "\r\n[AREAXFER]\r\n* FileConfNo=9\r\n# OldFileConfNo=9\r\n  FileConfNo = 7 \r\n",
+       "FileConfNo", "7", ""},
+      {"a key of another program's section twice",
+       "\r\n[AREAXFER]\r\nUseDIZ=N\r\n[USERXFER]\r\n[USERXFER]\r\n", "UseDIZ", "N", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.text);
+    int result = -1;
+    EXPECT_EQ(Lookup("AREAXFER", c.key, &result), c.value);
+    const std::vector<std::string> warnings = SettingsWarnings("SYSMIG.INI", lookups);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    }
+  }
+}
+
+// Several findings come in line order, each once; without a file there are
+// none; a file found through INIT is named by the path it was found at.
+TEST_F(SettingsTest, WarningsComeInLineOrderAndNameTheFileFound) {
+  const SettingsLookup lookups[] = {
+      {"AREAXFER", "TEMP"}, {"AREAXFER", "FileConfNo"}, {"USERXFER", "TEMP"}};
+  EXPECT_TRUE(SettingsWarnings("SYSMIG.INI", lookups).empty());
+  WriteHostFile(dir_ / "init/SYSMIG.INI",
+                "\r\n[AREAXFER]\r\nOldFileConfNo=1\r\nMYTEMP=C:\\T X\r\n[USERXFER]\r\n");
+  setenv("SYSMIG_DRIVE_C", dir_.path().c_str(), 1);
+  setenv("INIT", "C:\\INIT", 1);
+  const std::vector<std::string> warnings = SettingsWarnings("SYSMIG.INI", lookups);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].substr(0, 27), "C:\\INIT\\SYSMIG.INI line 3: ");
+  EXPECT_NE(warnings[1].find("line 4: \"MYTEMP=C:\\T X\" is read as TEMP=C:\\T of [AREAXFER]: "
+                             "the key TEMP is found inside a longer word"),
+            std::string::npos);
+  EXPECT_NE(warnings[2].find("line 4: \"MYTEMP=C:\\T X\" is read as TEMP=C:\\T of [AREAXFER]: "
+                             "a value ends at its first blank"),
+            std::string::npos);
+}
+
+// The sample settings files give no warning.
+TEST_F(SettingsTest, SampleSettingsFilesGiveNoWarning) {
+  const SettingsLookup lookups[] = {{"AREAXFER", "MainVBBSDir"}, {"AREAXFER", "TEMP"},
+                                    {"AREAXFER", "DirListPath"}, {"ACCTKEEP", "DateFormat"},
+                                    {"USERXFER", "PCBuser"},     {"USERXFER", "Report"}};
+  for (const char* sample : {SYSMIG_SOURCE_DIR "/examples/SYSMIG.INI",
+                             SYSMIG_SOURCE_DIR "/examples/board/C/PCB/SYSMIG.INI"}) {
+    SCOPED_TRACE(sample);
+    std::filesystem::copy_file(sample, dir_ / "work/SYSMIG.INI",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(SettingsWarnings("SYSMIG.INI", lookups).empty());
   }
 }
 

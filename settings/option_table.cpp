@@ -305,6 +305,13 @@ std::vector<const OptionRow*> KeyRows(std::span<const OptionRow> table) {
   return rows;
 }
 
+std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
+                                               const char* fileName) {
+  std::vector<SettingsLookup> lookups;
+  for (const OptionRow* row : KeyRows(table)) lookups.push_back({row->key.section, row->key.name});
+  return SettingsWarnings(fileName, lookups);
+}
+
 void ReadTableSettings(std::span<const OptionRow> table, void* settings, const char* fileName) {
   for (const OptionRow* row : KeyRows(table)) {
     const std::size_t size = row->key.chars != 0 ? row->key.chars + 1 : row->size;

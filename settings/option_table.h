@@ -43,6 +43,7 @@ enum class RunAction {
   kUndo,      // put the last run back
   kNoUndo,    // run without a journal
   kForce,     // with --undo: also files changed since
+  kLog,       // a file to log the run in
 };
 
 // How a long option takes a value.
@@ -174,6 +175,11 @@ struct RunRequests {
 // is; the switch pass passes over it too.
 RunRequests ReadRunRequests(std::span<const OptionRow> table, const SwitchPolicy& policy, int argc,
                             const char* const* argv);
+
+// Returns the warnings of SettingsWarnings (settings/ini_settings.h) about
+// the keys of the table in the settings file fileName, in line order.
+std::vector<std::string> TableSettingsWarnings(std::span<const OptionRow> table,
+                                               const char* fileName);
 
 // Reads every key of the table from the settings file fileName, in key
 // order, into its field (its default when the file has none), and sets the

@@ -67,6 +67,11 @@ const OptionRow kTable[] = {
     {.longName = "--help", .kind = ValueKind::kRunAction, .action = RunAction::kHelp},
     {.longName = "--version", .kind = ValueKind::kRunAction, .action = RunAction::kVersion},
     {.longName = "--dry-run", .kind = ValueKind::kRunAction, .action = RunAction::kDryRun},
+    {.longName = "--log",
+     .kind = ValueKind::kRunAction,
+     .action = RunAction::kLog,
+     .longValue = options::LongValue::kNext,
+     .valueHint = "FILE"},
     {.longName = "--map",
      .kind = ValueKind::kRunAction,
      .action = RunAction::kMap,
@@ -133,6 +138,11 @@ options::SwitchPass Apply(const SwitchPolicy& policy, Settings& settings,
   args.insert(args.begin(), "prog");
   return options::ApplySwitches(kTable, policy, &settings, static_cast<int>(args.size()),
                                 args.data());
+}
+
+options::RunRequests Requests(const SwitchPolicy& policy, std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  return options::ReadRunRequests(kTable, policy, static_cast<int>(args.size()), args.data());
 }
 
 TEST(ApplySwitchesTest, EachKindOfValue) {
@@ -256,10 +266,7 @@ TEST(ReadRunRequestsTest, FirstRequestDecidesAndEveryOptionCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    std::vector<const char*> args = c.args;
-    args.insert(args.begin(), "prog");
-    const options::RunRequests requests =
-        options::ReadRunRequests(kTable, *c.policy, static_cast<int>(args.size()), args.data());
+    const options::RunRequests requests = Requests(*c.policy, c.args);
     EXPECT_EQ(requests.first, c.first);
     for (RunAction action :
          {RunAction::kHelp, RunAction::kVersion, RunAction::kUsage, RunAction::kDryRun}) {
@@ -267,6 +274,41 @@ TEST(ReadRunRequestsTest, FirstRequestDecidesAndEveryOptionCounts) {
       EXPECT_EQ(requests.Has(action), expected) << static_cast<int>(action);
     }
   }
+}
+
+// --log takes the next argument or its "=value"; the last one given wins;
+// the value is never read as a switch; given last, its value is missing.
+TEST(ReadRunRequestsTest, LogFileValues) {
+  struct Case {
+    const SwitchPolicy* policy;
+    std::vector<const char*> args;
+    const char* value;  // the value of --log, "(missing)", or nullptr when not given
+    std::vector<std::string> switchNotes;
+  };
+  const Case cases[] = {
+      {&kFirstLetter, {"--log", "/YN=N", "/CODE=1"}, "/YN=N", {}},
+      {&kFirstLetter, {"--log=A.LOG", "--log", "B.LOG", "x"}, "B.LOG", {"<x>: not a switch"}},
+      {&kFirstLetter, {"/CODE=1", "--log"}, "(missing)", {}},
+      {&kFirstLetter, {"--LOG", "x"}, nullptr, {"<--LOG>: unknown", "<x>: not a switch"}},
+      {&kListedWords, {"--LOG", "x"}, "x", {}},
+      {&kFirstLetter, {"--logx"}, nullptr, {"<--logx>: unknown"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const options::RunRequests requests = Requests(*c.policy, c.args);
+    const options::RunValue* value = requests.Value(RunAction::kLog);
+    const std::string got = value == nullptr ? "(none)"
+                            : value->missing ? "(missing)"
+                                             : value->text;
+    EXPECT_EQ(got, c.value != nullptr ? c.value : "(none)");
+    EXPECT_EQ(requests.Has(RunAction::kLog), c.value != nullptr);
+    Settings settings = Start();
+    EXPECT_EQ(Apply(*c.policy, settings, c.args).notes, c.switchNotes);
+  }
+  // In --help the value's form follows the name.
+  const std::string help =
+      options::LongOptionHelpLines(kTable, {.indent = 2, .column = 12, .keyColumn = 0});
+  EXPECT_NE(help.find("  --log FILE  \n"), std::string::npos) << help;
 }
 
 // A long option's value is its own: the argument after --map is never read

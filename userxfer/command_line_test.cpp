@@ -300,7 +300,8 @@ TEST_F(UserxferCommandLine, SummaryGivesTheFiguresOfTheRun) {
   EXPECT_EQ(r.err,
             "userxfer: 5 users converted; USERS: 5 records; USERS.INF: 5 records\n"
             "userxfer: report USERXFER.RPT\n"
-            "userxfer: 1 warning: 1 expiration date not a date, written as none\n");
+            "userxfer: 2 warnings: 1 expiration date not a date, written as none; 1 security "
+            "level outside 0 to 255\n");
   EXPECT_EQ(Out("USERS").size(), 5u * 400);
   EXPECT_NE(Out("USERXFER.RPT").find("255       1\n"), std::string::npos);
 

@@ -54,6 +54,10 @@ OutputState StateOf(const std::string& path,
 int DryRun(UserxferRun& run) {
   UserConversionSettings& settings = run.settings;
   Print("userxfer --dry-run: the plan of the conversion; no file is written.\n\n");
+  for (const std::string& warning : run.settingsWarnings) {
+    Print("Settings warning: " + warning.substr(warning.find(": ") + 2) + "\n");
+  }
+  if (!run.settingsWarnings.empty()) Print("\n");
   if (const std::string error = HighestConferenceError(settings); !error.empty()) {
     Print(error.substr(1));
     Print("\nExit code of the real run: 9\n");
@@ -82,6 +86,7 @@ int DryRun(UserxferRun& run) {
     Print("Expiration dates:   not converted\n");
   }
   Print(FormatText("Expired security level: %d\n", settings.ExpiredSecurityLevel));
+  if (!run.conferenceNote.empty()) Print("Warning: " + run.conferenceNote + "\n");
   Print(FormatText(
       "Highest conference: %ld (USERS.INF records of %ld bytes)\n\n", settings.HighestConference,
       static_cast<long>(

@@ -74,7 +74,10 @@ int PositionIn(const char* dateFormat, const char* what) {
 bool InRange(const ExpirationLayout& layout, const DateParts& parts) {
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (parts.month < 1 || parts.month > 12 || parts.year < 0 || parts.year > 99) return false;
-  return layout.dayPos < 0 || (parts.day >= 1 && parts.day <= kDays[parts.month - 1]);
+  if (layout.dayPos < 0) return true;
+  // A two-digit year is a leap year when it divides by 4: 00 stands for 2000.
+  const int days = parts.month == 2 && parts.year % 4 != 0 ? 28 : kDays[parts.month - 1];
+  return parts.day >= 1 && parts.day <= days;
 }
 
 }  // namespace
@@ -99,6 +102,26 @@ int SetUpExpiration(int extraNumber, const char* dateFormat, ExpirationLayout* l
 std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field,
                                std::size_t available) {
   return FormatDate(layout, ReadDateParts(layout, field, available));
+}
+
+bool FitsDateFormat(const char* dateFormat, const ExpirationLayout& layout, const char* field,
+                    std::size_t available) {
+  const std::string_view format(dateFormat);
+  const std::string text = FieldBytes(field, available, 0, kExtraFieldWidth);
+  const std::string_view value =
+      texttools::TrimTrailingBlanks(texttools::FieldText(text.data(), text.size()));
+  if (value.empty()) return true;
+  const DateParts parts = ReadDateParts(layout, field, available);
+  if (parts.year == 0 && parts.month == 0 && parts.day == 0) return true;
+  if (value.size() != format.size()) return false;
+  const bool monthLetters = IsAsciiLetter(value[static_cast<std::size_t>(layout.monthPos)]);
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char f = texttools::UpperAscii(format[i]);
+    if (f != 'M' && f != 'D' && f != 'Y') continue;
+    const bool digit = value[i] >= '0' && value[i] <= '9';
+    if (!digit && !(f == 'M' && monthLetters && IsAsciiLetter(value[i]))) return false;
+  }
+  return true;
 }
 
 ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,

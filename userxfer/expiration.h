@@ -33,6 +33,16 @@ int SetUpExpiration(int extraNumber, const char* dateFormat, ExpirationLayout* l
 std::string ReadExpirationDate(const ExpirationLayout& layout, const char* field,
                                std::size_t available);
 
+// Bytes of one Extra field.
+constexpr int kExtraFieldWidth = 12;
+
+// Returns true when the date in an Extra field (see ReadExpirationDate)
+// stands as dateFormat lays it out: as many characters (trailing blanks
+// aside) and a digit at each place of M, D and Y (month letters where the
+// month is given in letters). An empty field, or one of zeros, fits.
+bool FitsDateFormat(const char* dateFormat, const ExpirationLayout& layout, const char* field,
+                    std::size_t available);
+
 // An Extra field's date as written into a USERS record.
 struct ExpirationDate {
   std::string yymmdd;     // the six characters of expirationDate
@@ -41,7 +51,8 @@ struct ExpirationDate {
 
 // Returns the date that layout reads from an Extra field (see
 // ReadExpirationDate). A field whose month (1 to 12), day (1 to the month's
-// length, February 29) or year (0 to 99) is out of range is converted as an
+// length; February 29 in a year that divides by 4) or year (0 to 99) is out
+// of range is converted as an
 // empty field is, with notADate set; one whose numbers are all 0 (an empty
 // field, 00/00/00) counts as no date and is converted as it reads.
 ExpirationDate ConvertExpirationDate(const ExpirationLayout& layout, const char* field,

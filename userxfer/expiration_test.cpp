@@ -116,7 +116,9 @@ TEST(ConvertExpirationDateTest, DatesOutOfRangeAreWrittenAsAnEmptyFieldIs) {
       {"MM/DD/YY", "12/31/95", "951231", false},
       {"MM/DD/YY", "13/45/95", "000000", true},
       {"MM/DD/YY", "04/31/95", "000000", true},
-      {"MM/DD/YY", "02/29/95", "950229", false},
+      {"MM/DD/YY", "02/29/95", "000000", true},  // 1995 is not a leap year
+      {"MM/DD/YY", "02/29/96", "960229", false},
+      {"MM/DD/YY", "02/29/00", "000229", false},  // 2000 is one
       {"MM/DD/YY", "02/30/95", "000000", true},
       {"MM/DD/YY", "12/00/95", "000000", true},
       {"MM/DD/YY", "00/00/00", "000000", false},

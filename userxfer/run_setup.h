@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "userxfer/run_state.h"
 
@@ -18,6 +19,18 @@ std::string HighestConferenceError(const UserConversionSettings& settings);
 // were asked for with a format that is not valid). Returns the Extra field
 // number that was asked for.
 int PrepareConversion(UserxferRun& run);
+
+// Returns the values the conversion of user n changes (record as read,
+// pcbRecord as converted; see FindChangedValues and FindDuplicateName) and
+// counts them into run.changes.
+std::vector<ChangedValue> UserChanges(UserxferRun& run, int n, const VBBSUserRecord& record,
+                                      const PcbUserRecord& pcbRecord, bool dateNotADate);
+
+// Returns a line for the error output (without "userxfer: " and line end)
+// when a PCBOARD.DAT is found, in the working folder or where the PCBDAT
+// setting of [AREAXFER] (or [COMMON]) names it, whose line 108 configures
+// more conferences than settings.HighestConference; else "".
+std::string HighestConferenceNote(const UserConversionSettings& settings);
 
 // Returns the message that stops the run before it writes anything when an
 // output (USERS, USERS.INF, the report) is a file the run reads (the

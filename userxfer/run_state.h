@@ -3,9 +3,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/block_writer.h"
 #include "platform/undo_journal.h"
+#include "userxfer/changed_values.h"
 #include "userxfer/report.h"
 #include "userxfer/user_record.h"
 #include "userxfer/user_settings.h"
@@ -35,10 +37,14 @@ struct UserxferRun {
   bool infIncomplete = false;  // USERS.INF was created but not written completely
   Report report;
   bool reportOpened = false;
-  bool converting = false;     // inside the user loop
-  int converted = 0;           // users whose records were made
-  int dateWarnings = 0;        // expiration dates that were not dates
-  int usersLeft = 0;           // users not converted (see UserToConvert; -1: past 32767)
+  bool converting = false;  // inside the user loop
+  int converted = 0;        // users whose records were made
+  int dateWarnings = 0;     // expiration dates that were not dates
+  int usersLeft = 0;        // users not converted (see UserToConvert; -1: past 32767)
+  std::vector<std::string> settingsWarnings;  // lines of SYSMIG.INI read otherwise than they look
+  ChangeCounts changes{};                     // values the conversion changed, per kind
+  NamesSeen names;                            // the names written so far
+  std::string conferenceNote;  // PCBOARD.DAT has more conferences than the run's: "" when not
   platform::UndoJournal undo;  // a real run's journal (not with --no-undo)
 };
 

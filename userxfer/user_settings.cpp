@@ -27,6 +27,15 @@ std::vector<std::string> SettingsFileNotes() {
   return {"userxfer: " + text};
 }
 
+std::vector<std::string> SettingsWarningLines() {
+  std::vector<std::string> lines;
+  for (const std::string& warning :
+       options::TableSettingsWarnings(userxfer::UserxferOptions(), kSettingsFile)) {
+    lines.push_back("userxfer: " + warning);
+  }
+  return lines;
+}
+
 std::string SettingsFilePath() { return FoundSettingsFile(kSettingsFile); }
 
 RunOptions ReadRunOptions(int argc, char** argv) {

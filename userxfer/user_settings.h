@@ -25,6 +25,11 @@ std::vector<std::string> ApplyUserSwitches(UserConversionSettings* settings, int
 // SYSMIG.INI was looked for when none was found.
 std::vector<std::string> SettingsFileNotes();
 
+// Returns the warnings about lines of SYSMIG.INI that the reader takes
+// otherwise than they look (see SettingsWarnings), each beginning with
+// "userxfer: ", in line order.
+std::vector<std::string> SettingsWarningLines();
+
 // Returns the path of the settings file the run reads, or "" when none.
 std::string SettingsFilePath();
 

@@ -158,6 +158,16 @@ void WarnNotADate(UserxferRun& run, int userNumber, const VBBSUserRecord& record
   if (!WriteReport(run.report, text.c_str())) platform::ErrorWrite(text.c_str());
 }
 
+// The warning of a value the conversion changed goes into the report (the
+// summary counts each kind); a name that an earlier user has goes on the
+// error output too, since that user cannot log in.
+void WarnChanged(UserxferRun& run, const ChangedValue& change) {
+  WriteReport(run.report, ChangeWarningLine(change).c_str());
+  if (change.kind == ChangeKind::kDuplicateName) {
+    platform::ErrorWrite(("userxfer: " + change.text + "\n").c_str());
+  }
+}
+
 // How the user loop ended.
 enum class LoopEnd { kUsersDone, kUsersNotWritten, kInterrupted };
 
@@ -190,6 +200,9 @@ LoopEnd ConvertEveryUser(UserxferRun& run, int* exitCode, int* signalNumber) {
     bool notADate = false;
     const PcbUserRecord pcbRecord = ConvertVBBSUser(n, record, run.conversion, &notADate);
     if (notADate) WarnNotADate(run, n, record, pcbRecord);
+    for (const ChangedValue& change : UserChanges(run, n, record, pcbRecord, notADate)) {
+      WarnChanged(run, change);
+    }
     if (!WriteInfUser(run.inf, record, pcbRecord)) InfNotWritten(run);
     WriteReportUserLine(run.report, n, pcbRecord);
     if (!PutUsersRecord(run, pcbRecord)) return LoopEnd::kUsersNotWritten;
@@ -242,7 +255,11 @@ int ConvertUsers(UserxferRun& run, int argc, char** argv) {
   UserConversionSettings& settings = run.settings;
   settings = ReadUserSettings();
   std::vector<std::string> notes = SettingsFileNotes();
+  run.settingsWarnings = SettingsWarningLines();
+  notes.insert(notes.end(), run.settingsWarnings.begin(), run.settingsWarnings.end());
   for (std::string& note : ApplyUserSwitches(&settings, argc, argv)) notes.push_back(note);
+  run.conferenceNote = HighestConferenceNote(settings);
+  if (!run.conferenceNote.empty()) notes.push_back("userxfer: " + run.conferenceNote);
   for (const std::string& note : notes) platform::ErrorWrite((note + "\n").c_str());
   if (run.options.dryRun) {
     platform::TellPlannedJournal(run.options.noUndo);
@@ -367,6 +384,7 @@ std::string FormatSummary(const UserxferRun& run, int exitCode) {
                        (run.dateWarnings == 1 ? " expiration date" : " expiration dates") +
                        " not a date, written as none");
   }
+  for (std::string& text : ChangeCountTexts(run.changes)) warnings.push_back(std::move(text));
   if (run.usersLeft > 0) {
     warnings.push_back(Users(run.usersLeft) + " after an empty alias not converted");
   } else if (run.usersLeft < 0) {

@@ -104,7 +104,11 @@ TEST_F(UserxferRunTest, ConvertsEveryUserUpToTheFirstEmptyAlias) {
                 vbbs_.mainDir +
                 "\n"
                 "Default Expired security level is: 30\n\n\n" +
-                lines + table);
+                lines.substr(0, lines.find('\n') + 1) +
+                // Bob's password "topsecret" is cut to its first 8 characters.
+                "\n *** Warning,  user 2: the password of 9 characters is longer than 8: its "
+                "first 8 are written, in capitals *** \n" +
+                lines.substr(lines.find('\n') + 1) + table);
   EXPECT_EQ(report.find("SECRET"), std::string::npos);
   EXPECT_EQ(r.out.find("TOPSECRE"), std::string::npos);
 }
