@@ -14,6 +14,7 @@
 
 #include "areaxfer/conference_update.h"
 #include "platform/test_support.h"
+#include "platform/undo_command.h"
 #include "testing/pcb_fixture.h"
 #include "testing/program_fixture.h"
 #include "testing/vbbs_fixture.h"
@@ -395,6 +396,31 @@ TEST(MapRun, StartingMapThenMapIsTheRunsOneConferenceAtATime) {
   }
   EXPECT_EQ(mapped.Pcb(), oneByOne.Pcb());
   EXPECT_EQ(mapped.File("PCB/DIR2.LST"), kOldRecord2 + Record("GAMES", "GAMES"));
+}
+
+// A map run is one run for the journal: one --undo puts back every
+// conference's lists (appended to, or made anew after O) and removes the
+// DIR files and lists the run made; the run before it stays.
+TEST(MapRun, OneUndoPutsBackEveryConference) {
+  struct Case {
+    const char* what;
+    const char* answer;
+  } const cases[] = {{"append", "--answer=A"}, {"overwrite", "--answer=O"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapBoard board;
+    board.WriteMap("UTIL* 1\n* 0\n");
+    const auto before = platform::testing::BoardTree(board.pcbRoot.path());
+    const ProcessResult run = board.Run({"--map", "AREAS.MAP", c.answer});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(platform::testing::BoardTree(board.pcbRoot.path()), before);
+    EXPECT_TRUE(HostPathExists(board.pcbRoot / "PCB/DIR0.LST"));
+
+    const ProcessResult undo = board.Run({"--undo"});
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    EXPECT_EQ(platform::testing::BoardTree(board.pcbRoot.path()), before);
+    EXPECT_EQ(board.Run({"--undo"}).status, platform::kExitNothingToUndo);
+  }
 }
 
 }  // namespace
