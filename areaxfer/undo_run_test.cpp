@@ -341,14 +341,21 @@ TEST_F(LongRunUndo, SigkillAnywhereInTheRunIsUndone) {
   ASSERT_EQ(Run({"--undo"}).status, 0);
   ASSERT_EQ(BoardTree(pcb_.path()), before);
 
+  // Kill points drawn from the run's length; a run that ended before its
+  // kill (the machine got faster) narrows the window, so that a loaded
+  // machine still gives killed runs to undo.
   std::mt19937 random(20260419);
-  std::uniform_int_distribution<long long> at(1, std::max<long long>(2, whole));
+  long long window = std::max<long long>(2, whole);
   int killed = 0;
-  for (int i = 0; i < 8; ++i) {
-    const int ms = static_cast<int>(at(random));
+  for (int i = 0; i < 24 && killed < 8; ++i) {
+    const int ms = static_cast<int>(std::uniform_int_distribution<long long>(1, window)(random));
     SCOPED_TRACE("SIGKILL after " + std::to_string(ms) + " ms of " + std::to_string(whole));
     const ProcessResult run = Run({}, ms);
-    if (run.status == 128 + SIGKILL) ++killed;
+    if (run.status == 128 + SIGKILL) {
+      ++killed;
+    } else {
+      window = std::max<long long>(2, window * 2 / 3);
+    }
     const ProcessResult undo = Run({"--undo"});
     // Killed before its first change, the run left nothing to undo.
     EXPECT_TRUE(undo.status == 0 || undo.status == 21) << undo.status << undo.err;

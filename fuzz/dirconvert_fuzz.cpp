@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,8 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::testing::WriteHostFile(dbDir + "/" + name + ".BIN", parts[4 + 2 * i]);
   }
 
-  static auto* run = new AreaxferRun();
-  *run = AreaxferRun{};
+  // A fresh run record for every input (the record holds the journal, which
+  // is not copied); the one before is dropped.
+  static std::unique_ptr<AreaxferRun> run;
+  run = std::make_unique<AreaxferRun>();
   ConverterSettings& settings = run->settings;
   Put(settings.MainVBBSDir, "V:\\VBBS");
   Put(settings.UseDIZ, "N");
