@@ -92,6 +92,10 @@ bool ExpectedListing(const std::string& dat, const std::string& bin, std::vector
     if (status != 0 || unused) continue;
     std::string name(record.fileName, strnlen(record.fileName, 12));
     if (name.find_first_of("\r\n") != std::string::npos) return false;
+    // A control character of a file name is written as '_'.
+    for (char& c : name) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    }
     name.resize(12, ' ');
     const std::string shortText = Trimmed(record.description, sizeof record.description);
     std::string longText;
