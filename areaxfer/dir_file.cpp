@@ -38,46 +38,6 @@ constexpr int kEscape = 27;
 constexpr std::size_t kNameSize = 9;   // 8 characters and a NUL
 constexpr int kSharingViolation = 32;  // DOS error: the file is locked
 
-// --- the DIR file ---
-
-// DIR files held open after they are written; beyond this many the oldest
-// is closed (and its lock given up), so that a board of many databases
-// keeps descriptors for the archivers.
-constexpr std::size_t kMostHeldDirFiles = 256;
-
-// Writes the block (drops it after a failed write, which leaves the file
-// at its last whole line). Returns false when this or an earlier write
-// failed.
-bool DirFlush(DirWriter& dir) {
-  if (dir.failed) {
-    platform::DiscardBlock(dir);
-  } else if (!platform::FlushWholeLines(dir)) {
-    dir.failed = true;
-  }
-  return !dir.failed;
-}
-
-// Makes room for n more bytes in the block; returns where they go (the
-// caller adds them to dir.used).
-char* DirReserve(DirWriter& dir, std::size_t n) {
-  if (!platform::BlockFits(dir, n)) DirFlush(dir);
-  return dir.data + dir.used;
-}
-
-// Writes what is in the block and puts the DIR file by: it stays open and
-// locked to the run's end, so that a second run at the same time leaves it
-// alone. Returns false when any write failed.
-bool DirClose(DirWriter& dir) {
-  DirFlush(dir);
-  if (dir.held.size() >= kMostHeldDirFiles) {
-    platform::FileClose(dir.held.front());
-    dir.held.erase(dir.held.begin());
-  }
-  dir.held.push_back(dir.handle);
-  dir.handle = -1;
-  return !dir.failed;
-}
-
 // Notes a failure that makes the run end with a nonzero exit code; text is
 // shown again after the closing box.
 void NoteFailure(ConversionProgress& progress, const char* format, const char* path) {
@@ -101,22 +61,6 @@ enum class Stop { kDone, kEscape, kInterrupt };
 RunEnd AbortedByUser(Stop stop) {
   const int code = stop == Stop::kInterrupt ? InterruptExitCode(kExitAborted) : kExitAborted;
   return EarlyEnd(code, true, "\n\n*** Conversion aborted by user ***\n\n");
-}
-
-// Creates the DIR file at dirPath as FileCreate does, held exclusively,
-// after the run's journal noted it. A DIR file another run holds is neither
-// moved into the journal nor replaced: it is probed with the same lock
-// first. Returns the handle, or -1 (LastDosError says why; a journal that
-// cannot be written counts as a file that cannot be created).
-int CreateDirFile(AreaxferRun& run, const char* dirPath) {
-  int held = -1;
-  if (run.undo.active() && !platform::IsLink(dirPath) && platform::IsRegularFile(dirPath)) {
-    held = platform::FileOpen(dirPath, platform::kAccessRead | platform::kShareDenyAll);
-    if (held < 0 && platform::LastDosError().code == kSharingViolation) return -1;
-  }
-  const std::string path = platform::JournalNewFile(&run.undo, dirPath);
-  if (held >= 0) platform::FileClose(held);
-  return path.empty() ? -1 : platform::FileCreate(path.c_str(), platform::kShareDenyAll);
 }
 
 // Tells on the error output that list names path already: not added again.
@@ -409,14 +353,6 @@ RunEnd PlanConversion(AreaxferRun& run, const VBBSDbConfig& config, const char* 
   return RunEnd{};
 }
 
-// Returns true when the /DIR= filter lets the database name (8 characters
-// at most) through.
-bool PassesNameFilter(const ConverterSettings& settings, const char* name) {
-  return !FiltersByName(settings) ||
-         texttools::StartsWithNoCase(settings.DirFilter,
-                                     std::string_view(name, TrimmedLength(name, 8)));
-}
-
 // Converts one database when the filters (and the map) let it through.
 // Returns an end with exit code 0 to go on with the next database.
 RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
@@ -579,13 +515,6 @@ RunEnd ConvertDatabase(AreaxferRun& run, const VBBSDbConfig& config) {
 
 }  // namespace
 
-bool FinishDirFile(DirWriter& dir) {
-  const bool written = dir.handle < 0 || DirClose(dir);
-  for (int handle : dir.held) platform::FileClose(handle);
-  dir.held.clear();
-  return written;
-}
-
 RunEnd ConvertFileDatabases(AreaxferRun& run) {
   const ConverterSettings& settings = run.settings;
   ConversionProgress& progress = run.progress;
@@ -637,42 +566,6 @@ RunEnd ConvertFileDatabases(AreaxferRun& run) {
   if (run.counts.pathsCut > 0 || run.conference.unavailable)
     return EarlyEnd(kExitWriteFailed, true);
   return RunEnd{};
-}
-
-std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings) {
-  std::vector<PlannedDatabase> planned;
-  std::vector<std::string> used;
-  int qualifying = 0;
-  // A whole round of the configuration: the next call starts at its first
-  // entry again, where the conversion begins.
-  for (;;) {
-    VBBSDbConfig config;
-    std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
-    if (config.name[0] == '\0') break;
-    if (GetDBType(config.group) != 'F' || (settings.skipCdFlag && config.cdRom == 1)) continue;
-    if (qualifying >= settings.limit) continue;  // the run ends there
-    ++qualifying;
-    PlannedDatabase database;
-    CopyField(config.name, 8, database.name);
-    std::memcpy(database.filePath, config.filePath, sizeof config.filePath);
-    database.filePath[sizeof config.filePath] = '\0';
-    char drive[3];
-    char downloadPath[kDownloadPathSize];
-    MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
-    if (!PassesNameFilter(settings, database.name) ||
-        (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0])) {
-      continue;
-    }
-    const std::string fileName = DirFileName(database.name);
-    if (!MakeDirFilePath(settings.DirListPath, database.name, database.dirPath) ||
-        std::find(used.begin(), used.end(), fileName) != used.end()) {
-      database.dirPath[0] = '\0';  // never written
-    } else {
-      used.push_back(fileName);
-    }
-    planned.push_back(database);
-  }
-  return planned;
 }
 
 }  // namespace areaxfer

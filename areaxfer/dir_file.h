@@ -9,8 +9,10 @@
 #include "areaxfer/areaxfer_screens.h"
 #include "areaxfer/description.h"
 #include "areaxfer/dir_line.h"
+#include "areaxfer/dir_writer.h"
 #include "areaxfer/dos_names.h"
 #include "areaxfer/fixed_field.h"
+#include "areaxfer/planned_databases.h"
 #include "areaxfer/run_state.h"
 #include "vbbsdata/vbbsdata.h"
 
@@ -27,24 +29,5 @@ namespace areaxfer {
 // or written completely, or a directory list record was refused. The DIR
 // file being written when the run stops keeps every file listed so far.
 RunEnd ConvertFileDatabases(AreaxferRun& run);
-
-// Writes the lines buffered for the DIR file being written (whole listed
-// files only) and closes it; for an end in the middle of a database. Returns
-// false when a write or the close failed, true also when none is open.
-bool FinishDirFile(DirWriter& dir);
-
-// A database the conversion would convert, as the filters and the limit
-// let it through.
-struct PlannedDatabase {
-  char name[9] = {};                                       // the database name
-  char filePath[sizeof(VBBSDbConfig::filePath) + 1] = {};  // its download folder field
-  char dirPath[kDirPathSize] = {};                         // its DIR file, "" when none is written
-};
-
-// Returns the databases of the VBBS configuration a run with settings
-// would convert, in order, reading DATABASE.CFG and DBGROUP.CFG once round
-// (the VBBS library ends the program on their failures, as the conversion
-// would).
-std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings);
 
 }  // namespace areaxfer
