@@ -9,6 +9,7 @@
 #include "areaxfer/conference_update.h"
 #include "areaxfer/converter_switches.h"
 #include "areaxfer/fixed_field.h"
+#include "areaxfer/planned_databases.h"
 #include "pcboard/conference.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -64,36 +65,16 @@ std::string Key(const std::string& name) { return DirFileName(name.c_str()); }
 }  // namespace
 
 std::vector<SurveyedDatabase> SurveyDatabases(const AreaxferRun& run, bool* limitReached) {
-  const ConverterSettings& settings = run.settings;
-  std::vector<SurveyedDatabase> databases;
-  int32_t qualifying = 0;
   SetVBBSAccessMode(0, kVBBSReadOnly);
-  // Read to the end: the next reader starts again at the first entry.
-  bool counting = true;
-  for (;;) {
-    VBBSDbConfig config;
-    std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
-    if (config.name[0] == '\0') break;
-    if (!counting || GetDBType(config.group) != 'F') continue;
-    if (settings.skipCdFlag && config.cdRom == 1) continue;
-    if (qualifying >= settings.limit) {
-      counting = false;
-      if (limitReached != nullptr) *limitReached = true;
-      continue;
-    }
-    ++qualifying;
-    char name[9];
-    CopyField(config.name, 8, name);
-    name[TrimmedLength(name, 8)] = '\0';
-    if (FiltersByName(settings) && !texttools::StartsWithNoCase(settings.DirFilter, name)) continue;
+  std::vector<SurveyedDatabase> databases;
+  for (const QualifyingDatabase& qualifying : QualifyingDatabases(run.settings, limitReached)) {
+    const VBBSDbConfig& config = qualifying.config;
     SurveyedDatabase database;
-    char drive[3];
-    MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, database.downloadPath);
-    if (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0]) continue;
+    std::memcpy(database.downloadPath, qualifying.downloadPath, sizeof database.downloadPath);
     char description[sizeof config.description + 1];
     CopyField(config.description, sizeof config.description, description);
     description[TrimmedLength(description, sizeof config.description)] = '\0';
-    database.name = name;
+    database.name = qualifying.name;
     database.description = description;
     database.rule = FindAreaRule(run.map.map, database.name);
     databases.push_back(std::move(database));

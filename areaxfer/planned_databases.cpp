@@ -20,30 +20,44 @@ bool PassesNameFilter(const ConverterSettings& settings, const char* name) {
                                      std::string_view(name, TrimmedLength(name, 8)));
 }
 
-std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings) {
-  std::vector<PlannedDatabase> planned;
-  std::vector<std::string> used;
+std::vector<QualifyingDatabase> QualifyingDatabases(const ConverterSettings& settings,
+                                                    bool* limitReached) {
+  std::vector<QualifyingDatabase> databases;
   int qualifying = 0;
   // A whole round of the configuration: the next call starts at its first
   // entry again, where the conversion begins.
   for (;;) {
-    VBBSDbConfig config;
+    QualifyingDatabase database;
+    VBBSDbConfig& config = database.config;
     std::memcpy(&config, GetNextVBBSDbConfig(), sizeof config);
     if (config.name[0] == '\0') break;
     if (GetDBType(config.group) != 'F' || (settings.skipCdFlag && config.cdRom == 1)) continue;
-    if (qualifying >= settings.limit) continue;  // the run ends there
+    if (qualifying >= settings.limit) {  // the run ends there
+      if (limitReached != nullptr) *limitReached = true;
+      continue;
+    }
     ++qualifying;
-    PlannedDatabase database;
     CopyField(config.name, 8, database.name);
-    std::memcpy(database.filePath, config.filePath, sizeof config.filePath);
-    database.filePath[sizeof config.filePath] = '\0';
+    database.name[TrimmedLength(database.name, 8)] = '\0';
     char drive[3];
-    char downloadPath[kDownloadPathSize];
-    MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, downloadPath);
+    MakeDownloadPath(config.filePath, settings.MainVBBSDir, drive, database.downloadPath);
     if (!PassesNameFilter(settings, database.name) ||
         (settings.DriveFilter[0] != '\0' && settings.DriveFilter[0] != drive[0])) {
       continue;
     }
+    databases.push_back(database);
+  }
+  return databases;
+}
+
+std::vector<PlannedDatabase> PlannedDatabases(const ConverterSettings& settings) {
+  std::vector<PlannedDatabase> planned;
+  std::vector<std::string> used;
+  for (const QualifyingDatabase& qualifying : QualifyingDatabases(settings)) {
+    PlannedDatabase database;
+    CopyField(qualifying.config.name, 8, database.name);
+    std::memcpy(database.filePath, qualifying.config.filePath, sizeof qualifying.config.filePath);
+    database.filePath[sizeof qualifying.config.filePath] = '\0';
     const std::string fileName = DirFileName(database.name);
     if (!MakeDirFilePath(settings.DirListPath, database.name, database.dirPath) ||
         std::find(used.begin(), used.end(), fileName) != used.end()) {
