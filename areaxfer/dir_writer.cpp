@@ -18,8 +18,6 @@ constexpr int kSharingViolation = 32;  // DOS error: the file is locked
 // keeps descriptors for the archivers.
 constexpr std::size_t kMostHeldDirFiles = 256;
 
-}  // namespace
-
 // Writes the block (drops it after a failed write, which leaves the file
 // at its last whole line). Returns false when this or an earlier write
 // failed.
@@ -31,6 +29,8 @@ bool DirFlush(DirWriter& dir) {
   }
   return !dir.failed;
 }
+
+}  // namespace
 
 // Makes room for n more bytes in the block; returns where they go (the
 // caller adds them to dir.used).

@@ -8,10 +8,6 @@
 
 namespace areaxfer {
 
-// Writes the block (drops it after a failed write, which leaves the file at
-// its last whole line). Returns false when this or an earlier write failed.
-bool DirFlush(DirWriter& dir);
-
 // Makes room for n more bytes in the block; returns where they go (the
 // caller adds them to dir.used).
 char* DirReserve(DirWriter& dir, std::size_t n);
